@@ -1,0 +1,43 @@
+# The two commands a new machine needs: `make run` and `make test`.
+JOBS ?= $(shell nproc)
+RUN_ARGS ?=
+
+.PHONY: all deps build debug run test bench asan-test check-content clean
+
+all: build
+
+deps:
+	@bash scripts/deps.sh
+
+build/release/build.ninja: CMakeLists.txt CMakePresets.json | deps
+	@cmake --preset release >/dev/null
+
+build: deps build/release/build.ninja
+	@cmake --build --preset release -j $(JOBS)
+
+debug: deps
+	@cmake --preset debug >/dev/null
+	@cmake --build --preset debug -j $(JOBS)
+
+run: build
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	  build/release/wreckyard $(RUN_ARGS); \
+	else \
+	  echo "No display found: running the game headless."; \
+	  build/release/wreckyard --headless --seconds 10 --trace build/release/run-trace.jsonl $(RUN_ARGS) && \
+	  echo "Trace of the run: build/release/run-trace.jsonl"; \
+	fi
+
+test: build
+	@cd build/release && ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	@build/release/wreckyard_bench
+
+asan-test: deps
+	@cmake --preset asan >/dev/null
+	@cmake --build --preset asan -j $(JOBS)
+	@cd build/asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf build

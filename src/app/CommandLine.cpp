@@ -1,0 +1,162 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <map>
+
+namespace Tavrin::App {
+namespace {
+
+bool ParseInt(const std::string& text, int64_t& out) {
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && ptr == text.data() + text.size();
+}
+
+bool ParseUnsigned(const std::string& text, uint64_t& out) {
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && ptr == text.data() + text.size() && !text.empty() && text[0] != '-';
+}
+
+bool ParseDouble(const std::string& text, double& out) {
+    try {
+        size_t used = 0;
+        out = std::stod(text, &used);
+        return used == text.size() && std::isfinite(out);
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+std::string UsageText() {
+    return "usage: wreckyard [--headless | --offscreen] [--data-dir DIR] [--resources DIR] [--seed N]\n"
+           "                 [--fixed-dt S] [--frames N | --seconds S] [--autoplay [--levels N]]\n"
+           "                 [--screenshot FILE] [--trace FILE] [--log FILE] [--check-content]\n"
+           "                 [--version] [--help]\n"
+           "\n"
+           "  --headless        no window, no GPU, no sound device (tests, the bot, benchmarks)\n"
+           "  --offscreen       real rendering without a window (pictures)\n"
+           "  --data-dir DIR    where the progress is kept (default $XDG_DATA_HOME/wreckyard,\n"
+           "                    else ~/.local/share/wreckyard)\n"
+           "  --resources DIR   the content folder (default: resources beside the program)\n"
+           "  --seed N          seed of the random generator, so a run can be replayed\n"
+           "  --fixed-dt S      simulate every frame as S seconds (headless default 1/30)\n"
+           "  --frames N        stop after N frames\n"
+           "  --seconds S       stop after S seconds of game time\n"
+           "  --autoplay        the built-in player bot plays (--levels N: stop after N levels won)\n"
+           "  --screenshot FILE write the last frame as PNG\n"
+           "  --trace FILE      one JSON object a line for each game event\n"
+           "  --log FILE        the debug log goes to FILE instead of stderr\n"
+           "  --check-content   load and check every template, report every problem\n"
+           "  --version         print the version\n"
+           "  --help            print this text\n";
+}
+
+bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::string& error) {
+    bool sawHeadless = false, sawOffscreen = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& flag = args[i];
+        auto value = [&](std::string& out) -> bool {
+            if (i + 1 >= args.size() || (args[i + 1].size() > 1 && args[i + 1].rfind("--", 0) == 0)) {
+                error = flag + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            if (out.empty()) {
+                error = flag + " needs a non-empty value";
+                return false;
+            }
+            return true;
+        };
+        std::string v;
+        if (flag == "--headless") {
+            sawHeadless = true;
+            o.mode = RunMode::Headless;
+        } else if (flag == "--offscreen") {
+            sawOffscreen = true;
+            o.mode = RunMode::Offscreen;
+        } else if (flag == "--data-dir") {
+            if (!value(o.dataDir)) return false;
+        } else if (flag == "--resources") {
+            if (!value(o.resourcesDir)) return false;
+        } else if (flag == "--seed") {
+            uint64_t seed = 0;
+            if (!value(v)) return false;
+            if (!ParseUnsigned(v, seed)) {
+                error = "--seed needs a whole number from 0 up, not \"" + v + "\"";
+                return false;
+            }
+            o.seed = seed;
+        } else if (flag == "--fixed-dt") {
+            double dt = 0;
+            if (!value(v)) return false;
+            if (!ParseDouble(v, dt) || dt <= 0 || dt > 1) {
+                error = "--fixed-dt needs a number of seconds above 0 and at most 1, not \"" + v + "\"";
+                return false;
+            }
+            o.fixedDt = static_cast<float>(dt);
+        } else if (flag == "--frames") {
+            int64_t n = 0;
+            if (!value(v)) return false;
+            if (!ParseInt(v, n) || n < 0) {
+                error = "--frames needs a whole number from 0 up, not \"" + v + "\"";
+                return false;
+            }
+            o.frames = n;
+        } else if (flag == "--seconds") {
+            double s = 0;
+            if (!value(v)) return false;
+            if (!ParseDouble(v, s) || s < 0) {
+                error = "--seconds needs a number of seconds from 0 up, not \"" + v + "\"";
+                return false;
+            }
+            o.seconds = s;
+        } else if (flag == "--autoplay") {
+            o.autoplay = true;
+        } else if (flag == "--levels") {
+            int64_t n = 0;
+            if (!value(v)) return false;
+            if (!ParseInt(v, n) || n < 1 || n > 1000000) {
+                error = "--levels needs a whole number from 1 up, not \"" + v + "\"";
+                return false;
+            }
+            o.levels = static_cast<int>(n);
+        } else if (flag == "--screenshot") {
+            if (!value(o.screenshot)) return false;
+        } else if (flag == "--trace") {
+            if (!value(o.trace)) return false;
+        } else if (flag == "--log") {
+            if (!value(o.log)) return false;
+        } else if (flag == "--check-content") {
+            o.checkContent = true;
+        } else if (flag == "--version") {
+            o.version = true;
+        } else if (flag == "--help" || flag == "-h") {
+            o.help = true;
+        } else {
+            error = "unknown flag \"" + flag + "\"";
+            return false;
+        }
+    }
+    if (sawHeadless && sawOffscreen) {
+        error = "--headless and --offscreen exclude each other";
+        return false;
+    }
+    if (o.frames && o.seconds) {
+        error = "give --frames or --seconds, not both";
+        return false;
+    }
+    if (o.levels && !o.autoplay) {
+        error = "--levels only applies with --autoplay";
+        return false;
+    }
+    if (!o.screenshot.empty() && o.mode == RunMode::Headless) {
+        error = "--screenshot needs rendering: use --offscreen or a window, not --headless";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace Tavrin::App

@@ -1,0 +1,34 @@
+#pragma once
+// The program's flags.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Tavrin::App {
+
+enum class RunMode { Window, Offscreen, Headless };
+
+struct Options {
+    RunMode mode = RunMode::Window;
+    std::string dataDir;       // "" = the default folder
+    std::string resourcesDir;  // "" = the resources folder beside the program
+    std::optional<uint64_t> seed;
+    std::optional<float> fixedDt;  // frame time of a simulated frame; headless default 1/30 s
+    std::optional<int64_t> frames;
+    std::optional<double> seconds;
+    bool autoplay = false;
+    std::optional<int> levels;
+    std::string screenshot;
+    std::string trace;
+    std::string log;
+    bool checkContent = false;
+    bool version = false;
+    bool help = false;
+};
+
+// False with `error` set (naming the flag and what is wrong) when the command line is not valid.
+bool ParseCommandLine(const std::vector<std::string>& args, Options& options, std::string& error);
+std::string UsageText();
+
+}  // namespace Tavrin::App

@@ -1,0 +1,233 @@
+#include "app/GameApp.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+
+#include "core/DataManager.h"
+#include "core/Game.h"
+#include "core/QXBehaviour.h"
+#include "platform/debug/Log.h"
+#include "platform/debug/Trace.h"
+#include "platform/math/Random.h"
+#include "platform/prefs/PlayerPrefs.h"
+#include "platform/prefs/Preferences.h"
+#include "platform/resources/Resources.h"
+#include "platform/scene/FrameLoop.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneBuilder.h"
+#include "platform/time/Time.h"
+#include "platform/tween/TweenManager.h"
+
+namespace Tavrin::App {
+using namespace platform;
+namespace fs = std::filesystem;
+
+namespace {
+std::atomic<bool> g_quitRequested{false};
+}
+
+GameApp::GameApp(Options options) : _options(std::move(options)) {}
+
+GameApp::~GameApp() { Shutdown(); }
+
+void GameApp::RequestQuit() { g_quitRequested = true; }
+
+std::string GameApp::DefaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return (fs::path(xdg) / "wreckyard").string();
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return (fs::path(home) / ".local" / "share" / "wreckyard").string();
+    return "wreckyard-data";
+}
+
+std::string GameApp::DefaultResourcesDir() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) return (exe.parent_path() / "resources").string();
+    return "resources";
+}
+
+bool GameApp::Init() {
+    if (!_options.log.empty() && !Debug::OpenFile(_options.log)) {
+        _error = "cannot write the log file " + _options.log;
+        return false;
+    }
+
+    // Data folder and the progress in it.
+    std::string dataDir = _options.dataDir.empty() ? DefaultDataDir() : _options.dataDir;
+    std::error_code ec;
+    fs::create_directories(dataDir, ec);
+    if (ec || !fs::is_directory(dataDir)) {
+        _error = "cannot use the data folder " + dataDir + (ec ? ": " + ec.message() : ": not a folder");
+        return false;
+    }
+    std::string prefsError;
+    auto prefs = Preferences::Open((fs::path(dataDir) / "prefs.db").string(), &prefsError);
+    if (!prefs) {
+        _error = "cannot use the data folder " + dataDir + ": " + prefsError;
+        return false;
+    }
+    PlayerPrefs::Use(std::move(prefs));
+
+    // Content.
+    std::string resources = _options.resourcesDir.empty() ? DefaultResourcesDir() : _options.resourcesDir;
+    if (!fs::is_directory(resources, ec)) {
+        _error = "cannot read the resources folder " + resources;
+        return false;
+    }
+    Resources::SetRoot(resources);
+    std::string scenePath = Resources::FindFile(MAIN_SCENE, {".scene.json"});
+    if (scenePath.empty()) {
+        _error = "the resources folder " + resources + " has no " + MAIN_SCENE + ".scene.json";
+        return false;
+    }
+
+    // Replayable randomness and time.
+    _seed = _options.seed ? *_options.seed : std::random_device{}();
+    Random::InitState(_seed);
+    Time::Reset();
+    _frameTime = _options.fixedDt ? *_options.fixedDt : 1.0f / 30.0f;
+
+    if (!_options.trace.empty() && !Trace::Open(_options.trace)) {
+        _error = "cannot write the trace file " + _options.trace;
+        return false;
+    }
+    _traceListener = Trace::AddListener([this](const nlohmann::json& e) {
+        if (e.value("event", "") == "state" && e.value("state", "") == "Winning") ++_levelsWon;
+    });
+    Trace::Event("start", {{"seed", _seed}, {"dataDir", dataDir}, {"resources", resources}});
+
+    _scene = std::make_unique<Scene>("Main");
+    Scene::SetActiveScene(_scene.get());
+    _loop = std::make_unique<FrameLoop>(_scene.get());
+    std::string sceneError;
+    if (!SceneBuilder::LoadSceneFile(*_scene, scenePath, sceneError)) {
+        _error = sceneError;
+        return false;
+    }
+    return true;
+}
+
+bool GameApp::ShouldStop() const {
+    if (g_quitRequested) return true;
+    if (_options.frames && _loop->framesRun() >= *_options.frames) return true;
+    if (_options.seconds && Time::timeAsDouble() + 1e-9 >= *_options.seconds) return true;
+    return false;
+}
+
+void GameApp::Step() {
+    auto begin = std::chrono::steady_clock::now();
+    _loop->Frame(_frameTime);
+    _simulatedMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+}
+
+void GameApp::RunHeadless() {
+    while (!ShouldStop()) Step();
+}
+
+void GameApp::RunWithRenderer(bool offscreen) {
+    if (offscreen) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        Debug::LogError(std::string("no video device (") + SDL_GetError() + "): running headless instead");
+        RunHeadless();
+        return;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Uint32 flags = SDL_WINDOW_OPENGL | (offscreen ? SDL_WINDOW_HIDDEN : (SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN));
+    SDL_Window* window = SDL_CreateWindow("Wreckyard", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 720, 1280, flags);
+    SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
+    if (!context) {
+        Debug::LogError(std::string("no OpenGL 3.3 context (") + SDL_GetError() + "): running headless instead");
+        if (window) SDL_DestroyWindow(window);
+        SDL_Quit();
+        RunHeadless();
+        return;
+    }
+    SDL_GL_SetSwapInterval(1);
+    int renderHook = _loop->AddHook(FramePhase::Render, [window](float) {
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(window, &w, &h);
+        glViewport(0, 0, w, h);
+        glClearColor(0.11f, 0.13f, 0.17f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        SDL_GL_SwapWindow(window);
+    });
+    auto last = std::chrono::steady_clock::now();
+    while (!ShouldStop()) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event))
+            if (event.type == SDL_QUIT) g_quitRequested = true;
+        if (g_quitRequested) break;
+        auto now = std::chrono::steady_clock::now();
+        float real = std::chrono::duration<float>(now - last).count();
+        last = now;
+        // Real time in a window (a long stall counts as at most a quarter second); fixed when asked.
+        float dt = _options.fixedDt || offscreen ? _frameTime : std::min(real, 0.25f);
+        auto begin = std::chrono::steady_clock::now();
+        _loop->Frame(dt);
+        auto end = std::chrono::steady_clock::now();
+        _simulatedMs += std::chrono::duration<double, std::milli>(end - begin).count();
+        if (!offscreen && Time::targetFrameRate() > 0) {
+            double budget = 1.0 / Time::targetFrameRate();
+            double spent = std::chrono::duration<double>(end - now).count();
+            if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
+        }
+    }
+    _loop->RemoveHook(renderHook);
+    SDL_GL_DeleteContext(context);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+}
+
+void GameApp::Run() {
+    // Headless runs without a limit play ten seconds of the game.
+    if (_options.mode != RunMode::Window && !_options.frames && !_options.seconds) _options.seconds = 10.0;
+    switch (_options.mode) {
+        case RunMode::Headless: RunHeadless(); break;
+        case RunMode::Offscreen: RunWithRenderer(true); break;
+        case RunMode::Window: RunWithRenderer(false); break;
+    }
+}
+
+nlohmann::json GameApp::Summary() const {
+    nlohmann::json s = nlohmann::json::object();
+    int64_t frames = _loop ? _loop->framesRun() : 0;
+    s["frames"] = frames;
+    s["gameSeconds"] = Time::timeAsDouble();
+    Game* game = QXBehaviour::GAME.get();
+    DataManager* data = QXBehaviour::DATAMANAGER.get();
+    s["level"] = data ? data->GetLevel() : 0;
+    s["coins"] = data ? data->GetCoins() : 0;
+    s["state"] = game ? Game::StateName(game->state.get()) : "None";
+    s["levelsWon"] = _levelsWon;
+    s["msPerFrame"] = frames > 0 ? _simulatedMs / static_cast<double>(frames) : 0.0;
+    s["seed"] = _seed;
+    return s;
+}
+
+void GameApp::Shutdown() {
+    if (_shutDown) return;
+    _shutDown = true;
+    if (_scene) {
+        _scene->Quit();
+        Trace::Event("quit", {});
+    }
+    TweenManager::KillAll(false);
+    PlayerPrefs::Save();
+    if (_traceListener) Trace::RemoveListener(_traceListener);
+    Trace::Close();
+    QXBehaviour::ClearRegistry();
+    if (_scene && Scene::GetActiveScene() == _scene.get()) Scene::SetActiveScene(nullptr);
+}
+
+}  // namespace Tavrin::App

@@ -1,0 +1,62 @@
+#pragma once
+// The program: sets up the log, the data folder and its preferences, the resources folder, the
+// random seed and the trace, loads the main scene, runs the frame loop in a window, offscreen or
+// headless, and at exit prints one JSON summary line.
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/CommandLine.h"
+
+namespace platform {
+class Scene;
+class FrameLoop;
+}  // namespace platform
+
+namespace Tavrin::App {
+
+class GameApp {
+public:
+    static constexpr const char* MAIN_SCENE = "Scenes/Main";
+
+    explicit GameApp(Options options);
+    ~GameApp();
+
+    // Everything up to a loaded main scene; false (with the reason in error()) when the program cannot run.
+    bool Init();
+    // Runs until the frame or time limit, the window is closed or a quit is asked for.
+    void Run();
+    // Quit callbacks, destroys, and the preferences saved.
+    void Shutdown();
+    // The line printed at exit.
+    nlohmann::json Summary() const;
+
+    const std::string& error() const { return _error; }
+    platform::Scene* scene() const { return _scene.get(); }
+    platform::FrameLoop* loop() const { return _loop.get(); }
+    // One frame with the configured frame time (tests drive the game with this).
+    void Step();
+
+    static std::string DefaultDataDir();
+    static std::string DefaultResourcesDir();
+    static void RequestQuit();
+
+private:
+    bool ShouldStop() const;
+    void RunHeadless();
+    void RunWithRenderer(bool offscreen);
+
+    Options _options;
+    std::string _error;
+    std::unique_ptr<platform::Scene> _scene;
+    std::unique_ptr<platform::FrameLoop> _loop;
+    uint64_t _seed = 0;
+    float _frameTime = 1.0f / 30.0f;
+    int _levelsWon = 0;
+    int _traceListener = 0;
+    double _simulatedMs = 0;  // wall time spent inside frames
+    bool _shutDown = false;
+};
+
+}  // namespace Tavrin::App

@@ -1,0 +1,62 @@
+#include "core/BackGround.h"
+
+#include "core/DataManager.h"
+#include "core/Game.h"
+#include "core/Map.h"
+#include "core/ResourcesManager.h"
+#include "platform/debug/Trace.h"
+#include "platform/scene/Reflect.h"
+
+namespace Tavrin {
+using namespace platform;
+
+WY_REGISTER(BackGround)
+
+int BackGround::GetLevelID() const {
+    int level = dataManager() ? dataManager()->GetLevel() : DataManager::DEFAULT_LEVEL;
+    return (level + 1) / 3;
+}
+
+Transform* BackGround::GetTrash() const { return game() ? game()->trash.get() : nullptr; }
+
+void BackGround::CleanTrash() {
+    Transform* trash = GetTrash();
+    if (!trash) return;
+    for (int i = trash->childCount() - 1; i >= 0; --i) Object::Destroy(trash->GetChild(i)->gameObject());
+}
+
+void BackGround::DestroyFence() {
+    if (!_pkg) return;
+    if (Transform* fence = _pkg->transform()->FindDeepChild("Fence")) Object::Destroy(fence->gameObject());
+}
+
+void BackGround::LoadBKG() {
+    Game* g = game();
+    if (!g) return;
+    if (_pkg) {
+        if (platform) Object::Destroy(platform.get());
+        Object::Destroy(_pkg.get());
+    }
+    _pkg = nullptr;
+    platform = nullptr;
+    _lvlId = GetLevelID();
+    auto scenery = resourcesManager() ? resourcesManager()->GetBKGDAtIndex(_lvlId) : nullptr;
+    if (!scenery || !scenery->root()) {
+        ReportMissing(gameObject(), std::string(ResourcesManager::BACKGROUNDS_PATH) + std::to_string(_lvlId));
+        return;
+    }
+    _pkg = Object::Instantiate(scenery->root(), g->transform());
+    if (!_pkg) return;
+    if (Transform* p = _pkg->transform()->FindDeepChild("platform")) {
+        platform = p->gameObject();
+        if (Transform* container = g->GetRotationContainer()) p->SetParent(container, true);
+    } else {
+        ReportMissing(_pkg.get(), "platform");
+    }
+    if (dataManager() && dataManager()->GetLevel() == 1)
+        if (Transform* characters = g->transform()->Find("CHARACTERS")) characters->gameObject()->SetActive(false);
+    if (map() && !map()->isSpectators) DestroyFence();
+    Trace::Event("scenery", {{"index", _lvlId}});
+}
+
+}  // namespace Tavrin

@@ -1,0 +1,16 @@
+#pragma once
+// Engine layer numbers used by hit tests, collision filters and the outline of targetable parts.
+namespace Tavrin {
+
+class Layers {
+public:
+    static constexpr int Default = 0;
+    static constexpr int Impact = 8;
+    static constexpr int BreakObject = 9;
+    static constexpr int Ground = 10;
+    static constexpr int HighLight = 11;
+    static constexpr int Obstacle = 12;
+    static constexpr int CarBox = 13;
+};
+
+}  // namespace Tavrin

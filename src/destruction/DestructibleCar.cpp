@@ -1,0 +1,17 @@
+#include "destruction/DestructibleCar.h"
+
+#include "platform/scene/Reflect.h"
+
+namespace Tavrin {
+
+WY_REGISTER(DestructibleCar)
+
+void DestructibleCar::Reflect(platform::TypeBuilder<DestructibleCar>& t) {
+    t.Field("fixId", &DestructibleCar::fixId).Field("price", &DestructibleCar::price);
+}
+
+void DestructibleCar::Destructible() {}
+
+void DestructibleCar::SetHealthPoints() { _ready = true; }
+
+}  // namespace Tavrin

@@ -1,0 +1,30 @@
+#pragma once
+// A template loaded from a `.prefab.json` file: a hierarchy of objects kept in an inert scene
+// (no lifecycle ever runs there). Instantiate copies it into the live scene.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/resources/Asset.h"
+
+namespace platform {
+
+class GameObject;
+class Scene;
+
+class Prefab : public Asset {
+public:
+    static std::vector<std::string> Extensions() { return {".prefab.json"}; }
+    static std::shared_ptr<Prefab> LoadFile(const std::string& file, const std::string& resourcePath, std::string& error);
+    // Builds a template from JSON text (tests and tools); `source` names it in messages.
+    static std::shared_ptr<Prefab> FromText(const std::string& text, const std::string& source, std::string& error);
+    ~Prefab() override;
+
+    GameObject* root() const { return _root; }
+
+private:
+    std::unique_ptr<Scene> _holder;
+    GameObject* _root = nullptr;
+};
+
+}  // namespace platform

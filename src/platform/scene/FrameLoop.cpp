@@ -1,0 +1,56 @@
+#include "platform/scene/FrameLoop.h"
+
+#include <algorithm>
+
+#include "platform/scene/Scene.h"
+#include "platform/time/Time.h"
+#include "platform/tween/TweenManager.h"
+
+namespace platform {
+
+int FrameLoop::AddHook(FramePhase phase, Hook hook) {
+    int id = _nextHook++;
+    _hooks.push_back(Entry{id, phase, std::move(hook)});
+    return id;
+}
+
+void FrameLoop::RemoveHook(int id) {
+    _hooks.erase(std::remove_if(_hooks.begin(), _hooks.end(), [id](const Entry& e) { return e.id == id; }), _hooks.end());
+}
+
+void FrameLoop::RunHooks(FramePhase phase, float dt) {
+    for (size_t i = 0; i < _hooks.size(); ++i)
+        if (_hooks[i].phase == phase) _hooks[i].hook(dt);
+}
+
+void FrameLoop::Frame(float unscaledDeltaSeconds) {
+    Time::BeginFrame(unscaledDeltaSeconds);
+    ++_frames;
+    RunHooks(FramePhase::Input, Time::unscaledDeltaTime());
+    if (_scene) {
+        _scene->RunPendingStarts();
+        _fixedAccumulator += Time::deltaTime();
+        const double step = Time::fixedDeltaTime();
+        int steps = 0;
+        while (_fixedAccumulator + 1e-7 >= step && steps < MAX_FIXED_STEPS) {
+            _fixedAccumulator -= step;
+            ++steps;
+            Time::BeginFixedStep();
+            _scene->FixedUpdate();
+            RunHooks(FramePhase::PhysicsStep, static_cast<float>(step));
+            Time::EndFixedStep();
+        }
+        if (steps == MAX_FIXED_STEPS) _fixedAccumulator = 0;
+        _scene->RunPendingStarts();
+        _scene->Update();
+        _scene->RunScheduled();
+        TweenManager::Update(Time::deltaTime(), Time::unscaledDeltaTime());
+        RunHooks(FramePhase::Tweens, Time::deltaTime());
+        _scene->LateUpdate();
+        _scene->EndOfFrame();
+    }
+    RunHooks(FramePhase::Render, Time::unscaledDeltaTime());
+    RunHooks(FramePhase::AfterFrame, Time::unscaledDeltaTime());
+}
+
+}  // namespace platform

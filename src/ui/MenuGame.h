@@ -1,0 +1,19 @@
+#pragma once
+// The in-game HUD. Its content and behaviour arrive with the interface work; the operations the controller
+// calls are here already.
+#include "core/QXBehaviour.h"
+
+namespace Tavrin {
+
+class MenuGame : public QXBehaviour {
+    WY_COMPONENT(MenuGame, QXBehaviour)
+public:
+    // Shows the screen.
+    void Display();
+    void Hide();
+    // Clears the stars, empties the progress bar and shows the level number.
+    void ResetContent();
+    int resetCount = 0;
+};
+
+}  // namespace Tavrin

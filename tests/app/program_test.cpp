@@ -1,0 +1,164 @@
+// The program as a player or CI runs it: flags, exit codes, the summary line, the trace, the data folder.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "app/CommandLine.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::path(::testing::TempDir()) / ("wy-program-" + std::to_string(::getpid()) + "-" +
+                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    RunResult Run(const std::string& args) {
+        std::string cmd = std::string("'") + WY_BINARY + "' " + args + " >'" + (dir / "out.txt").string() + "' 2>'" +
+                          (dir / "err.txt").string() + "'";
+        int status = std::system(cmd.c_str());
+        RunResult r;
+        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.out = ReadFile(dir / "out.txt");
+        r.err = ReadFile(dir / "err.txt");
+        return r;
+    }
+    int ReadPref(const fs::path& db, const std::string& key) {
+        sqlite3* handle = nullptr;
+        int value = -1;
+        if (sqlite3_open_v2(db.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* stmt = nullptr;
+            sqlite3_prepare_v2(handle, "SELECT value FROM prefs WHERE key = ?", -1, &stmt, nullptr);
+            sqlite3_bind_text(stmt, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(stmt) == SQLITE_ROW) value = sqlite3_column_int(stmt, 0);
+            sqlite3_finalize(stmt);
+        }
+        sqlite3_close(handle);
+        return value;
+    }
+    fs::path dir;
+};
+
+TEST_F(ProgramTest, HeadlessRunPrintsSummaryTracesHomeAndWritesTheGarage) {
+    fs::path data = dir / "data";
+    fs::path trace = dir / "trace.jsonl";
+    RunResult r = Run("--headless --frames 60 --seed 3 --data-dir '" + data.string() + "' --trace '" + trace.string() + "'");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    nlohmann::json summary = nlohmann::json::parse(r.out, nullptr, false);
+    ASSERT_FALSE(summary.is_discarded()) << r.out;
+    EXPECT_EQ(summary["frames"], 60);
+    EXPECT_NEAR(summary["gameSeconds"].get<double>(), 2.0, 1e-3);
+    EXPECT_EQ(summary["level"], 1);
+    EXPECT_EQ(summary["coins"], 100);
+    EXPECT_EQ(summary["state"], "Home");
+    EXPECT_EQ(summary["levelsWon"], 0);
+    EXPECT_EQ(summary["seed"], 3);
+    EXPECT_TRUE(summary.contains("msPerFrame"));
+
+    bool sawHome = false;
+    std::istringstream lines(ReadFile(trace));
+    for (std::string line; std::getline(lines, line);) {
+        nlohmann::json e = nlohmann::json::parse(line, nullptr, false);
+        ASSERT_FALSE(e.is_discarded()) << "every trace line is JSON: " << line;
+        if (e["event"] == "state" && e["state"] == "Home") sawHome = e["level"] == 1;
+    }
+    EXPECT_TRUE(sawHome);
+    EXPECT_EQ(ReadPref(data / "prefs.db", "GARAGE1"), 7);
+}
+
+TEST_F(ProgramTest, BadInputGetsAClearMessageAndANonZeroExit) {
+    struct Case {
+        std::string args;
+        int code;
+        std::string message;
+    } cases[] = {
+        {"--bogus", 2, "unknown flag \"--bogus\""},
+        {"--headless --frames", 2, "--frames needs a value"},
+        {"--headless --frames ten", 2, "--frames needs a whole number"},
+        {"--headless --seed -4", 2, "--seed needs a whole number"},
+        {"--headless --fixed-dt 0", 2, "--fixed-dt needs a number"},
+        {"--headless --offscreen", 2, "exclude each other"},
+        {"--headless --frames 3 --seconds 1", 2, "not both"},
+        {"--headless --frames 1 --resources '" + (dir / "nowhere").string() + "'", 1, "cannot read the resources folder"},
+        {"--headless --frames 1 --resources '" + dir.string() + "'", 1, "has no Scenes/Main.scene.json"},
+    };
+    for (const Case& c : cases) {
+        RunResult r = Run(c.args + " --data-dir '" + (dir / "d").string() + "'");
+        EXPECT_EQ(r.exitCode, c.code) << c.args;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
+        EXPECT_TRUE(r.out.empty()) << c.args;
+    }
+    // A data folder that is a file cannot be used.
+    std::ofstream(dir / "file") << "x";
+    RunResult r = Run("--headless --frames 1 --data-dir '" + (dir / "file").string() + "'");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("cannot use the data folder"), std::string::npos) << r.err;
+}
+
+TEST_F(ProgramTest, ProgressSurvivesARestartAndACorruptSaveIsMovedAside) {
+    fs::path data = dir / "data";
+    fs::create_directories(data);
+    std::ofstream(data / "prefs.db") << "this is not a database at all, but it must not be lost";
+    RunResult r = Run("--headless --frames 2 --data-dir '" + data.string() + "'");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    bool movedAside = false;
+    for (const auto& entry : fs::directory_iterator(data))
+        if (entry.path().filename().string().rfind("prefs.db.corrupt-", 0) == 0)
+            movedAside = ReadFile(entry.path()).find("must not be lost") != std::string::npos;
+    EXPECT_TRUE(movedAside);
+    EXPECT_NE(r.err.find("prefs.db.corrupt-"), std::string::npos) << "the log says so: " << r.err;
+    EXPECT_EQ(ReadPref(data / "prefs.db", "GARAGE1"), 7);
+}
+
+TEST_F(ProgramTest, VersionAndHelp) {
+    RunResult v = Run("--version");
+    EXPECT_EQ(v.exitCode, 0);
+    EXPECT_EQ(v.out.rfind("wreckyard ", 0), 0u);
+    RunResult h = Run("--help");
+    EXPECT_EQ(h.exitCode, 0);
+    EXPECT_NE(h.out.find("--data-dir"), std::string::npos);
+}
+
+TEST(CommandLine, ParsesEveryFlag) {
+    Tavrin::App::Options o;
+    std::string error;
+    ASSERT_TRUE(Tavrin::App::ParseCommandLine({"--offscreen", "--seed", "9", "--fixed-dt", "0.05", "--seconds", "2.5",
+                                               "--trace", "t", "--log", "l", "--data-dir", "d", "--resources", "r"},
+                                              o, error))
+        << error;
+    EXPECT_EQ(o.mode, Tavrin::App::RunMode::Offscreen);
+    EXPECT_EQ(*o.seed, 9u);
+    EXPECT_FLOAT_EQ(*o.fixedDt, 0.05f);
+    EXPECT_DOUBLE_EQ(*o.seconds, 2.5);
+    EXPECT_EQ(o.trace, "t");
+    EXPECT_EQ(o.log, "l");
+    EXPECT_EQ(o.dataDir, "d");
+    EXPECT_EQ(o.resourcesDir, "r");
+    EXPECT_FALSE(Tavrin::App::ParseCommandLine({"--levels", "2"}, o, error)) << "--levels needs --autoplay";
+}
+
+}  // namespace

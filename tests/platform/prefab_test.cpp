@@ -1,0 +1,279 @@
+// Templates from files, Instantiate with remapped references, the resources loader, the dump.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/resources/Prefab.h"
+#include "platform/resources/Resources.h"
+#include "platform/scene/Behaviour.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Reflect.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneBuilder.h"
+#include "platform/time/Time.h"
+
+namespace platform {
+
+struct Tier {
+    std::string label;
+    int health = 0;
+    static void ReflectStruct(StructBuilder<Tier>& b) { b.Field("label", &Tier::label).Field("health", &Tier::health); }
+};
+
+enum class Kind { Body = 0, Door = 1, Wheel = 9 };
+
+class Part : public Behaviour {
+    WY_COMPONENT(Part, Behaviour)
+public:
+    static void Reflect(TypeBuilder<Part>& t) {
+        t.Field("count", &Part::count)
+            .Field("speed", &Part::speed)
+            .Field("label", &Part::label)
+            .Field("solid", &Part::solid)
+            .Field("kind", &Part::kind)
+            .Field("offset", &Part::offset)
+            .Field("tint", &Part::tint)
+            .Field("turn", &Part::turn)
+            .Field("target", &Part::target)
+            .Field("sibling", &Part::sibling)
+            .Field("others", &Part::others)
+            .Field("tiers", &Part::tiers)
+            .Field("weights", &Part::weights);
+    }
+    int count = 0;
+    float speed = 0;
+    std::string label;
+    bool solid = false;
+    Kind kind = Kind::Body;
+    Vector3 offset;
+    Color tint;
+    Quaternion turn = Quaternion::identity();
+    Ref<GameObject> target;
+    Ref<Part> sibling;
+    std::vector<Ref<GameObject>> others;
+    std::vector<Tier> tiers;
+    std::vector<float> weights;
+    int awakeSeenCount = -1;
+    void Awake() override { awakeSeenCount = count; }  // fields are set before Awake
+};
+WY_REGISTER(Part)
+
+namespace {
+const char* CAR = R"({
+  "name": "Car", "tag": "Car", "layer": 13,
+  "components": [{"type": "Part", "count": 3, "speed": 1.5, "label": "car", "solid": true, "kind": 9,
+                  "offset": [1, 2, 3], "tint": "#FF8000", "turn": [0, 90, 0],
+                  "target": "Body/Door", "sibling": "Body", "others": [".", "Body/Door", null],
+                  "tiers": [{"label": "low", "health": 10}, {"label": "high", "health": 90}],
+                  "weights": [0.25, 0.75]}],
+  "children": [
+    {"name": "Body", "position": [0, 1, 0], "components": [{"type": "Part", "count": 7, "target": "."}],
+     "children": [{"name": "Door", "active": false, "scale": [2, 2, 2]}]}
+  ]
+})";
+}  // namespace
+
+class PrefabTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Time::Reset();
+        Scene::SetActiveScene(&scene);
+        dir = std::filesystem::path(::testing::TempDir()) / ("wy-prefab-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        Resources::SetRoot(dir.string());
+        Resources::ClearCache();
+    }
+    void TearDown() override {
+        Scene::SetActiveScene(nullptr);
+        Resources::ClearCache();
+        std::filesystem::remove_all(dir);
+    }
+    void Write(const std::string& relative, const std::string& text) {
+        auto path = dir / relative;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path) << text;
+    }
+    Scene scene{"test"};
+    std::filesystem::path dir;
+};
+
+TEST_F(PrefabTest, TemplateLoadsEveryFieldKindAndStaysInert) {
+    std::string error;
+    auto prefab = Prefab::FromText(CAR, "Car.prefab.json", error);
+    ASSERT_TRUE(prefab) << error;
+    GameObject* root = prefab->root();
+    EXPECT_EQ(root->tag, "Car");
+    EXPECT_EQ(root->layer, 13);
+    auto* p = root->GetComponent<Part>();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->awakeSeenCount, -1) << "nothing wakes in a template";
+    EXPECT_EQ(p->count, 3);
+    EXPECT_FLOAT_EQ(p->speed, 1.5f);
+    EXPECT_EQ(p->label, "car");
+    EXPECT_TRUE(p->solid);
+    EXPECT_EQ(p->kind, Kind::Wheel);
+    EXPECT_EQ(p->offset, Vector3(1, 2, 3));
+    EXPECT_EQ(p->tint, Color(1.0f, 128.0f / 255.0f, 0.0f, 1.0f));
+    EXPECT_EQ(p->turn * Vector3::forward(), Vector3::right());
+    GameObject* door = root->transform()->Find("Body/Door")->gameObject();
+    EXPECT_EQ(p->target.get(), door);
+    EXPECT_EQ(p->sibling.get(), root->transform()->Find("Body")->gameObject()->GetComponent<Part>());
+    ASSERT_EQ(p->others.size(), 3u);
+    EXPECT_EQ(p->others[0].get(), root);
+    EXPECT_EQ(p->others[1].get(), door);
+    EXPECT_FALSE(p->others[2]);
+    ASSERT_EQ(p->tiers.size(), 2u);
+    EXPECT_EQ(p->tiers[1].label, "high");
+    EXPECT_EQ(p->tiers[1].health, 90);
+    EXPECT_EQ(p->weights, (std::vector<float>{0.25f, 0.75f}));
+    EXPECT_FALSE(door->activeSelf());
+    EXPECT_EQ(door->transform()->localScale(), Vector3(2, 2, 2));
+}
+
+TEST_F(PrefabTest, BrokenTemplatesNameTheFileObjectAndField) {
+    struct Case {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {R"({"name": "A", "components": [{"type": "Nope"}]})", "t.prefab.json: object \"A\": component Nope: unknown component type"},
+        {R"({"name": "A", "children": [{"name": "B", "components": [{"type": "Part", "count": "three"}]}]})",
+         "t.prefab.json: object \"A/B\": component Part: field \"count\" (integer): expected an integer"},
+        {R"({"name": "A", "components": [{"type": "Part", "cuont": 3}]})", "component Part: unknown field \"cuont\""},
+        {R"({"name": "A", "components": [{"type": "Part", "target": "Missing/Child"}]})",
+         "field \"target\" (reference to GameObject): no object at \"Missing/Child\""},
+        {R"({"name": "A", "components": [{"type": "Part", "sibling": "."}], "children": []})", ""},
+        {R"({"name": "A", "children": [{"name": "B"}], "components": [{"type": "Part", "sibling": "B"}]})",
+         "object \"B\" has no Part"},
+        {R"({"name": "A", "components": [{"type": "Part", "offset": [1, 2]}]})", "expected an array of 3 numbers"},
+        {R"({"name": "A", "components": [{"type": "Part", "tiers": [{"label": 5}]}]})", "item 0: field \"label\": expected a string"},
+        {R"({"name": "A", "layer": 40})", "\"layer\" must be an integer from 0 to 31"},
+        {R"({"name": "A", "colour": 1})", "unknown key \"colour\""},
+        {R"({"name": "A", "components": [{"type": "Transform"}]})", "cannot be added from a file"},
+        {R"({"name": "A", "children": [{"name": "B", "prefab": "Nowhere/X"}]})", "template \"Nowhere/X\""},
+        {R"({"name": "A",)", "not valid JSON"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        auto prefab = Prefab::FromText(c.text, "t.prefab.json", error);
+        if (std::string(c.expected).empty()) {
+            EXPECT_TRUE(prefab) << c.text << " -> " << error;
+            continue;
+        }
+        EXPECT_FALSE(prefab) << c.text;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << "got: " << error;
+        EXPECT_EQ(error.rfind("t.prefab.json", 0), 0u) << "the file leads: " << error;
+    }
+}
+
+TEST_F(PrefabTest, InstantiateRemapsInnerReferencesAndKeepsOuterOnes) {
+    std::string error;
+    auto prefab = Prefab::FromText(CAR, "Car.prefab.json", error);
+    ASSERT_TRUE(prefab) << error;
+    GameObject* outside = GameObject::Create("outside");
+    prefab->root()->GetComponent<Part>()->others[2] = outside;
+
+    GameObject* holder = GameObject::Create("holder");
+    holder->transform()->SetPosition(Vector3(10, 0, 0));
+    GameObject* copy = Object::Instantiate(prefab->root(), holder->transform());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->name, "Car(Clone)");
+    EXPECT_EQ(copy->transform()->parent(), holder->transform());
+    auto* p = copy->GetComponent<Part>();
+    EXPECT_EQ(p->awakeSeenCount, 3) << "Awake runs once every field is copied";
+    GameObject* door = copy->transform()->Find("Body/Door")->gameObject();
+    EXPECT_EQ(p->target.get(), door) << "inner references point at the copies";
+    EXPECT_EQ(p->sibling.get(), copy->transform()->Find("Body")->gameObject()->GetComponent<Part>());
+    EXPECT_EQ(p->others[0].get(), copy);
+    EXPECT_EQ(p->others[2].get(), outside) << "outer references stay";
+    EXPECT_EQ(copy->transform()->Find("Body")->gameObject()->GetComponent<Part>()->target.get(), copy);
+    EXPECT_EQ(p->tiers[0].label, "low");
+    EXPECT_FALSE(door->activeSelf());
+    EXPECT_EQ(copy->transform()->Find("Body")->position(), Vector3(10, 1, 0)) << "local pose kept under the parent";
+
+    // The copy is independent of the template.
+    p->count = 99;
+    EXPECT_EQ(prefab->root()->GetComponent<Part>()->count, 3);
+    // Copying a live copy works the same way.
+    GameObject* second = Object::Instantiate(copy, nullptr);
+    EXPECT_EQ(second->GetComponent<Part>()->count, 99);
+    EXPECT_EQ(second->GetComponent<Part>()->target.get(), second->transform()->Find("Body/Door")->gameObject());
+}
+
+TEST_F(PrefabTest, ResourcesLoadByPathSeriesAndFolder) {
+    Write("Vehicules/Cars/Car0.prefab.json", R"({"name": "Car0"})");
+    Write("Vehicules/Cars/Car1.prefab.json", R"({"name": "Car1", "components": [{"type": "Part", "count": "x"}]})");
+    Write("Vehicules/Cars/Car2.prefab.json", R"({"name": "Car2"})");
+    Write("Vehicules/Cars/Car4.prefab.json", R"({"name": "Car4"})");
+    Write("UI-characters/bob.prefab.json", R"({"name": "bob"})");
+    Write("UI-characters/ann.prefab.json", R"({"name": "ann"})");
+    Write("UI-characters/notes.txt", "not a template");
+    Write("Scenes/Level.prefab.json", R"({"name": "L", "children": [{"name": "Car", "prefab": "Vehicules/Cars/Car0", "position": [0, 0, 3]}],
+                                          "components": [{"type": "Part", "target": "@Vehicules/Cars/Car2"}]})");
+
+    std::vector<std::string> errors;
+    auto cars = Resources::LoadSeries<Prefab>("Vehicules/Cars/Car", &errors);
+    ASSERT_EQ(cars.size(), 3u) << "the series stops at the first gap";
+    EXPECT_EQ(cars[0]->root()->name, "Car0");
+    EXPECT_FALSE(cars[1]) << "a broken entry keeps its index";
+    EXPECT_EQ(cars[2]->root()->name, "Car2");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("Car1.prefab.json"), std::string::npos) << errors[0];
+
+    auto folder = Resources::LoadFolder<Prefab>("UI-characters");
+    ASSERT_EQ(folder.size(), 2u);
+    EXPECT_EQ(folder.begin()->first, "ann");
+
+    EXPECT_EQ(Resources::Load<Prefab>("Vehicules/Cars/Car0"), cars[0]) << "cached";
+    std::string why;
+    EXPECT_FALSE(Resources::Load<Prefab>("../outside", &why)) << "paths never leave the resources folder";
+    EXPECT_FALSE(Resources::Load<Prefab>("/etc/passwd", &why));
+
+    auto level = Resources::Load<Prefab>("Scenes/Level", &why);
+    ASSERT_TRUE(level) << why;
+    EXPECT_EQ(level->root()->transform()->Find("Car")->localPosition(), Vector3(0, 0, 3));
+    EXPECT_EQ(level->root()->GetComponent<Part>()->target.get(), cars[2]->root());
+
+    cars.clear();
+    folder.clear();
+    Resources::UnloadUnusedAssets();
+    EXPECT_TRUE(Resources::Load<Prefab>("Vehicules/Cars/Car2", &why)) << "a template referred to by an object stays";
+}
+
+TEST_F(PrefabTest, SceneFileResolvesPathsFromRootsAndWakesAfterEverythingExists) {
+    nlohmann::json description = nlohmann::json::parse(R"({"roots": [
+        {"name": "Game", "components": [{"type": "Part", "target": "Kit/Ads", "count": 1}]},
+        {"name": "Kit", "children": [{"name": "Ads", "components": [{"type": "Part", "sibling": "Game"}]}]}
+    ]})");
+    std::string error;
+    ASSERT_TRUE(SceneBuilder::BuildScene(scene, description, "main.scene.json", error)) << error;
+    ASSERT_EQ(scene.GetRootGameObjects().size(), 2u);
+    auto* game = scene.GetRootGameObjects()[0]->GetComponent<Part>();
+    EXPECT_EQ(game->target->name, "Ads");
+    EXPECT_EQ(game->awakeSeenCount, 1);
+
+    nlohmann::json broken = nlohmann::json::parse(R"({"roots": [{"name": "X", "components": [{"type": "Part", "target": "Y/Z"}]}]})");
+    ASSERT_FALSE(SceneBuilder::BuildScene(scene, broken, "main.scene.json", error));
+    EXPECT_NE(error.find("no root object called \"Y\""), std::string::npos) << error;
+    EXPECT_EQ(scene.GetRootGameObjects().size(), 2u) << "a failed load leaves nothing behind";
+}
+
+TEST_F(PrefabTest, DumpUsesTheSameFieldTable) {
+    std::string error;
+    auto prefab = Prefab::FromText(CAR, "Car.prefab.json", error);
+    ASSERT_TRUE(prefab) << error;
+    nlohmann::json dump = SceneBuilder::Dump(prefab->root());
+    EXPECT_EQ(dump["components"][0]["type"], "Part");
+    EXPECT_EQ(dump["components"][0]["count"], 3);
+    EXPECT_EQ(dump["components"][0]["target"], "Body/Door");
+    EXPECT_EQ(dump["components"][0]["tiers"][1]["health"], 90);
+    // A dump loads back into the same thing.
+    auto again = Prefab::FromText(dump.dump(), "dump", error);
+    ASSERT_TRUE(again) << error;
+    EXPECT_EQ(SceneBuilder::Dump(again->root()), dump);
+}
+
+}  // namespace platform
