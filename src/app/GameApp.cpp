@@ -200,6 +200,7 @@ void GameApp::Run() {
 }
 
 nlohmann::json GameApp::Summary() const {
+    if (_shutDown) return _finalSummary;
     nlohmann::json s = nlohmann::json::object();
     int64_t frames = _loop ? _loop->framesRun() : 0;
     s["frames"] = frames;
@@ -217,6 +218,7 @@ nlohmann::json GameApp::Summary() const {
 
 void GameApp::Shutdown() {
     if (_shutDown) return;
+    _finalSummary = Summary();  // the game's last state, before the scene goes
     _shutDown = true;
     if (_scene) {
         _scene->Quit();

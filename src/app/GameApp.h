@@ -57,6 +57,7 @@ private:
     int _traceListener = 0;
     double _simulatedMs = 0;  // wall time spent inside frames
     bool _shutDown = false;
+    nlohmann::json _finalSummary;
 };
 
 }  // namespace Tavrin::App

@@ -6,6 +6,7 @@
 #include "core/Game.h"
 #include "core/Map.h"
 #include "core/Player.h"
+#include "core/ResourcesManager.h"
 #include "destruction/DestructibleCar.h"
 #include "kit/NoInternetManager.h"
 #include "platform/physics/Physics.h"

@@ -290,7 +290,7 @@ template <class S>
 struct MemberTable {
     struct Entry {
         std::string name;
-        std::string typeName;
+        std::string (*typeName)();
         std::function<bool(S&, const nlohmann::json&, FieldReadContext&, std::string&)> read;
         std::function<nlohmann::json(const S&, const FieldWriteContext&)> write;
         std::function<void(const S&, S&, const CloneMap&)> copy;
@@ -300,7 +300,7 @@ struct MemberTable {
     template <class V>
     void Add(const char* name, V S::*member) {
         entries.push_back(Entry{
-            name, FieldTraits<V>::Name(),
+            name, &FieldTraits<V>::Name,
             [member](S& s, const nlohmann::json& j, FieldReadContext& ctx, std::string& e) {
                 return FieldTraits<V>::Read(j, s.*member, ctx, e);
             },
@@ -370,7 +370,7 @@ public:
     TypeBuilder& Field(const char* name, V Owner::*member) {
         static_assert(std::is_base_of_v<Owner, T>, "the field must belong to the type or its bases");
         _info.AddField(FieldInfo{
-            name, FieldTraits<V>::Name(),
+            name, &FieldTraits<V>::Name,
             [member](Component& c, const nlohmann::json& j, FieldReadContext& ctx, std::string& e) {
                 return FieldTraits<V>::Read(j, static_cast<T&>(c).*member, ctx, e);
             },

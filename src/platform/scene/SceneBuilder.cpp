@@ -136,7 +136,7 @@ public:
                 if (!field) return Fail(p.where, "unknown field \"" + it.key() + "\"") != nullptr;
                 std::string e;
                 if (!field->read(*p.component, it.value(), ctx, e))
-                    return Fail(p.where, "field \"" + it.key() + "\" (" + field->typeName + "): " + e) != nullptr;
+                    return Fail(p.where, "field \"" + it.key() + "\" (" + field->typeName() + "): " + e) != nullptr;
             }
         }
         return true;

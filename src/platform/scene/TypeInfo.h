@@ -34,7 +34,9 @@ struct FieldWriteContext {
 
 struct FieldInfo {
     std::string name;
-    std::string typeName;  // for messages: "int", "Ref<Transform>", "list<float>"...
+    // For messages ("integer", "reference to Transform", "list of number"); a function, because a
+    // type's own name is not known yet while its fields are being declared.
+    std::string (*typeName)();
     std::function<bool(Component&, const nlohmann::json&, FieldReadContext&, std::string& error)> read;
     std::function<nlohmann::json(const Component&, const FieldWriteContext&)> write;
     std::function<void(const Component& source, Component& target, const CloneMap&)> copy;

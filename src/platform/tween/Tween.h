@@ -84,8 +84,8 @@ public:
     void Kill(bool complete = false);
     void KillSilently();             // no callbacks at all
     void Restart();
-    void Pause() { _paused = true; }
-    void Play() { _paused = false; }
+    void Pause();
+    void Play();
 
     // Moves the play head to `time` on the tween's own timeline (delay included, clamped to it)
     // and writes the value there. Callbacks fire only with `events` and only when moving forward.
@@ -126,6 +126,7 @@ private:
     EaseFunction _customEase;
     float _delay = 0.0f;
     int _loops = 1;
+    int _loopsSetting = 1;  // as configured; Complete turns an endless tween into a finite one
     LoopType _loopType = LoopType::Restart;
     bool _ignoreTimeScale = false;
     bool _relative = false;
@@ -210,6 +211,9 @@ protected:
 
 private:
     Self Me() const { return static_cast<const Self&>(*this); }
+    // Applies a setting to a live core; returns the handle for chaining.
+    template <class Change>
+    Self With(Change&& change) const;
 };
 
 // Handle to a tween. Default-constructed or ended handles are inert.
