@@ -18,6 +18,8 @@
 #include "platform/math/Random.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/prefs/Preferences.h"
+#include "platform/render/RenderContext.h"
+#include "platform/render/Screen.h"
 #include "platform/resources/Resources.h"
 #include "platform/scene/FrameLoop.h"
 #include "platform/scene/Scene.h"
@@ -132,35 +134,19 @@ void GameApp::RunHeadless() {
 }
 
 void GameApp::RunWithRenderer(bool offscreen) {
-    if (offscreen) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        Debug::LogError(std::string("no video device (") + SDL_GetError() + "): running headless instead");
+    RenderContext context;
+    if (!context.Create(Screen::DEFAULT_WIDTH, Screen::DEFAULT_HEIGHT, offscreen)) {
+        Debug::LogError(context.error() + ": running headless instead");
         RunHeadless();
         return;
     }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    Uint32 flags = SDL_WINDOW_OPENGL | (offscreen ? SDL_WINDOW_HIDDEN : (SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN));
-    SDL_Window* window = SDL_CreateWindow("Wreckyard", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 720, 1280, flags);
-    SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
-    if (!context) {
-        Debug::LogError(std::string("no OpenGL 3.3 context (") + SDL_GetError() + "): running headless instead");
-        if (window) SDL_DestroyWindow(window);
-        SDL_Quit();
-        RunHeadless();
-        return;
-    }
-    SDL_GL_SetSwapInterval(1);
-    int renderHook = _loop->AddHook(FramePhase::Render, [window](float) {
+    int renderHook = _loop->AddHook(FramePhase::Render, [&context](float) {
         int w = 0, h = 0;
-        SDL_GL_GetDrawableSize(window, &w, &h);
+        context.GetDrawableSize(w, h);
         glViewport(0, 0, w, h);
         glClearColor(0.11f, 0.13f, 0.17f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        SDL_GL_SwapWindow(window);
+        context.SwapBuffers();
     });
     auto last = std::chrono::steady_clock::now();
     while (!ShouldStop()) {
@@ -184,9 +170,6 @@ void GameApp::RunWithRenderer(bool offscreen) {
         }
     }
     _loop->RemoveHook(renderHook);
-    SDL_GL_DeleteContext(context);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
 }
 
 void GameApp::Run() {

@@ -301,3 +301,26 @@ TEST_F(SceneTest, QuitSendsQuitThenDestroysEverything) {
 }
 
 }  // namespace platform
+
+namespace platform {
+
+TEST_F(SceneTest, AFrameRunsItsPhasesInOrder) {
+    GameObject* a = GameObject::Create("a");
+    auto* r = a->AddComponent<Recorder>();
+    Frames(1);  // Start is behind us
+    Take();
+    auto note = [](const char* what) { return [what](float) { Recorder::Log().push_back(what); }; };
+    loop.AddHook(FramePhase::Input, note("input"));
+    loop.AddHook(FramePhase::PhysicsStep, note("physics"));
+    loop.AddHook(FramePhase::Tweens, note("tweens"));
+    loop.AddHook(FramePhase::Render, note("render"));
+    r->StartRoutine(0.0f, [] { Recorder::Log().push_back("routine"); });
+    Ref<GameObject> doomed = GameObject::Create("doomed");
+    Object::Destroy(doomed.get());
+    loop.AddHook(FramePhase::Render, [&](float) { Recorder::Log().push_back(doomed ? "alive" : "destroyed"); });
+    Frames(1, 0.02f);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"input", "a.FixedUpdate", "physics", "a.Update", "routine", "tweens",
+                                                "a.LateUpdate", "render", "destroyed"}));
+}
+
+}  // namespace platform

@@ -445,7 +445,8 @@ TEST_F(TweenTest, SequencePlacesAppendJoinIntervalInsertAndCallbacks) {
     EXPECT_FLOAT_EQ(a->localPosition().y, 3.0f);
     Step(STEP, 4);
     EXPECT_EQ(a->localPosition().y, 1.0f);
-    const std::vector<std::string> expected = {"ax@0.000000", "bx@0.000000", "cb@0.125000", "cx@0.250000",
+    // Times are those the sequence had reached at the end of the frame that crossed each point.
+    const std::vector<std::string> expected = {"ax@0.125000", "bx@0.125000", "cb@0.125000", "cx@0.250000",
                                                "ay@0.750000", "end@1.250000", "done@1.250000"};
     EXPECT_EQ(log, expected);
     EXPECT_FALSE(seq.IsActive());
@@ -468,8 +469,10 @@ TEST_F(TweenTest, SequenceLoopsReplayTheirChildrenAndRefuseLateChanges) {
     EXPECT_EQ(t->localPosition().x, 0.0f);  // still in the prepended interval
     Step(STEP, 4);
     EXPECT_EQ(t->localPosition().x, 2.0f);
-    Step(STEP, 3);  // back through the second child
+    Step(STEP);  // back through the second child
     EXPECT_FLOAT_EQ(t->localPosition().x, 1.5f);
+    Step(STEP, 2);
+    EXPECT_FLOAT_EQ(t->localPosition().x, 0.5f);  // and the first
     Step(STEP, 3);
     EXPECT_EQ(t->localPosition().x, 0.0f);
     EXPECT_EQ(completes, 0);
@@ -478,6 +481,22 @@ TEST_F(TweenTest, SequenceLoopsReplayTheirChildrenAndRefuseLateChanges) {
     EXPECT_EQ(completes, 1);
     EXPECT_EQ(childCompletes, 2);  // forward passes only
     EXPECT_EQ(prepended, 2);
+
+    // Restart loops rewind everything and replay it, callbacks at time 0 included, even when one
+    // frame crosses the loop end.
+    Transform* blinker = Make("blinker");
+    int atZero = 0, childDone = 0;
+    Tweens::CreateSequence()
+        .InsertCallback(0.0f, [&] { ++atZero; })
+        .Append(Tweens::MoveX(blinker, 1, 0.25f).SetEase(Ease::Linear).OnComplete([&] { ++childDone; }))
+        .SetLoops(2, LoopType::Restart);
+    Step(STEP * 3);
+    EXPECT_FLOAT_EQ(blinker->localPosition().x, 0.5f);
+    EXPECT_EQ(atZero, 2);
+    EXPECT_EQ(childDone, 1);
+    Step(STEP);
+    EXPECT_EQ(blinker->localPosition().x, 1.0f);
+    EXPECT_EQ(childDone, 2);
 
     // A sequence that has started takes nothing more; a tween that runs on its own joins nothing.
     Sequence late = Tweens::CreateSequence().Append(Tweens::MoveY(t, 1, 1));
@@ -524,7 +543,7 @@ TEST_F(TweenTest, DestroyedTargetsDropTheirTweensSilently) {
                                [&, doomedObject](const float& v) { colourSeen = v + doomedObject->transform()->localPosition().x; },
                                1.0f, 1.0f)
                         .OnKill(count);
-    Tween survivor = Tweens::MoveX(other, 1, 1.0f).SetLink(other->gameObject());
+    Tween survivor = Tweens::MoveX(other, 1, 5.0f).SetLink(other->gameObject());
     Sequence seq = Tweens::CreateSequence()
                        .Append(Tweens::MoveY(doomed, 1, 0.5f).OnComplete(count))
                        .Join(Tweens::MoveY(other, 1, 0.5f));
@@ -545,12 +564,10 @@ TEST_F(TweenTest, DestroyedTargetsDropTheirTweensSilently) {
     EXPECT_FALSE(seq.IsActive());
     EXPECT_EQ(TweenManager::ActiveCount(), 1);
 
-    // Destroyed from another tween's callback in the middle of an update.
-    Transform* victim = Make("victim");
-    Tween victimTween = Tweens::MoveX(victim, 3, 1.0f).OnUpdate(count);
-    Tweens::MoveY(other, 3, 1.0f).OnUpdate([&] { Object::DestroyImmediate(victim->gameObject()); });
-    Step(STEP);
-    calls = 0;
+    // Destroyed from another tween's callback in the middle of an update, before its own turn.
+    GameObject* victim = Make("victim")->gameObject();
+    Tweens::MoveY(other, 3, 1.0f).OnUpdate([&] { Object::DestroyImmediate(victim); });
+    Tween victimTween = Tweens::MoveX(victim->transform(), 3, 1.0f).OnUpdate(count).OnKill(count);
     Step(STEP);
     EXPECT_EQ(calls, 0);
     EXPECT_FALSE(victimTween.IsActive());
@@ -580,7 +597,7 @@ TEST_F(TweenTest, KillByTargetReachesComponentsAndSequences) {
     int completes = 0;
     Tweens::Move(a, {1, 1, 1}, 1.0f).OnComplete([&] { ++completes; });
     Tweens::Scale(a, 2.0f, 1.0f).OnComplete([&] { ++completes; });
-    Tween onB = Tweens::MoveX(b, 1, 1.0f);
+    Tween onB = Tweens::MoveX(b, 1, 5.0f);
     Sequence mixed = Tweens::CreateSequence()
                          .Append(Tweens::MoveZ(a, 4, 1.0f).OnComplete([&] { ++completes; }))
                          .Join(Tweens::MoveZ(b, 4, 1.0f));

@@ -37,6 +37,7 @@ void FrameLoop::Frame(float unscaledDeltaSeconds) {
             ++steps;
             Time::BeginFixedStep();
             _scene->FixedUpdate();
+            _scene->FixedStepSystems(static_cast<float>(step));
             RunHooks(FramePhase::PhysicsStep, static_cast<float>(step));
             Time::EndFixedStep();
         }
@@ -48,6 +49,7 @@ void FrameLoop::Frame(float unscaledDeltaSeconds) {
         RunHooks(FramePhase::Tweens, Time::deltaTime());
         _scene->LateUpdate();
         _scene->EndOfFrame();
+        _scene->EndOfFrameSystems();
     }
     RunHooks(FramePhase::Render, Time::unscaledDeltaTime());
     RunHooks(FramePhase::AfterFrame, Time::unscaledDeltaTime());

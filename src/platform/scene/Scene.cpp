@@ -25,6 +25,21 @@ Scene::~Scene() {
         for (auto& c : o->_components) c->InvalidateHandle();
         o->InvalidateHandle();
     }
+    // Objects first: their components may still talk to a system (the physics world) as they go.
+    _graveyardComponents.clear();
+    _graveyardObjects.clear();
+    _roots.clear();
+    _objects.clear();
+    _systemOrder.clear();
+    _systems.clear();
+}
+
+void Scene::FixedStepSystems(float dt) {
+    for (size_t i = 0; i < _systemOrder.size(); ++i) _systemOrder[i]->FixedStep(dt);
+}
+
+void Scene::EndOfFrameSystems() {
+    for (size_t i = 0; i < _systemOrder.size(); ++i) _systemOrder[i]->EndOfFrame();
 }
 
 Scene* Scene::GetActiveScene() {

@@ -6,12 +6,15 @@
 // lifecycle callbacks; instantiating them copies them into a live scene.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Ref.h"
+#include "platform/scene/SceneSystem.h"
 #include "platform/scene/Scheduler.h"
 
 namespace platform {
@@ -62,6 +65,27 @@ public:
 
     Scheduler& scheduler() { return _scheduler; }
 
+    // The scene's system of type T (constructed from the scene on first use).
+    template <class T>
+    T& GetSystem() {
+        auto it = _systems.find(std::type_index(typeid(T)));
+        if (it == _systems.end()) {
+            auto made = std::make_unique<T>(*this);
+            T* raw = made.get();
+            _systems.emplace(std::type_index(typeid(T)), std::move(made));
+            _systemOrder.push_back(raw);
+            return *raw;
+        }
+        return static_cast<T&>(*it->second);
+    }
+    template <class T>
+    T* FindSystem() const {
+        auto it = _systems.find(std::type_index(typeid(T)));
+        return it == _systems.end() ? nullptr : static_cast<T*>(it->second.get());
+    }
+    void FixedStepSystems(float dt);
+    void EndOfFrameSystems();
+
     // Building without callbacks: objects and components made between Suspend and Resume get
     // their Awake / OnEnable only when ActivateHierarchy runs on their root.
     void SuspendLifecycle() { ++_suspendLifecycle; }
@@ -110,6 +134,8 @@ private:
     std::vector<std::unique_ptr<GameObject>> _graveyardObjects;
     std::vector<std::unique_ptr<Component>> _graveyardComponents;
     Scheduler _scheduler;
+    std::map<std::type_index, std::unique_ptr<SceneSystem>> _systems;
+    std::vector<SceneSystem*> _systemOrder;  // creation order
 };
 
 }  // namespace platform

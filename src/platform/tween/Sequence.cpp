@@ -116,7 +116,10 @@ bool SequenceCore::InsertCallback(float atPosition, Callback callback) {
 
 bool SequenceCore::Apply(float eased, float /*linear*/, int loop, bool events) {
     const std::uint32_t revision = _revision;
-    const double target = _duration > 0.0f ? std::clamp(static_cast<double>(eased), 0.0, 1.0) * _duration : 0.0;
+    // Linear time is taken as it is, so that items placed at exact times are reached exactly.
+    double target = 0.0;
+    if (_duration > 0.0f)
+        target = easesLinearly() ? loopPosition() : std::clamp(static_cast<double>(eased), 0.0, 1.0) * _duration;
     // A new loop that does not run backwards starts over: everything back to its start values.
     if (_renderedLoop >= 0 && loop != _renderedLoop && loopType() != LoopType::Yoyo) {
         if (!Rewind(revision)) return true;

@@ -4,8 +4,9 @@
 // alone; each still reads its start values when the sequence reaches it, and keeps its own ease,
 // delay, loops and callbacks.
 //
-// Build it before it plays: once it has started, adding to it is refused. A tween can join one
-// sequence only, before it has started on its own; endless loops inside a sequence play once.
+// Build it in the frame it is made, before it plays: once it has started adding to it is refused,
+// and an empty sequence completes at the first update. A tween can join one sequence only, before
+// it has started on its own; endless loops inside a sequence play once.
 // Callbacks (inserted ones and those of the tweens inside) fire when the sequence plays forward
 // through them; the backward half of a yoyo only rewinds values.
 #include <memory>

@@ -106,7 +106,7 @@ bool TweenCore::Fire(const Callback& callback, std::uint32_t revision) {
 void TweenCore::Advance(float deltaTime) {
     if (!(deltaTime > 0.0f)) {
         // Frozen time changes nothing, except that a tween with no length at all is still instant.
-        if (_complete || FullDuration() > 0.0) return;
+        if (_complete || _delay > 0.0f || _duration > 0.0f) return;
         deltaTime = 0.0f;
     }
     MoveTo(_time + deltaTime, true);
@@ -200,8 +200,10 @@ void TweenCore::MoveTo(double time, bool events) {
 
 bool TweenCore::Render(int loop, double position, bool events) {
     const std::uint32_t revision = _revision;
-    float linear = _duration > 0.0f ? static_cast<float>(std::clamp(position / _duration, 0.0, 1.0)) : 1.0f;
-    if (_loopType == LoopType::Yoyo && loop % 2 == 1) linear = 1.0f - linear;
+    position = _duration > 0.0f ? std::clamp(position, 0.0, static_cast<double>(_duration)) : 0.0;
+    if (_loopType == LoopType::Yoyo && loop % 2 == 1) position = _duration - position;
+    _loopPosition = position;
+    const float linear = _duration > 0.0f ? static_cast<float>(position / _duration) : 1.0f;
     const float eased = _customEase ? _customEase(linear) : Easing::Evaluate(_ease, linear, _overshoot);
     if (_killed || _revision != revision) return false;
     if (!TargetsAlive() || !Apply(eased, linear, loop, events)) {

@@ -6,7 +6,7 @@
 // delay is over, not when the tween is made. Callbacks, in the order they can fire in one step:
 // OnStart (once, when the start values are read), OnStepComplete (each loop end), OnUpdate (after
 // every step that wrote a value), OnComplete (after the last loop) and OnKill (once, when the tween
-// ends for any reason but the death of its target).
+// ends, except when its target dies or TweenManager::Clear drops it).
 //
 // A tween bound to a target (the Transform it moves, or any Object given to a generic tween or to
 // SetLink) is dropped silently — no callback at all, not even OnKill — as soon as that object is
@@ -107,6 +107,10 @@ protected:
     // How many (end - start) an Incremental loop `loop` adds.
     int Increments(int loop) const { return _loopType == LoopType::Incremental ? loop : 0; }
     bool relative() const { return _relative; }
+    // Seconds into the loop being written (reversed on a yoyo's backward half), in full precision.
+    double loopPosition() const { return _loopPosition; }
+    // True when the eased progress is the linear one (no curve to apply).
+    bool easesLinearly() const { return !_customEase && _ease == Ease::Linear; }
     bool TargetsAlive() const;
     // Runs a callback (a copy of it, so it may replace or kill itself). False when it killed the
     // tween or moved its play head, so the caller must stop.
@@ -136,6 +140,7 @@ private:
     Ref<Object> _link;
 
     double _time = 0.0;  // play head, delay included
+    double _loopPosition = 0.0;
     int _completedLoops = 0;
     bool _started = false;
     bool _startFired = false;
