@@ -1,6 +1,8 @@
 // Frame cost of many behaviours and the cost of copying a large template.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/resources/Prefab.h"
@@ -30,8 +32,17 @@ static void BM_FrameWith10000Behaviours(benchmark::State& state) {
     FrameLoop loop(&scene);
     for (int i = 0; i < 10000; ++i) GameObject::Create("o")->AddComponent<Spinner>();
     loop.Frame(1.0f / 30.0f);
-    for (auto _ : state) loop.Frame(1.0f / 30.0f);
-    state.counters["budget_ms"] = 33.3;
+    double spentMs = 0;
+    for (auto _ : state) {
+        auto begin = std::chrono::steady_clock::now();
+        loop.Frame(1.0f / 30.0f);
+        spentMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+    }
+    // Side by side: the measured frame and the 30 frames-per-second budget it must fit in.
+    double perFrame = spentMs / static_cast<double>(state.iterations());
+    state.counters["frame_ms"] = perFrame;
+    state.counters["budget_ms"] = 1000.0 / 30.0;
+    state.counters["share_of_budget"] = perFrame / (1000.0 / 30.0);
     Scene::SetActiveScene(nullptr);
 }
 BENCHMARK(BM_FrameWith10000Behaviours)->Unit(benchmark::kMicrosecond);
