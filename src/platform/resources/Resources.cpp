@@ -96,8 +96,13 @@ void Resources::Pin(const std::shared_ptr<Asset>& asset) {
 size_t Resources::cachedCount() { return S().cache.size(); }
 
 void Resources::ClearCache() {
-    S().cache.clear();
-    S().pinned.clear();
+    // Built-in assets stay: they cannot be loaded again from a file.
+    auto& cache = S().cache;
+    for (auto it = cache.begin(); it != cache.end();)
+        it = it->second->filePath == "(built in)" ? std::next(it) : cache.erase(it);
+    auto& pinned = S().pinned;
+    pinned.erase(std::remove_if(pinned.begin(), pinned.end(), [](const auto& a) { return a->filePath != "(built in)"; }),
+                 pinned.end());
 }
 
 std::shared_ptr<TextAsset> TextAsset::LoadFile(const std::string& file, const std::string&, std::string& error) {

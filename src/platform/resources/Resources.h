@@ -84,6 +84,14 @@ public:
     static size_t UnloadUnusedAssets();
     // Keeps an asset for the whole run even when nothing holds it (templates referred to by objects).
     static void Pin(const std::shared_ptr<Asset>& asset);
+    // An asset made in code, loadable by `path` like a file (kept for the whole run).
+    template <class T>
+    static void RegisterBuiltin(const std::string& path, std::shared_ptr<T> asset) {
+        asset->resourcePath = path;
+        asset->filePath = "(built in)";
+        Store(path, std::type_index(typeid(T)), asset);
+        Pin(asset);
+    }
     static size_t cachedCount();
     static void ClearCache();  // tests
 
