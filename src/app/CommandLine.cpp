@@ -34,7 +34,7 @@ std::string UsageText() {
     return "usage: wreckyard [--headless | --offscreen] [--data-dir DIR] [--resources DIR] [--seed N]\n"
            "                 [--fixed-dt S] [--frames N | --seconds S] [--autoplay [--levels N]]\n"
            "                 [--screenshot FILE] [--trace FILE] [--log FILE] [--check-content]\n"
-           "                 [--version] [--help]\n"
+           "                 [--window WxH] [--touch-script FILE] [--version] [--help]\n"
            "\n"
            "  --headless        no window, no GPU, no sound device (tests, the bot, benchmarks)\n"
            "  --offscreen       real rendering without a window (pictures)\n"
@@ -47,6 +47,8 @@ std::string UsageText() {
            "  --seconds S       stop after S seconds of game time\n"
            "  --autoplay        the built-in player bot plays (--levels N: stop after N levels won)\n"
            "  --screenshot FILE write the last frame as PNG\n"
+           "  --window WxH      window (and offscreen frame) size in pixels, default 720x1280\n"
+           "  --touch-script F  play timed touches from a JSON file (also headless)\n"
            "  --trace FILE      one JSON object a line for each game event\n"
            "  --log FILE        the debug log goes to FILE instead of stderr\n"
            "  --check-content   load and check every template, report every problem\n"
@@ -125,6 +127,19 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::str
             o.levels = static_cast<int>(n);
         } else if (flag == "--screenshot") {
             if (!value(o.screenshot)) return false;
+        } else if (flag == "--touch-script") {
+            if (!value(o.touchScript)) return false;
+        } else if (flag == "--window") {
+            if (!value(v)) return false;
+            size_t x = v.find('x');
+            int64_t w = 0, h = 0;
+            if (x == std::string::npos || !ParseInt(v.substr(0, x), w) || !ParseInt(v.substr(x + 1), h) || w < 64 ||
+                h < 64 || w > 8192 || h > 8192) {
+                error = "--window needs a size like 720x1280 (64 to 8192 pixels a side), not \"" + v + "\"";
+                return false;
+            }
+            o.windowWidth = static_cast<int>(w);
+            o.windowHeight = static_cast<int>(h);
         } else if (flag == "--trace") {
             if (!value(o.trace)) return false;
         } else if (flag == "--log") {

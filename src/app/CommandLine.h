@@ -20,6 +20,9 @@ struct Options {
     bool autoplay = false;
     std::optional<int> levels;
     std::string screenshot;
+    std::string touchScript;
+    int windowWidth = 720;   // portrait by default
+    int windowHeight = 1280;
     std::string trace;
     std::string log;
     bool checkContent = false;

@@ -18,7 +18,13 @@
 #include "platform/math/Random.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/prefs/Preferences.h"
+#include "platform/input/Input.h"
+#include "platform/input/TouchScript.h"
+#include "platform/render/PrimitiveMeshes.h"
 #include "platform/render/RenderContext.h"
+#include "platform/render/Renderer.h"
+#include "platform/ui/CanvasRenderer.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/render/Screen.h"
 #include "platform/resources/Resources.h"
 #include "platform/scene/FrameLoop.h"
@@ -84,6 +90,18 @@ bool GameApp::Init() {
         return false;
     }
     Resources::SetRoot(resources);
+    PrimitiveMeshes::RegisterResources();
+    Screen::SetSize(_options.windowWidth, _options.windowHeight);
+    Input::Reset();
+    if (!_options.touchScript.empty()) {
+        TouchScript script;
+        std::string why;
+        if (!TouchScript::LoadFile(_options.touchScript, script, why)) {
+            _error = why;
+            return false;
+        }
+        Input::SetScript(std::move(script));
+    }
     std::string scenePath = Resources::FindFile(MAIN_SCENE, {".scene.json"});
     if (scenePath.empty()) {
         _error = "the resources folder " + resources + " has no " + MAIN_SCENE + ".scene.json";
@@ -133,26 +151,85 @@ void GameApp::RunHeadless() {
     while (!ShouldStop()) Step();
 }
 
+namespace {
+// SDL reports pixels from the top-left corner; the engine's screen points start bottom-left.
+void QueuePointer(PointerEvent::Type type, float x, float yFromTop, int pointerId) {
+    PointerEvent e;
+    e.type = type;
+    e.position = Vector2(x, static_cast<float>(Screen::height()) - yFromTop);
+    e.pointerId = pointerId;
+    Input::QueueEvent(e);
+}
+
+void TranslateEvent(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
+            QueuePointer(event.type == SDL_MOUSEBUTTONDOWN ? PointerEvent::Type::Down : PointerEvent::Type::Up,
+                         static_cast<float>(event.button.x), static_cast<float>(event.button.y), 0);
+            break;
+        case SDL_MOUSEMOTION:
+            if (event.motion.which == SDL_TOUCH_MOUSEID || !(event.motion.state & SDL_BUTTON_LMASK)) break;
+            QueuePointer(PointerEvent::Type::Move, static_cast<float>(event.motion.x), static_cast<float>(event.motion.y), 0);
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION: {
+            PointerEvent::Type type = event.type == SDL_FINGERDOWN ? PointerEvent::Type::Down
+                                      : event.type == SDL_FINGERUP ? PointerEvent::Type::Up
+                                                                   : PointerEvent::Type::Move;
+            QueuePointer(type, event.tfinger.x * static_cast<float>(Screen::width()),
+                         event.tfinger.y * static_cast<float>(Screen::height()), static_cast<int>(event.tfinger.fingerId % 1000) + 1);
+            break;
+        }
+        default: break;
+    }
+}
+}  // namespace
+
 void GameApp::RunWithRenderer(bool offscreen) {
     RenderContext context;
-    if (!context.Create(Screen::DEFAULT_WIDTH, Screen::DEFAULT_HEIGHT, offscreen)) {
+    if (!context.Create(_options.windowWidth, _options.windowHeight, offscreen)) {
         Debug::LogError(context.error() + ": running headless instead");
         RunHeadless();
         return;
     }
-    int renderHook = _loop->AddHook(FramePhase::Render, [&context](float) {
+    Renderer renderer;
+    CanvasRenderer canvases;
+    std::string error;
+    if (!renderer.Init(error) || !canvases.Init(error)) {
+        Debug::LogError("the renderer cannot start (" + error + "): running headless instead");
+        RunHeadless();
+        return;
+    }
+    EventSystem events(_scene.get());
+    Input::SetInterfaceHandler(&events);
+    bool screenshotTaken = false;
+    int renderHook = _loop->AddHook(FramePhase::Render, [&](float) {
         int w = 0, h = 0;
         context.GetDrawableSize(w, h);
-        glViewport(0, 0, w, h);
-        glClearColor(0.11f, 0.13f, 0.17f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        renderer.Render(*_scene, w, h);
+        canvases.Render(*_scene, w, h);
+        // The last frame of the run is the one the picture shows; read it before the swap.
+        if (!_options.screenshot.empty() && ShouldStop() && !screenshotTaken) {
+            std::string why;
+            if (context.SavePng(_options.screenshot, why)) {
+                screenshotTaken = true;
+                Trace::Event("screenshot", {{"file", _options.screenshot}, {"width", w}, {"height", h}});
+            } else {
+                Debug::LogError("screenshot: " + why);
+            }
+        }
         context.SwapBuffers();
     });
     auto last = std::chrono::steady_clock::now();
     while (!ShouldStop()) {
         SDL_Event event;
-        while (SDL_PollEvent(&event))
+        while (SDL_PollEvent(&event)) {
             if (event.type == SDL_QUIT) g_quitRequested = true;
+            TranslateEvent(event);
+        }
         if (g_quitRequested) break;
         auto now = std::chrono::steady_clock::now();
         float real = std::chrono::duration<float>(now - last).count();
@@ -170,6 +247,8 @@ void GameApp::RunWithRenderer(bool offscreen) {
         }
     }
     _loop->RemoveHook(renderHook);
+    Input::SetInterfaceHandler(nullptr);
+    if (!_options.screenshot.empty() && !screenshotTaken) _screenshotFailed = true;
 }
 
 void GameApp::Run() {

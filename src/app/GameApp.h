@@ -33,6 +33,8 @@ public:
     nlohmann::json Summary() const;
 
     const std::string& error() const { return _error; }
+    // A picture was asked for and could not be written.
+    bool screenshotFailed() const { return _screenshotFailed; }
     platform::Scene* scene() const { return _scene.get(); }
     platform::FrameLoop* loop() const { return _loop.get(); }
     // One frame with the configured frame time (tests drive the game with this).
@@ -57,6 +59,7 @@ private:
     int _traceListener = 0;
     double _simulatedMs = 0;  // wall time spent inside frames
     bool _shutDown = false;
+    bool _screenshotFailed = false;
     nlohmann::json _finalSummary;
 };
 

@@ -36,10 +36,6 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (!options.screenshot.empty()) {
-        std::fprintf(stderr, "wreckyard: --screenshot is not available in this build yet\n");
-        return 2;
-    }
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 
@@ -51,5 +47,9 @@ int main(int argc, char** argv) {
     app.Run();
     app.Shutdown();
     std::printf("%s\n", app.Summary().dump().c_str());
+    if (app.screenshotFailed()) {
+        std::fprintf(stderr, "wreckyard: the screenshot %s could not be written\n", options.screenshot.c_str());
+        return 1;
+    }
     return 0;
 }

@@ -10,6 +10,7 @@
 
 #include "core/QXBehaviour.h"
 #include "kit/QXManager.h"
+#include "platform/input/Input.h"
 #include "platform/debug/Trace.h"
 #include "platform/math/Random.h"
 #include "platform/prefs/PlayerPrefs.h"
@@ -29,6 +30,7 @@ protected:
         platform::Random::InitState(7);
         platform::PlayerPrefs::Use(platform::Preferences::OpenInMemory());
         platform::Resources::SetRoot(WY_TEST_RESOURCES);
+        platform::Input::Reset();
         _traceId = platform::Trace::AddListener([this](const nlohmann::json& e) { events.push_back(e); });
     }
     void TearDown() override {
@@ -37,6 +39,7 @@ protected:
         QXBehaviour::ClearRegistry();
         platform::Scene::SetActiveScene(nullptr);
         platform::Resources::ClearCache();
+        platform::Input::Reset();
     }
     // Loads the game's main scene; the controller enters Home on the first frame.
     void LoadMainScene() {

@@ -6,6 +6,7 @@
 #include "core/Game.h"
 #include "core/Map.h"
 #include "core/Player.h"
+#include "platform/input/Input.h"
 #include "core/ResourcesManager.h"
 #include "destruction/DestructibleCar.h"
 #include "kit/NoInternetManager.h"
@@ -187,6 +188,37 @@ TEST_F(GameTest, SwitchesAndRotationContainer) {
     game()->state = S::WillPlaying;
     game()->state = S::Home;  // Home straightens the platform
     EXPECT_EQ(game()->GetRotationContainer()->localRotation(), Quaternion::identity());
+}
+
+}  // namespace Tavrin
+
+namespace Tavrin {
+
+TEST_F(GameTest, ThePlayersGestureReachesTheGameOnlyWhilePlaying) {
+    LoadMainScene();
+    Frames(1);
+    auto press = [&](float x) {
+        platform::PointerEvent e;
+        e.position = Vector2(x, 700);
+        e.type = platform::PointerEvent::Type::Down;
+        Input::QueueEvent(e);
+        Frames(3);
+        e.type = platform::PointerEvent::Type::Up;
+        Input::QueueEvent(e);
+        Frames(1);
+    };
+    Player* player = QXBehaviour::PLAYER.get();
+    press(100);  // at home
+    EXPECT_EQ(player->forwardedUpdates, 0);
+    game()->state = S::WillPlaying;
+    Frames(9);
+    ASSERT_EQ(game()->state.get(), S::Playing);
+    press(100);  // began on the down's frame, executing on the two frames after, ended on the up's frame
+    EXPECT_EQ(player->forwardedUpdates, 4);
+    Frames(9);
+    ASSERT_EQ(game()->state.get(), S::PickWeapon);
+    press(100);
+    EXPECT_EQ(player->forwardedUpdates, 4);
 }
 
 }  // namespace Tavrin

@@ -1,10 +1,258 @@
+// Reading meshes from glTF 2.0 files (.glb and .gltf with embedded or neighbouring buffers).
+// glTF is right-handed with +Z toward the viewer; we are left-handed with +Z forward, so Z flips,
+// and with it the triangle winding. Texture rows run bottom-up here, so V flips too.
+#include <nlohmann/json.hpp>
+
+#define TINYGLTF_IMPLEMENTATION
+#define TINYGLTF_NO_STB_IMAGE
+#define TINYGLTF_NO_STB_IMAGE_WRITE
+#define TINYGLTF_NO_EXTERNAL_IMAGE
+#define TINYGLTF_NO_INCLUDE_JSON
+#include <tiny_gltf.h>
+
+#include <algorithm>
+#include <cstring>
+
 #include "platform/render/Mesh.h"
 
 namespace platform {
+namespace {
+
+// Pictures are not ours to read here: materials load their textures themselves.
+bool IgnoreImage(tinygltf::Image*, const int, std::string*, std::string*, int, int, const unsigned char*, int, void*) {
+    return true;
+}
+
+float ReadComponent(const unsigned char* p, int componentType, bool normalized) {
+    switch (componentType) {
+        case TINYGLTF_COMPONENT_TYPE_FLOAT: {
+            float f;
+            std::memcpy(&f, p, sizeof f);
+            return f;
+        }
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return normalized ? p[0] / 255.0f : p[0];
+        case TINYGLTF_COMPONENT_TYPE_BYTE: {
+            auto v = static_cast<int8_t>(p[0]);
+            return normalized ? std::max(v / 127.0f, -1.0f) : v;
+        }
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
+            uint16_t v;
+            std::memcpy(&v, p, sizeof v);
+            return normalized ? v / 65535.0f : v;
+        }
+        case TINYGLTF_COMPONENT_TYPE_SHORT: {
+            int16_t v;
+            std::memcpy(&v, p, sizeof v);
+            return normalized ? std::max(v / 32767.0f, -1.0f) : v;
+        }
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: {
+            uint32_t v;
+            std::memcpy(&v, p, sizeof v);
+            return static_cast<float>(v);
+        }
+        default: return 0.0f;
+    }
+}
+
+// The accessor's elements as floats, `components` per element; false with the reason.
+bool ReadAccessor(const tinygltf::Model& model, int index, const std::vector<int>& allowedComponents,
+                  std::vector<float>& out, int& components, std::string& error) {
+    if (index < 0 || index >= static_cast<int>(model.accessors.size())) return error = "accessor " + std::to_string(index) + " does not exist", false;
+    const tinygltf::Accessor& a = model.accessors[static_cast<size_t>(index)];
+    components = tinygltf::GetNumComponentsInType(static_cast<uint32_t>(a.type));
+    if (std::find(allowedComponents.begin(), allowedComponents.end(), components) == allowedComponents.end())
+        return error = "accessor " + std::to_string(index) + " has " + std::to_string(components) + " components per element", false;
+    int componentSize = tinygltf::GetComponentSizeInBytes(static_cast<uint32_t>(a.componentType));
+    if (componentSize <= 0) return error = "accessor " + std::to_string(index) + " has an unknown component type", false;
+    if (a.sparse.isSparse) return error = "accessor " + std::to_string(index) + " is sparse, which is not supported", false;
+    out.assign(a.count * static_cast<size_t>(components), 0.0f);
+    if (a.bufferView < 0) return true;  // all zeros, as glTF says
+    if (a.bufferView >= static_cast<int>(model.bufferViews.size()))
+        return error = "accessor " + std::to_string(index) + " names a missing buffer view", false;
+    const tinygltf::BufferView& view = model.bufferViews[static_cast<size_t>(a.bufferView)];
+    if (view.buffer < 0 || view.buffer >= static_cast<int>(model.buffers.size()))
+        return error = "buffer view " + std::to_string(a.bufferView) + " names a missing buffer", false;
+    const std::vector<unsigned char>& data = model.buffers[static_cast<size_t>(view.buffer)].data;
+    size_t elementSize = static_cast<size_t>(componentSize) * static_cast<size_t>(components);
+    size_t stride = view.byteStride ? view.byteStride : elementSize;
+    size_t start = view.byteOffset + a.byteOffset;
+    if (a.count > 0) {
+        size_t last = start + (a.count - 1) * stride + elementSize;
+        if (last > view.byteOffset + view.byteLength || last > data.size())
+            return error = "accessor " + std::to_string(index) + " reads past the end of its buffer", false;
+    }
+    for (size_t i = 0; i < a.count; ++i)
+        for (int c = 0; c < components; ++c)
+            out[i * static_cast<size_t>(components) + static_cast<size_t>(c)] =
+                ReadComponent(&data[start + i * stride + static_cast<size_t>(c * componentSize)], a.componentType, a.normalized);
+    return true;
+}
+
+bool ReadIndices(const tinygltf::Model& model, int index, std::vector<uint32_t>& out, std::string& error) {
+    if (index < 0 || index >= static_cast<int>(model.accessors.size())) return error = "index accessor " + std::to_string(index) + " does not exist", false;
+    const tinygltf::Accessor& a = model.accessors[static_cast<size_t>(index)];
+    if (a.type != TINYGLTF_TYPE_SCALAR) return error = "indices are not scalars", false;
+    if (a.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE && a.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT &&
+        a.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT)
+        return error = "indices must be unsigned bytes, shorts or ints", false;
+    // Through floats would lose precision above 2^24: read the integers directly.
+    if (a.bufferView < 0 || a.bufferView >= static_cast<int>(model.bufferViews.size()))
+        return error = "index accessor " + std::to_string(index) + " has no buffer view", false;
+    const tinygltf::BufferView& view = model.bufferViews[static_cast<size_t>(a.bufferView)];
+    if (view.buffer < 0 || view.buffer >= static_cast<int>(model.buffers.size()))
+        return error = "buffer view " + std::to_string(a.bufferView) + " names a missing buffer", false;
+    const std::vector<unsigned char>& data = model.buffers[static_cast<size_t>(view.buffer)].data;
+    size_t size = static_cast<size_t>(tinygltf::GetComponentSizeInBytes(static_cast<uint32_t>(a.componentType)));
+    size_t stride = view.byteStride ? view.byteStride : size;
+    size_t start = view.byteOffset + a.byteOffset;
+    if (a.count > 0) {
+        size_t last = start + (a.count - 1) * stride + size;
+        if (last > view.byteOffset + view.byteLength || last > data.size())
+            return error = "indices read past the end of their buffer", false;
+    }
+    out.resize(a.count);
+    for (size_t i = 0; i < a.count; ++i) {
+        const unsigned char* p = &data[start + i * stride];
+        uint32_t v = 0;
+        if (size == 1) v = p[0];
+        else if (size == 2) {
+            uint16_t s;
+            std::memcpy(&s, p, 2);
+            v = s;
+        } else std::memcpy(&v, p, 4);
+        out[i] = v;
+    }
+    return true;
+}
+
+}  // namespace
 
 std::shared_ptr<Mesh> Mesh::LoadFile(const std::string& file, const std::string&, std::string& error) {
-    error = file + ": glTF meshes cannot be read by this build yet";
-    return nullptr;
+    tinygltf::TinyGLTF loader;
+    loader.SetImageLoader(&IgnoreImage, nullptr);
+    tinygltf::Model model;
+    std::string err, warn;
+    bool binary = file.size() >= 4 && (file.compare(file.size() - 4, 4, ".glb") == 0 || file.compare(file.size() - 4, 4, ".GLB") == 0);
+    bool ok = binary ? loader.LoadBinaryFromFile(&model, &err, &warn, file) : loader.LoadASCIIFromFile(&model, &err, &warn, file);
+    if (!ok) {
+        while (!err.empty() && (err.back() == '\n' || err.back() == '\r')) err.pop_back();
+        error = file + ": not a readable glTF file" + (err.empty() ? "" : " (" + err + ")");
+        return nullptr;
+    }
+    if (model.meshes.empty()) {
+        error = file + ": holds no mesh";
+        return nullptr;
+    }
+    const tinygltf::Mesh& source = model.meshes[0];
+    auto mesh = std::make_shared<Mesh>();
+    mesh->name = source.name;
+    bool allNormals = true, anyUv = false, anyColor = false;
+    std::vector<std::vector<int>> subMeshes;
+    for (size_t p = 0; p < source.primitives.size(); ++p) {
+        const tinygltf::Primitive& prim = source.primitives[p];
+        std::string where = file + ": mesh \"" + source.name + "\" primitive " + std::to_string(p) + ": ";
+        int mode = prim.mode < 0 ? TINYGLTF_MODE_TRIANGLES : prim.mode;
+        if (mode != TINYGLTF_MODE_TRIANGLES && mode != TINYGLTF_MODE_TRIANGLE_STRIP && mode != TINYGLTF_MODE_TRIANGLE_FAN) {
+            error = where + "drawing mode " + std::to_string(mode) + " is not supported (triangles only)";
+            return nullptr;
+        }
+        auto position = prim.attributes.find("POSITION");
+        if (position == prim.attributes.end()) {
+            error = where + "has no POSITION attribute";
+            return nullptr;
+        }
+        std::vector<float> pos, nrm, tex, col;
+        int pc = 0, nc = 0, tc = 0, cc = 0;
+        std::string why;
+        if (!ReadAccessor(model, position->second, {3}, pos, pc, why)) {
+            error = where + "POSITION: " + why;
+            return nullptr;
+        }
+        size_t count = pos.size() / 3;
+        auto readOptional = [&](const char* name, const std::vector<int>& allowed, std::vector<float>& out, int& comps) {
+            auto it = prim.attributes.find(name);
+            if (it == prim.attributes.end()) return true;
+            if (!ReadAccessor(model, it->second, allowed, out, comps, why)) {
+                error = where + name + ": " + why;
+                return false;
+            }
+            if (out.size() / static_cast<size_t>(comps) != count) {
+                error = where + name + " has " + std::to_string(out.size() / static_cast<size_t>(comps)) + " elements for " +
+                        std::to_string(count) + " vertices";
+                return false;
+            }
+            return true;
+        };
+        if (!readOptional("NORMAL", {3}, nrm, nc) || !readOptional("TEXCOORD_0", {2}, tex, tc) ||
+            !readOptional("COLOR_0", {3, 4}, col, cc))
+            return nullptr;
+
+        size_t base = mesh->vertices.size();
+        if (base + count > static_cast<size_t>(INT32_MAX)) {
+            error = where + "too many vertices";
+            return nullptr;
+        }
+        for (size_t i = 0; i < count; ++i) {
+            mesh->vertices.emplace_back(pos[i * 3], pos[i * 3 + 1], -pos[i * 3 + 2]);
+            mesh->normals.push_back(nrm.empty() ? Vector3::zero() : Vector3(nrm[i * 3], nrm[i * 3 + 1], -nrm[i * 3 + 2]));
+            mesh->uv.push_back(tex.empty() ? Vector2(0, 0) : Vector2(tex[i * 2], 1.0f - tex[i * 2 + 1]));
+            if (col.empty()) mesh->colors.push_back(Color::white());
+            else if (cc == 3) mesh->colors.emplace_back(col[i * 3], col[i * 3 + 1], col[i * 3 + 2], 1.0f);
+            else mesh->colors.emplace_back(col[i * 4], col[i * 4 + 1], col[i * 4 + 2], col[i * 4 + 3]);
+        }
+        allNormals = allNormals && !nrm.empty();
+        anyUv = anyUv || !tex.empty();
+        anyColor = anyColor || !col.empty();
+
+        std::vector<uint32_t> indices;
+        if (prim.indices >= 0) {
+            if (!ReadIndices(model, prim.indices, indices, why)) {
+                error = where + why;
+                return nullptr;
+            }
+        } else {
+            indices.resize(count);
+            for (size_t i = 0; i < count; ++i) indices[i] = static_cast<uint32_t>(i);
+        }
+        for (uint32_t i : indices)
+            if (i >= count) {
+                error = where + "index " + std::to_string(i) + " is out of range (" + std::to_string(count) + " vertices)";
+                return nullptr;
+            }
+        // Triangle lists in glTF's counter-clockwise order; ours is clockwise, so b and c swap.
+        std::vector<int> tris;
+        auto add = [&](uint32_t a, uint32_t b, uint32_t c) {
+            if (a == b || b == c || a == c) return;  // degenerate (strip joins)
+            tris.push_back(static_cast<int>(base + a));
+            tris.push_back(static_cast<int>(base + c));
+            tris.push_back(static_cast<int>(base + b));
+        };
+        if (mode == TINYGLTF_MODE_TRIANGLES) {
+            if (indices.size() % 3 != 0) {
+                error = where + std::to_string(indices.size()) + " indices do not make whole triangles";
+                return nullptr;
+            }
+            for (size_t i = 0; i + 2 < indices.size(); i += 3) add(indices[i], indices[i + 1], indices[i + 2]);
+        } else if (mode == TINYGLTF_MODE_TRIANGLE_STRIP) {
+            for (size_t i = 0; i + 2 < indices.size(); ++i)
+                if (i % 2 == 0) add(indices[i], indices[i + 1], indices[i + 2]);
+                else add(indices[i + 1], indices[i], indices[i + 2]);
+        } else {
+            for (size_t i = 1; i + 1 < indices.size(); ++i) add(indices[0], indices[i], indices[i + 1]);
+        }
+        subMeshes.push_back(std::move(tris));
+    }
+    if (subMeshes.empty()) {
+        error = file + ": mesh \"" + source.name + "\" has no primitives";
+        return nullptr;
+    }
+    if (!anyUv) mesh->uv.clear();
+    if (!anyColor) mesh->colors.clear();
+    mesh->SetSubMeshCount(static_cast<int>(subMeshes.size()));
+    for (size_t i = 0; i < subMeshes.size(); ++i) mesh->SetTriangles(std::move(subMeshes[i]), static_cast<int>(i));
+    if (!allNormals) mesh->RecalculateNormals();
+    mesh->MarkModified();
+    return mesh;
 }
 
 }  // namespace platform

@@ -123,3 +123,10 @@ void PrimitiveMeshes::RegisterResources() {
 }
 
 }  // namespace platform
+
+namespace platform {
+namespace {
+// The "Builtin/..." meshes resolve from the start, in the program and in every test alike.
+[[maybe_unused]] const bool g_builtinsRegistered = (PrimitiveMeshes::RegisterResources(), true);
+}  // namespace
+}  // namespace platform

@@ -7,6 +7,19 @@
 #include <cmath>
 
 namespace platform {
+namespace {
+uint64_t g_glEpoch = 0;
+}
+
+void Texture::ForgetAllGL() { ++g_glEpoch; }
+
+bool Texture::DropStaleGL() {
+    if (_glEpoch == g_glEpoch) return false;
+    _glEpoch = g_glEpoch;
+    _glHandle = 0;
+    _uploadedVersion = 0;
+    return true;
+}
 
 Texture::Texture(int width, int height, const Color& fill) {
     Resize(width, height);
@@ -59,6 +72,7 @@ void Texture::SetPixel(int x, int y, const Color& c) {
 }
 
 uint32_t Texture::GetGLHandle() {
+    DropStaleGL();
     if (_glHandle == 0) {
         GLuint name = 0;
         glGenTextures(1, &name);

@@ -43,8 +43,13 @@ public:
 
     // One white pixel: what untextured drawing samples.
     static std::shared_ptr<Texture> White();
+    // A new GL context replaced the old one: every texture's GPU copy is gone and uploads again.
+    static void ForgetAllGL();
 
 protected:
+    // True (and the stale handle dropped) when the handle belongs to an earlier context.
+    bool DropStaleGL();
+    uint64_t _glEpoch = 0;
     int _width = 0;
     int _height = 0;
     std::vector<uint8_t> _pixels;

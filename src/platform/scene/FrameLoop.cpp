@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/input/Input.h"
 #include "platform/scene/Scene.h"
 #include "platform/time/Time.h"
 #include "platform/tween/TweenManager.h"
@@ -26,6 +27,7 @@ void FrameLoop::RunHooks(FramePhase phase, float dt) {
 void FrameLoop::Frame(float unscaledDeltaSeconds) {
     Time::BeginFrame(unscaledDeltaSeconds);
     ++_frames;
+    Input::Update();
     RunHooks(FramePhase::Input, Time::unscaledDeltaTime());
     if (_scene) {
         _scene->RunPendingStarts();

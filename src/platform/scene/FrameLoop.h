@@ -1,5 +1,5 @@
 #pragma once
-// One frame of the game, in this order: input events and gesture updates -> fixed steps
+// One frame of the game, in this order: input events and gesture updates (Input::Update) -> fixed steps
 // (FixedUpdate, then physics and its contact callbacks) as the scaled time needs -> Update ->
 // routines and named calls -> tweens -> LateUpdate -> end-of-frame destroys -> render.
 // Pacing is the runner's job. Headless and windowed runs share this loop.

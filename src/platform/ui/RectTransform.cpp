@@ -1,6 +1,7 @@
 #include "platform/ui/RectTransform.h"
 
 #include "platform/scene/Reflect.h"
+#include "platform/ui/UiLayout.h"
 
 namespace platform {
 
@@ -36,6 +37,32 @@ void RectTransform::Stretch() {
     anchorMax = Vector2(1.0f, 1.0f);
     offsetMin = Vector2(0.0f, 0.0f);
     offsetMax = Vector2(0.0f, 0.0f);
+}
+
+void RectTransform::SetAnchor(const Vector2& anchor, const Vector2& size, const Vector2& position) {
+    anchorMin = anchorMax = anchor;
+    offsetMin = Vector2::zero();
+    offsetMax = Vector2::zero();
+    SetSizeDelta(size);
+    SetAnchoredPosition(position);
+}
+
+Rect RectTransform::rect() const {
+    UiNode node;
+    if (gameObject()) UiLayout::Resolve(*gameObject(), node);
+    return node.rect;
+}
+
+Rect RectTransform::GetWorldRect() const {
+    UiNode node;
+    if (gameObject()) UiLayout::Resolve(*gameObject(), node);
+    return node.ScreenBounds();
+}
+
+void RectTransform::GetWorldCorners(Vector2 out[4]) const {
+    UiNode node;
+    if (gameObject()) UiLayout::Resolve(*gameObject(), node);
+    node.GetScreenCorners(out);
 }
 
 }  // namespace platform

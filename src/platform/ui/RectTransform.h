@@ -1,8 +1,11 @@
 #pragma once
 // The interface rectangle of an object: anchors (fractions of the parent's rectangle), the offsets
-// of its corners from the anchors in reference pixels, and its pivot.
+// of its corners from the anchors in reference pixels, and its pivot. The object's Transform adds
+// its local scale and rotation (about the pivot) and its local position (reference pixels in the
+// parent's space). See UiLayout for how a whole hierarchy resolves.
 #include "platform/math/Vector2.h"
 #include "platform/scene/Component.h"
+#include "platform/ui/Rect.h"
 
 namespace platform {
 
@@ -24,6 +27,16 @@ public:
     void SetAnchoredPosition(const Vector2& position);
     // Makes the rectangle fill its parent exactly.
     void Stretch();
+    // Anchors both corners at one point of the parent (fractions), keeping the size given.
+    void SetAnchor(const Vector2& anchor, const Vector2& size, const Vector2& position = Vector2::zero());
+
+    // The rectangle in its own space: reference pixels, origin at the pivot.
+    Rect rect() const;
+    // On screen: pixels, origin bottom-left, y up (the bounds, when the element is turned).
+    Rect GetWorldRect() const;
+    Rect GetScreenRect() const { return GetWorldRect(); }
+    // Bottom-left, top-left, top-right, bottom-right, in screen pixels.
+    void GetWorldCorners(Vector2 out[4]) const;
 };
 
 }  // namespace platform

@@ -1,0 +1,87 @@
+#include "platform/physics/Collider.h"
+
+#include "platform/debug/Log.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Reflect.h"
+#include "platform/scene/Scene.h"
+
+namespace platform {
+
+WY_REGISTER(Collider)
+
+void Collider::Reflect(TypeBuilder<Collider>& t) { t.Field("isTrigger", &Collider::isTrigger); }
+
+Collider::~Collider() {
+    // Freed with its scene, without OnDisable: leave the world quietly (the object is half gone).
+    if (_world) _world->RemoveCollider(this, false);
+}
+
+void Collider::OnEnable() {
+    GameObject* go = gameObject();
+    if (go && go->scene()) go->scene()->GetSystem<PhysicsWorld>().AddCollider(this);
+}
+
+void Collider::OnDisable() {
+    if (_world) _world->RemoveCollider(this, true);
+}
+
+Rigidbody* Collider::attachedRigidbody() const {
+    for (Transform* t = transform(); t; t = t->parent())
+        if (auto* body = t->gameObject()->GetComponent<Rigidbody>(); body && body->isActiveAndEnabled()) return body;
+    return nullptr;
+}
+
+Pose Collider::Frame() const {
+    Transform* t = transform();
+    return Pose{t->position(), t->rotation()};
+}
+
+bool Collider::RefreshShape(bool forceConvex) const {
+    ShapeRequest request;
+    Describe(request);
+    Transform* t = transform();
+    bool scaleChanged = false;
+    if (t->poseVersion() != _scaleVersion) {
+        _scaleVersion = t->poseVersion();
+        Vector3 s = t->lossyScale();
+        scaleChanged = s.x != _scale.x || s.y != _scale.y || s.z != _scale.z;
+        _scale = s;
+    }
+    if (_built && !scaleChanged && forceConvex == _forceConvex && request == _request) return false;
+    _request = std::move(request);
+    _forceConvex = forceConvex;
+    std::string problem;
+    _shape = ColliderShape::Build(_request, _scale, forceConvex, problem);
+    _built = true;
+    ++_shapeStamp;
+    if (!problem.empty() && problem != _problem)
+        Debug::LogWarning(GetType().name() + " on \"" + gameObject()->name + "\" " + problem);
+    _problem = problem;
+    return true;
+}
+
+const ColliderShape& Collider::shape() const {
+    RefreshShape(_forceConvex);
+    return _shape;
+}
+
+Pose Collider::shapePose() const {
+    const ColliderShape& s = shape();
+    return Frame() * Pose{s.origin, Quaternion::identity()};
+}
+
+Bounds Collider::bounds() const {
+    const ColliderShape& s = shape();
+    return s.WorldBounds(Frame() * Pose{s.origin, Quaternion::identity()});
+}
+
+Vector3 Collider::ClosestPoint(const Vector3& point) const {
+    const ColliderShape& s = shape();
+    Pose pose = Frame() * Pose{s.origin, Quaternion::identity()};
+    if (!s.valid()) return pose.position;
+    return pose.TransformPoint(s.ClosestPoint(pose.InverseTransformPoint(point)));
+}
+
+}  // namespace platform

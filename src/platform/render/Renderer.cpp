@@ -1,0 +1,1018 @@
+#include "platform/render/Renderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/debug/Log.h"
+#include "platform/math/Mathf.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleDrawer.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/render/RenderTexture.h"
+#include "platform/render/ShaderProgram.h"
+#include "platform/render/Texture.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/Transform.h"
+
+namespace platform {
+namespace {
+
+// ---- Shaders -------------------------------------------------------------------------------------
+
+const char* LIT_VS = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
+uniform mat4 uViewProj;
+out vec3 vWorldPos;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vWorldPos = world.xyz;
+    vNormal = uNormalMatrix * aNormal;
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uViewProj * world;
+}
+)";
+
+const char* LIT_FS = R"(#version 330 core
+in vec3 vWorldPos;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+
+uniform vec4 uColor;
+uniform vec3 uEmission;
+uniform float uSmoothness;
+uniform int uLit;
+uniform int uFlat;
+uniform sampler2D uTex;
+uniform vec3 uCameraPos;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+
+uniform int uDirCount;
+uniform vec3 uDirDirection[4];  // where the light travels
+uniform vec3 uDirColor[4];
+
+uniform int uLightCount;
+uniform vec4 uLightPos[8];      // xyz position, w = 1 / range
+uniform vec3 uLightColor[8];
+uniform vec3 uLightSpotDir[8];
+uniform vec2 uLightCone[8];     // cosines of the outer and inner half-angles
+
+uniform int uShadowOn;          // directional light 0 casts shadows on this object
+uniform sampler2DShadow uShadowMap;
+uniform mat4 uLightViewProj;
+uniform vec2 uShadowTexel;
+uniform float uShadowNormalOffset;
+uniform vec2 uShadowFade;       // distance from the camera where shadows start and end fading
+
+float ShadowFactor(vec3 n, vec3 l) {
+    // Offsetting the lookup along the normal (more at grazing light) keeps acne away without
+    // lifting the shadow off its caster.
+    float ndl = clamp(dot(n, l), 0.0, 1.0);
+    vec3 p = vWorldPos + n * uShadowNormalOffset * (1.0 + 2.0 * sqrt(1.0 - ndl * ndl));
+    vec4 s = uLightViewProj * vec4(p, 1.0);
+    vec3 c = s.xyz / s.w * 0.5 + 0.5;
+    if (c.z >= 1.0 || c.x <= 0.0 || c.y <= 0.0 || c.x >= 1.0 || c.y >= 1.0) return 1.0;
+    // Four bilinear comparisons (each already a 2x2 filter) soften the edge over about 3x3 texels.
+    vec2 o = uShadowTexel * 0.75;
+    float shadow = 0.25 * (texture(uShadowMap, vec3(c.xy + vec2(-o.x, -o.y), c.z)) +
+                           texture(uShadowMap, vec3(c.xy + vec2(o.x, -o.y), c.z)) +
+                           texture(uShadowMap, vec3(c.xy + vec2(-o.x, o.y), c.z)) +
+                           texture(uShadowMap, vec3(c.xy + vec2(o.x, o.y), c.z)));
+    float fade = clamp((length(vWorldPos - uCameraPos) - uShadowFade.x) / max(uShadowFade.y - uShadowFade.x, 0.001), 0.0, 1.0);
+    return mix(shadow, 1.0, fade);
+}
+
+void main() {
+    vec4 albedo = uColor * vColor * texture(uTex, vUv);
+    if (uLit == 0) {
+        fragColor = vec4(albedo.rgb + uEmission, albedo.a);
+        return;
+    }
+    vec3 n;
+    if (uFlat == 1) {
+        // Face normal from the screen-space slope of the surface: always faces the viewer.
+        n = normalize(cross(dFdy(vWorldPos), dFdx(vWorldPos)));
+    } else {
+        n = normalize(vNormal);
+        if (!gl_FrontFacing) n = -n;
+    }
+    vec3 v = normalize(uCameraPos - vWorldPos);
+    vec3 diffuse = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+    vec3 specular = vec3(0.0);
+    float shininess = exp2(10.0 * uSmoothness + 1.0);
+    float specStrength = uSmoothness * uSmoothness;
+    for (int i = 0; i < uDirCount; ++i) {
+        vec3 l = -uDirDirection[i];
+        float ndl = dot(n, l);
+        if (ndl <= 0.0) continue;
+        float shadow = (i == 0 && uShadowOn == 1) ? ShadowFactor(n, l) : 1.0;
+        diffuse += uDirColor[i] * ndl * shadow;
+        vec3 h = normalize(l + v);
+        specular += uDirColor[i] * pow(max(dot(n, h), 0.0), shininess) * specStrength * shadow;
+    }
+    for (int i = 0; i < uLightCount; ++i) {
+        vec3 d = uLightPos[i].xyz - vWorldPos;
+        float dist = length(d);
+        vec3 l = d / max(dist, 1e-4);
+        float ndl = dot(n, l);
+        if (ndl <= 0.0) continue;
+        float x = dist * uLightPos[i].w;
+        float fall = clamp(1.0 - x * x, 0.0, 1.0);
+        float atten = fall * fall / (1.0 + 4.0 * x * x);
+        atten *= smoothstep(uLightCone[i].x, uLightCone[i].y, dot(-l, uLightSpotDir[i]));
+        diffuse += uLightColor[i] * ndl * atten;
+        vec3 h = normalize(l + v);
+        specular += uLightColor[i] * pow(max(dot(n, h), 0.0), shininess) * specStrength * atten;
+    }
+    fragColor = vec4(albedo.rgb * diffuse + specular + uEmission, albedo.a);
+}
+)";
+
+const char* DEPTH_VS = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uMvp;
+void main() { gl_Position = uMvp * vec4(aPosition, 1.0); }
+)";
+
+const char* DEPTH_FS = R"(#version 330 core
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
+)";
+
+// A triangle covering the screen, from gl_VertexID alone.
+const char* FULLSCREEN_VS = R"(#version 330 core
+void main() {
+    vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// Pixels outside the highlighted silhouette but within `uRadius` of it take the outline colour,
+// with a soft last pixel.
+const char* OUTLINE_FS = R"(#version 330 core
+uniform sampler2D uMask;
+uniform vec4 uOutlineColor;
+uniform float uRadius;
+out vec4 fragColor;
+void main() {
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    ivec2 size = textureSize(uMask, 0);
+    if (texelFetch(uMask, p, 0).r > 0.5) discard;
+    int r = int(ceil(uRadius));
+    float best = 1e9;
+    for (int y = -r; y <= r; ++y) {
+        for (int x = -r; x <= r; ++x) {
+            float d2 = float(x * x + y * y);
+            if (d2 >= best) continue;
+            ivec2 q = clamp(p + ivec2(x, y), ivec2(0), size - 1);
+            if (texelFetch(uMask, q, 0).r > 0.5) best = d2;
+        }
+    }
+    float coverage = clamp(uRadius + 0.5 - sqrt(best), 0.0, 1.0);
+    if (coverage <= 0.0) discard;
+    fragColor = vec4(uOutlineColor.rgb, uOutlineColor.a * coverage);
+}
+)";
+
+// ---- Small math helpers --------------------------------------------------------------------------
+
+struct Plane4 {
+    float a, b, c, d;
+};
+
+// The six clip planes of a view-projection (normals inward).
+std::array<Plane4, 6> FrustumPlanes(const Matrix4x4& m) {
+    Vector4 r0 = m.GetRow(0), r1 = m.GetRow(1), r2 = m.GetRow(2), r3 = m.GetRow(3);
+    Vector4 p[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+    std::array<Plane4, 6> out{};
+    for (int i = 0; i < 6; ++i) out[static_cast<size_t>(i)] = Plane4{p[i].x, p[i].y, p[i].z, p[i].w};
+    return out;
+}
+
+bool BoxVisible(const std::array<Plane4, 6>& planes, const Bounds& b) {
+    for (const Plane4& p : planes) {
+        float dist = p.a * b.center.x + p.b * b.center.y + p.c * b.center.z + p.d;
+        float reach = std::abs(p.a) * b.extents.x + std::abs(p.b) * b.extents.y + std::abs(p.c) * b.extents.z;
+        if (dist + reach < 0.0f) return false;
+    }
+    return true;
+}
+
+void NormalMatrix(const Matrix4x4& model, float out[9]) {
+    Matrix4x4 inv;
+    if (!model.TryInverse(inv)) inv = Matrix4x4::identity();
+    // Transpose of the inverse, upper 3x3, column-major.
+    for (int col = 0; col < 3; ++col)
+        for (int row = 0; row < 3; ++row) out[col * 3 + row] = inv(col, row);
+}
+
+float Determinant3(const Matrix4x4& m) {
+    Vector3 c0 = m.GetColumn(0).xyz(), c1 = m.GetColumn(1).xyz(), c2 = m.GetColumn(2).xyz();
+    return Vector3::Dot(Vector3::Cross(c0, c1), c2);
+}
+
+void SetColor3(GLint location, const Color& c, float scale = 1.0f) {
+    if (location >= 0) glUniform3f(location, c.r * scale, c.g * scale, c.b * scale);
+}
+
+struct LitUniforms {
+    GLint model, normalMatrix, viewProj, color, emission, smoothness, lit, flat, tex, cameraPos, ambientSky,
+        ambientGround, dirCount, dirDirection, dirColor, lightCount, lightPos, lightColor, lightSpotDir, lightCone,
+        shadowOn, shadowMap, lightViewProj, shadowTexel, shadowNormalOffset, shadowFade;
+};
+
+}  // namespace
+
+// ---- Renderer state ------------------------------------------------------------------------------
+
+struct Renderer::State {
+    struct GpuMesh {
+        std::weak_ptr<Mesh> owner;
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        uint64_t version = 0;
+        uint64_t failedVersion = 0;
+        std::vector<std::pair<int, int>> subMeshes;  // first index, index count
+        bool hasNormals = false;
+        bool valid = false;
+        uint64_t lastFrame = 0;
+    };
+
+    // What every visible renderer needs this frame, computed once for all cameras.
+    struct Object {
+        MeshRenderer* renderer = nullptr;
+        GpuMesh* gpu = nullptr;
+        Matrix4x4 model;
+        float normalMatrix[9] = {};
+        bool mirrored = false;
+        Bounds bounds;
+        int layer = 0;
+        std::array<int, MAX_LIGHTS_PER_OBJECT> lights{};
+        int lightCount = 0;
+    };
+
+    struct LocalLight {
+        Vector3 position;
+        Vector3 direction;
+        Color color;  // times intensity
+        float range = 10.0f;
+        float cosOuter = -2.0f, cosInner = -1.0f;
+        float strength = 0.0f;
+    };
+
+    struct DrawItem {
+        int object;
+        int subMesh;
+        Material* material;
+        int queue;
+        float depth;  // squared distance to the camera
+    };
+
+    ShaderProgram lit, depth, mask, outline;
+    LitUniforms u{};
+    GLint depthMvp = -1, maskMvp = -1, outlineMask = -1, outlineColor = -1, outlineRadius = -1;
+    GLuint shadowFbo = 0, shadowTex = 0, emptyVao = 0;
+    GLuint maskFbo = 0, maskTex = 0;
+    int maskWidth = 0, maskHeight = 0;
+    std::shared_ptr<Texture> white;
+    Material defaultMaterial;
+    ParticleDrawer particles;
+    bool ready = false;
+    bool particlesReady = false;
+
+    std::unordered_map<const Mesh*, GpuMesh> meshes;
+    uint64_t frame = 0;
+    std::vector<Object> objects;
+    std::vector<LocalLight> localLights;
+    std::vector<Light*> directional;  // the shadowed one first
+    std::vector<DrawItem> items;
+
+    // Per-camera values.
+    Matrix4x4 viewProj;
+    Matrix4x4 lightViewProj;
+    bool shadowsThisCamera = false;
+    Vector3 cameraPos;
+    float shadowDistance = 30.0f;
+
+    // Uniform cache: what the lit program last received.
+    const Material* boundMaterial = nullptr;
+    const std::array<int, MAX_LIGHTS_PER_OBJECT>* boundLights = nullptr;
+    int boundLightCount = -1;
+    int boundShadowOn = -1;
+    int boundFlat = -1;
+
+    GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh, Stats& stats);
+    void ReleaseMesh(GpuMesh& g);
+    void CollectFrame(Scene& scene, Stats& stats);
+    void SelectLights(Object& o);
+    bool FitShadow(Camera& camera, const Light& light);
+    void DrawShadowMap(Camera& camera, Stats& stats);
+    void BindMaterial(const Material& m, bool flat);
+    void BindLights(const Object& o);
+    void SetFrameUniforms(Camera& camera);
+    void DrawItems(size_t begin, size_t end, Stats& stats);
+    void DrawOutline(Camera& camera, int width, int height, const Color& color, float widthPx, Stats& stats);
+    void RenderCamera(Camera& camera, GLuint framebuffer, int width, int height, Renderer& owner);
+    bool EnsureMask(int width, int height);
+};
+
+Renderer::Renderer() : _state(std::make_unique<State>()) {}
+
+Renderer::~Renderer() = default;
+
+bool Renderer::isReady() const { return _state->ready; }
+
+bool Renderer::Init(std::string& error) {
+    State& s = *_state;
+    if (s.ready) return true;
+    if (!epoxy_is_desktop_gl() || epoxy_gl_version() < 33) {
+        error = "the renderer needs OpenGL 3.3 (have " + std::to_string(epoxy_gl_version()) + ")";
+        Debug::LogError("Renderer: " + error);
+        return false;
+    }
+    // A fresh context: textures uploaded into an earlier one must upload again.
+    Texture::ForgetAllGL();
+    if (!s.lit.Build("lit", LIT_VS, LIT_FS, error) || !s.depth.Build("shadow depth", DEPTH_VS, DEPTH_FS, error) ||
+        !s.mask.Build("outline mask", DEPTH_VS, DEPTH_FS, error) ||
+        !s.outline.Build("outline", FULLSCREEN_VS, OUTLINE_FS, error))
+        return false;
+    const ShaderProgram& p = s.lit;
+    s.u = LitUniforms{p.Uniform("uModel"), p.Uniform("uNormalMatrix"), p.Uniform("uViewProj"), p.Uniform("uColor"),
+                      p.Uniform("uEmission"), p.Uniform("uSmoothness"), p.Uniform("uLit"), p.Uniform("uFlat"),
+                      p.Uniform("uTex"), p.Uniform("uCameraPos"), p.Uniform("uAmbientSky"),
+                      p.Uniform("uAmbientGround"), p.Uniform("uDirCount"), p.Uniform("uDirDirection"),
+                      p.Uniform("uDirColor"), p.Uniform("uLightCount"), p.Uniform("uLightPos"),
+                      p.Uniform("uLightColor"), p.Uniform("uLightSpotDir"), p.Uniform("uLightCone"),
+                      p.Uniform("uShadowOn"), p.Uniform("uShadowMap"), p.Uniform("uLightViewProj"),
+                      p.Uniform("uShadowTexel"), p.Uniform("uShadowNormalOffset"), p.Uniform("uShadowFade")};
+    s.depthMvp = s.depth.Uniform("uMvp");
+    s.maskMvp = s.mask.Uniform("uMvp");
+    s.outlineMask = s.outline.Uniform("uMask");
+    s.outlineColor = s.outline.Uniform("uOutlineColor");
+    s.outlineRadius = s.outline.Uniform("uRadius");
+    s.lit.Use();
+    glUniform1i(s.u.tex, 0);
+    glUniform1i(s.u.shadowMap, 1);
+    s.outline.Use();
+    glUniform1i(s.outlineMask, 0);
+    glUseProgram(0);
+
+    // The shadow map: depth only, compared in the sampler (hardware 2x2 filtering on top of ours).
+    glGenTextures(1, &s.shadowTex);
+    glBindTexture(GL_TEXTURE_2D, s.shadowTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, SHADOW_MAP_SIZE, SHADOW_MAP_SIZE, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &s.shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, s.shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, s.shadowTex, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        error = "the shadow map framebuffer is incomplete (status " + std::to_string(status) + ")";
+        Debug::LogError("Renderer: " + error);
+        return false;
+    }
+    glGenVertexArrays(1, &s.emptyVao);
+    s.white = std::make_shared<Texture>(1, 1, Color::white());
+    s.white->filterMode = FilterMode::Point;
+    // Meshes without colours read this constant instead (attribute 3 left disabled).
+    glVertexAttrib4f(3, 1.0f, 1.0f, 1.0f, 1.0f);
+
+    std::string particleError;
+    s.particlesReady = s.particles.Init(particleError);
+    if (!s.particlesReady) Debug::LogError("Renderer: particles will not be drawn: " + particleError);
+    s.ready = true;
+    return true;
+}
+
+void Renderer::Shutdown() {
+    State& s = *_state;
+    if (!s.ready) return;
+    for (auto& entry : s.meshes) s.ReleaseMesh(entry.second);
+    s.meshes.clear();
+    s.lit.Release();
+    s.depth.Release();
+    s.mask.Release();
+    s.outline.Release();
+    glDeleteFramebuffers(1, &s.shadowFbo);
+    glDeleteTextures(1, &s.shadowTex);
+    glDeleteVertexArrays(1, &s.emptyVao);
+    if (s.maskFbo) glDeleteFramebuffers(1, &s.maskFbo);
+    if (s.maskTex) glDeleteTextures(1, &s.maskTex);
+    s.shadowFbo = s.shadowTex = s.emptyVao = s.maskFbo = s.maskTex = 0;
+    s.maskWidth = s.maskHeight = 0;
+    s.ready = false;
+}
+
+// ---- Meshes --------------------------------------------------------------------------------------
+
+void Renderer::State::ReleaseMesh(GpuMesh& g) {
+    if (g.vao) glDeleteVertexArrays(1, &g.vao);
+    if (g.vbo) glDeleteBuffers(1, &g.vbo);
+    if (g.ibo) glDeleteBuffers(1, &g.ibo);
+    g.vao = g.vbo = g.ibo = 0;
+}
+
+Renderer::State::GpuMesh* Renderer::State::Upload(const std::shared_ptr<Mesh>& mesh, Stats& stats) {
+    GpuMesh& g = meshes[mesh.get()];
+    if (g.owner.lock() != mesh) {
+        // A new mesh, or a new one at a freed one's address.
+        g.owner = mesh;
+        g.version = 0;
+        g.failedVersion = 0;
+    }
+    g.lastFrame = frame;
+    if (g.version == mesh->version()) return g.valid ? &g : nullptr;
+    if (g.failedVersion == mesh->version()) return nullptr;
+    std::string why;
+    if (!mesh->Validate(why)) {
+        g.failedVersion = mesh->version();
+        g.valid = false;
+        Debug::LogError("Renderer: mesh \"" + (mesh->name.empty() ? mesh->resourcePath : mesh->name) +
+                        "\" cannot be drawn: " + why);
+        return nullptr;
+    }
+    const size_t n = mesh->vertices.size();
+    const bool hasNormals = !mesh->normals.empty(), hasUv = !mesh->uv.empty(), hasColors = !mesh->colors.empty();
+    const size_t stride = 8 + (hasColors ? 4 : 0);
+    std::vector<float> data(n * stride);
+    for (size_t i = 0; i < n; ++i) {
+        float* d = &data[i * stride];
+        const Vector3& v = mesh->vertices[i];
+        d[0] = v.x, d[1] = v.y, d[2] = v.z;
+        Vector3 nn = hasNormals ? mesh->normals[i] : Vector3::up();
+        d[3] = nn.x, d[4] = nn.y, d[5] = nn.z;
+        Vector2 t = hasUv ? mesh->uv[i] : Vector2(0, 0);
+        d[6] = t.x, d[7] = t.y;
+        if (hasColors) {
+            const Color& c = mesh->colors[i];
+            d[8] = c.r, d[9] = c.g, d[10] = c.b, d[11] = c.a;
+        }
+    }
+    std::vector<uint32_t> indices;
+    indices.reserve(static_cast<size_t>(mesh->triangleCount()) * 3);
+    g.subMeshes.clear();
+    for (int sub = 0; sub < mesh->subMeshCount(); ++sub) {
+        const auto& tris = mesh->GetTriangles(sub);
+        g.subMeshes.emplace_back(static_cast<int>(indices.size()), static_cast<int>(tris.size()));
+        for (int i : tris) indices.push_back(static_cast<uint32_t>(i));
+    }
+    if (!g.vao) {
+        glGenVertexArrays(1, &g.vao);
+        glGenBuffers(1, &g.vbo);
+        glGenBuffers(1, &g.ibo);
+    }
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.empty() ? nullptr : data.data(),
+                 GL_DYNAMIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
+                 indices.empty() ? nullptr : indices.data(), GL_DYNAMIC_DRAW);
+    const GLsizei bytes = static_cast<GLsizei>(stride * sizeof(float));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, bytes, reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, bytes, reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, bytes, reinterpret_cast<void*>(6 * sizeof(float)));
+    if (hasColors) {
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, bytes, reinterpret_cast<void*>(8 * sizeof(float)));
+    } else {
+        glDisableVertexAttribArray(3);
+    }
+    glBindVertexArray(0);
+    g.hasNormals = hasNormals;
+    g.version = mesh->version();
+    g.valid = true;
+    ++stats.meshUploads;
+    return &g;
+}
+
+// ---- Per-frame collection ------------------------------------------------------------------------
+
+void Renderer::State::CollectFrame(Scene& scene, Stats& stats) {
+    objects.clear();
+    localLights.clear();
+    directional.clear();
+
+    for (Light* light : scene.FindObjectsOfType<Light>()) {
+        if (!light->isActiveAndEnabled() || light->intensity <= 0.0f) continue;
+        Transform* t = light->transform();
+        if (light->type == LightType::Directional) {
+            directional.push_back(light);
+            continue;
+        }
+        LocalLight l;
+        l.position = t->position();
+        l.direction = (t->rotation() * Vector3::forward()).normalized();
+        l.color = light->color * light->intensity;
+        l.range = std::max(0.01f, light->range);
+        l.strength = light->intensity * std::max(light->color.r, std::max(light->color.g, light->color.b));
+        if (light->type == LightType::Spot) {
+            float half = Mathf::Clamp(light->spotAngle, 1.0f, 179.0f) * 0.5f * Mathf::Deg2Rad;
+            l.cosOuter = std::cos(half);
+            l.cosInner = std::cos(half * 0.8f);
+        }
+        localLights.push_back(l);
+    }
+    // The shadow caster (if any) goes first: the shader shadows directional light 0 only.
+    std::stable_partition(directional.begin(), directional.end(), [](Light* l) { return l->shadows; });
+    if (directional.size() > static_cast<size_t>(MAX_DIRECTIONAL_LIGHTS))
+        directional.resize(static_cast<size_t>(MAX_DIRECTIONAL_LIGHTS));
+
+    for (MeshRenderer* r : scene.FindObjectsOfType<MeshRenderer>()) {
+        if (!r->isActiveAndEnabled()) continue;
+        MeshFilter* filter = r->GetComponent<MeshFilter>();
+        if (!filter || !filter->sharedMesh) continue;
+        GpuMesh* gpu = Upload(filter->sharedMesh, stats);
+        if (!gpu) continue;
+        Object o;
+        o.renderer = r;
+        o.gpu = gpu;
+        o.model = r->transform()->localToWorldMatrix();
+        NormalMatrix(o.model, o.normalMatrix);
+        o.mirrored = Determinant3(o.model) < 0.0f;
+        o.bounds = r->bounds();
+        o.layer = r->gameObject()->layer;
+        SelectLights(o);
+        objects.push_back(o);
+    }
+
+    // Buffers of meshes nobody drew for a while go back to the driver.
+    for (auto it = meshes.begin(); it != meshes.end();) {
+        if (it->second.owner.expired() || frame - it->second.lastFrame > 300) {
+            ReleaseMesh(it->second);
+            it = meshes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void Renderer::State::SelectLights(Object& o) {
+    // The strongest lights at the object's box: those whose reach touches it, brightest first.
+    std::array<std::pair<float, int>, 64> ranked{};
+    size_t count = 0;
+    for (size_t i = 0; i < localLights.size() && count < ranked.size(); ++i) {
+        const LocalLight& l = localLights[i];
+        float d2 = o.bounds.SqrDistance(l.position);
+        if (d2 >= l.range * l.range) continue;
+        float x = std::sqrt(d2) / l.range;
+        float fall = 1.0f - x * x;
+        ranked[count++] = {l.strength * fall * fall / (1.0f + 4.0f * x * x), static_cast<int>(i)};
+    }
+    std::sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(count),
+              [](const auto& a, const auto& b) { return a.first > b.first || (a.first == b.first && a.second < b.second); });
+    o.lightCount = static_cast<int>(std::min(count, static_cast<size_t>(MAX_LIGHTS_PER_OBJECT)));
+    for (int i = 0; i < o.lightCount; ++i) o.lights[static_cast<size_t>(i)] = ranked[static_cast<size_t>(i)].second;
+    std::sort(o.lights.begin(), o.lights.begin() + o.lightCount);  // same set, same order: fewer uploads
+}
+
+// ---- Shadows -------------------------------------------------------------------------------------
+
+bool Renderer::State::FitShadow(Camera& camera, const Light& light) {
+    Matrix4x4 camViewProj = camera.projectionMatrix() * camera.worldToCameraMatrix();
+    Matrix4x4 inv;
+    if (!camViewProj.TryInverse(inv)) return false;
+    float nearZ = camera.nearClipPlane, farZ = camera.farClipPlane;
+    float reach = std::min(farZ, std::max(nearZ + 0.1f, shadowDistance));
+    float t = farZ > nearZ ? (reach - nearZ) / (farZ - nearZ) : 1.0f;
+    Vector3 corners[8];
+    int k = 0;
+    for (float y : {-1.0f, 1.0f})
+        for (float x : {-1.0f, 1.0f}) {
+            Vector3 a = inv.MultiplyPoint(Vector3(x, y, -1.0f));
+            Vector3 b = inv.MultiplyPoint(Vector3(x, y, 1.0f));
+            corners[k++] = a;
+            corners[k++] = Vector3::LerpUnclamped(a, b, t);
+        }
+    Vector3 center = Vector3::zero();
+    for (const Vector3& c : corners) center += c;
+    center = center / 8.0f;
+    float radius = 0.0f;
+    for (const Vector3& c : corners) radius = std::max(radius, Vector3::Distance(c, center));
+    // Rounded up so the map's scale does not change (and shimmer) as the camera turns.
+    radius = std::ceil(radius * 4.0f) / 4.0f + 0.5f;
+
+    Vector3 dir = (light.transform()->rotation() * Vector3::forward()).normalized();
+    Vector3 up = std::abs(dir.y) > 0.99f ? Vector3::forward() : Vector3::up();
+    Quaternion q = Quaternion::LookRotation(dir, up);
+    Matrix4x4 rot = Matrix4x4::Rotate(Quaternion::Inverse(q));
+    // Snap the centre to whole texels in light space so edges do not crawl as the camera moves.
+    Vector3 lc = rot.MultiplyPoint3x4(center);
+    float texel = 2.0f * radius / static_cast<float>(SHADOW_MAP_SIZE);
+    lc.x = std::floor(lc.x / texel) * texel;
+    lc.y = std::floor(lc.y / texel) * texel;
+    Matrix4x4 view = Matrix4x4::Translate(Vector3(-lc.x, -lc.y, -lc.z)) * rot;
+    const float behind = 80.0f;  // casters between the light and the view still shadow it
+    lightViewProj = Matrix4x4::Ortho(-radius, radius, -radius, radius, -radius - behind, radius) * view;
+    glUseProgram(lit.id());
+    glUniform2f(u.shadowTexel, 1.0f / SHADOW_MAP_SIZE, 1.0f / SHADOW_MAP_SIZE);
+    glUniform1f(u.shadowNormalOffset, texel * 1.2f);
+    glUniform2f(u.shadowFade, reach * 0.85f, reach);
+    glUniformMatrix4fv(u.lightViewProj, 1, GL_FALSE, lightViewProj.m);
+    return true;
+}
+
+void Renderer::State::DrawShadowMap(Camera& camera, Stats& stats) {
+    shadowsThisCamera = false;
+    if (directional.empty() || !directional[0]->shadows) return;
+    if (!FitShadow(camera, *directional[0])) return;
+    shadowsThisCamera = true;
+    auto planes = FrustumPlanes(lightViewProj);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glViewport(0, 0, SHADOW_MAP_SIZE, SHADOW_MAP_SIZE);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    // Both faces: thin and open meshes (the platform, shards) cast too. The slope bias covers the rest.
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    glUseProgram(depth.id());
+    for (const Object& o : objects) {
+        if (!o.renderer->castShadows || !(camera.cullingMask & (1 << (o.layer & 31)))) continue;
+        if (!BoxVisible(planes, o.bounds)) continue;
+        Matrix4x4 mvp = lightViewProj * o.model;
+        glUniformMatrix4fv(depthMvp, 1, GL_FALSE, mvp.m);
+        glBindVertexArray(o.gpu->vao);
+        for (size_t sub = 0; sub < o.gpu->subMeshes.size(); ++sub) {
+            const Material* m = o.renderer->GetMaterial(static_cast<int>(sub));
+            if (m && m->isBlended()) continue;
+            auto [first, count] = o.gpu->subMeshes[sub];
+            if (count <= 0) continue;
+            glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(static_cast<uintptr_t>(first) * sizeof(uint32_t)));
+            ++stats.shadowDrawCalls;
+        }
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glEnable(GL_CULL_FACE);
+}
+
+// ---- Main passes ---------------------------------------------------------------------------------
+
+void Renderer::State::SetFrameUniforms(Camera& camera) {
+    glUseProgram(lit.id());
+    glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, viewProj.m);
+    glUniform3f(u.cameraPos, cameraPos.x, cameraPos.y, cameraPos.z);
+    SetColor3(u.ambientSky, RenderSettings::ambientSkyColor, RenderSettings::ambientIntensity);
+    SetColor3(u.ambientGround, RenderSettings::ambientGroundColor, RenderSettings::ambientIntensity);
+    float dirs[MAX_DIRECTIONAL_LIGHTS * 3] = {}, colors[MAX_DIRECTIONAL_LIGHTS * 3] = {};
+    for (size_t i = 0; i < directional.size(); ++i) {
+        Vector3 d = (directional[i]->transform()->rotation() * Vector3::forward()).normalized();
+        Color c = directional[i]->color * directional[i]->intensity;
+        dirs[i * 3] = d.x, dirs[i * 3 + 1] = d.y, dirs[i * 3 + 2] = d.z;
+        colors[i * 3] = c.r, colors[i * 3 + 1] = c.g, colors[i * 3 + 2] = c.b;
+    }
+    glUniform1i(u.dirCount, static_cast<GLint>(directional.size()));
+    glUniform3fv(u.dirDirection, MAX_DIRECTIONAL_LIGHTS, dirs);
+    glUniform3fv(u.dirColor, MAX_DIRECTIONAL_LIGHTS, colors);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    glActiveTexture(GL_TEXTURE0);
+    (void)camera;
+    boundMaterial = nullptr;
+    boundLights = nullptr;
+    boundLightCount = -1;
+    boundShadowOn = -1;
+    boundFlat = -1;
+}
+
+void Renderer::State::BindMaterial(const Material& m, bool flat) {
+    int flatValue = flat ? 1 : 0;
+    if (&m == boundMaterial && flatValue == boundFlat) return;
+    if (&m != boundMaterial) {
+        glUniform4f(u.color, m.color.r, m.color.g, m.color.b, m.color.a);
+        SetColor3(u.emission, m.emission);
+        glUniform1f(u.smoothness, Mathf::Clamp01(m.smoothness));
+        glUniform1i(u.lit, m.mode == MaterialMode::Lit || m.mode == MaterialMode::Transparent ? 1 : 0);
+        Texture* tex = m.mainTexture ? m.mainTexture.get() : white.get();
+        glBindTexture(GL_TEXTURE_2D, tex->GetGLHandle());
+        boundMaterial = &m;
+    }
+    if (flatValue != boundFlat) glUniform1i(u.flat, flatValue);
+    boundFlat = flatValue;
+}
+
+void Renderer::State::BindLights(const Object& o) {
+    if (boundLights && boundLightCount == o.lightCount &&
+        std::equal(o.lights.begin(), o.lights.begin() + o.lightCount, boundLights->begin()))
+        return;
+    float pos[MAX_LIGHTS_PER_OBJECT * 4] = {}, color[MAX_LIGHTS_PER_OBJECT * 3] = {},
+          dir[MAX_LIGHTS_PER_OBJECT * 3] = {}, cone[MAX_LIGHTS_PER_OBJECT * 2] = {};
+    for (int i = 0; i < o.lightCount; ++i) {
+        const LocalLight& l = localLights[static_cast<size_t>(o.lights[static_cast<size_t>(i)])];
+        size_t k = static_cast<size_t>(i);
+        pos[k * 4] = l.position.x, pos[k * 4 + 1] = l.position.y, pos[k * 4 + 2] = l.position.z, pos[k * 4 + 3] = 1.0f / l.range;
+        color[k * 3] = l.color.r, color[k * 3 + 1] = l.color.g, color[k * 3 + 2] = l.color.b;
+        dir[k * 3] = l.direction.x, dir[k * 3 + 1] = l.direction.y, dir[k * 3 + 2] = l.direction.z;
+        cone[k * 2] = l.cosOuter, cone[k * 2 + 1] = l.cosInner;
+    }
+    glUniform1i(u.lightCount, o.lightCount);
+    if (o.lightCount > 0) {
+        glUniform4fv(u.lightPos, o.lightCount, pos);
+        glUniform3fv(u.lightColor, o.lightCount, color);
+        glUniform3fv(u.lightSpotDir, o.lightCount, dir);
+        glUniform2fv(u.lightCone, o.lightCount, cone);
+    }
+    boundLights = &o.lights;
+    boundLightCount = o.lightCount;
+}
+
+void Renderer::State::DrawItems(size_t begin, size_t end, Stats& stats) {
+    int lastObject = -1;
+    for (size_t i = begin; i < end; ++i) {
+        const DrawItem& item = items[i];
+        const Object& o = objects[static_cast<size_t>(item.object)];
+        if (item.object != lastObject) {
+            glUniformMatrix4fv(u.model, 1, GL_FALSE, o.model.m);
+            glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, o.normalMatrix);
+            BindLights(o);
+            int shadowOn = shadowsThisCamera && o.renderer->receiveShadows ? 1 : 0;
+            if (shadowOn != boundShadowOn) glUniform1i(u.shadowOn, shadowOn);
+            boundShadowOn = shadowOn;
+            glBindVertexArray(o.gpu->vao);
+            lastObject = item.object;
+        }
+        BindMaterial(*item.material, item.material->flatShading || !o.gpu->hasNormals);
+        // A mirroring transform turns the winding over: swap which side counts as the front.
+        glFrontFace(o.mirrored ? GL_CCW : GL_CW);
+        if (item.material->doubleSided) glDisable(GL_CULL_FACE);
+        auto [first, count] = o.gpu->subMeshes[static_cast<size_t>(item.subMesh)];
+        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<uintptr_t>(first) * sizeof(uint32_t)));
+        if (item.material->doubleSided) glEnable(GL_CULL_FACE);
+        ++stats.drawCalls;
+        stats.triangles += count / 3;
+    }
+    glFrontFace(GL_CW);
+}
+
+bool Renderer::State::EnsureMask(int width, int height) {
+    if (maskFbo && maskWidth == width && maskHeight == height) return true;
+    if (!maskFbo) {
+        glGenFramebuffers(1, &maskFbo);
+        glGenTextures(1, &maskTex);
+    }
+    glBindTexture(GL_TEXTURE_2D, maskTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindFramebuffer(GL_FRAMEBUFFER, maskFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, maskTex, 0);
+    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    maskWidth = width;
+    maskHeight = height;
+    if (!ok) Debug::LogError("Renderer: the outline mask framebuffer is incomplete");
+    return ok;
+}
+
+void Renderer::State::DrawOutline(Camera& camera, int width, int height, const Color& color, float widthPx, Stats& stats) {
+    // The highlighted objects' whole silhouettes (seen through whatever is in front) into a mask...
+    std::vector<const Object*> highlighted;
+    auto planes = FrustumPlanes(viewProj);
+    float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
+    for (const Object& o : objects) {
+        if (o.layer != HIGHLIGHT_LAYER || !(camera.cullingMask & (1 << HIGHLIGHT_LAYER))) continue;
+        if (!BoxVisible(planes, o.bounds)) continue;
+        highlighted.push_back(&o);
+        // Screen rectangle of the box, to keep the outline pass small.
+        Vector3 lo = o.bounds.min(), hi = o.bounds.max();
+        for (int c = 0; c < 8; ++c) {
+            Vector3 p((c & 1) ? hi.x : lo.x, (c & 2) ? hi.y : lo.y, (c & 4) ? hi.z : lo.z);
+            Vector4 clip = viewProj * Vector4(p, 1.0f);
+            if (clip.w <= 1e-4f) {  // behind the eye: give up on the rectangle
+                minX = minY = -1e9f;
+                maxX = maxY = 1e9f;
+                continue;
+            }
+            float sx = (clip.x / clip.w * 0.5f + 0.5f) * static_cast<float>(width);
+            float sy = (clip.y / clip.w * 0.5f + 0.5f) * static_cast<float>(height);
+            minX = std::min(minX, sx), maxX = std::max(maxX, sx);
+            minY = std::min(minY, sy), maxY = std::max(maxY, sy);
+        }
+    }
+    if (highlighted.empty() || widthPx <= 0.0f) return;
+    GLint previous = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
+    if (!EnsureMask(width, height)) {
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+        return;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, maskFbo);
+    glViewport(0, 0, width, height);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(mask.id());
+    for (const Object* o : highlighted) {
+        Matrix4x4 mvp = viewProj * o->model;
+        glUniformMatrix4fv(maskMvp, 1, GL_FALSE, mvp.m);
+        glBindVertexArray(o->gpu->vao);
+        for (auto [first, count] : o->gpu->subMeshes)
+            if (count > 0)
+                glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
+                               reinterpret_cast<void*>(static_cast<uintptr_t>(first) * sizeof(uint32_t)));
+        ++stats.drawCalls;
+    }
+    // ...then the ring around it onto the picture.
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    float r = std::min(widthPx, MAX_OUTLINE_WIDTH);
+    int pad = static_cast<int>(std::ceil(r)) + 2;
+    int x0 = std::max(0, static_cast<int>(std::floor(std::max(minX, -1e6f))) - pad);
+    int y0 = std::max(0, static_cast<int>(std::floor(std::max(minY, -1e6f))) - pad);
+    int x1 = std::min(width, static_cast<int>(std::ceil(std::min(maxX, 1e6f))) + pad);
+    int y1 = std::min(height, static_cast<int>(std::ceil(std::min(maxY, 1e6f))) + pad);
+    if (x1 > x0 && y1 > y0) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(x0, y0, x1 - x0, y1 - y0);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glUseProgram(outline.id());
+        glUniform4f(outlineColor, color.r, color.g, color.b, color.a);
+        glUniform1f(outlineRadius, r);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, maskTex);
+        glBindVertexArray(emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++stats.drawCalls;
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_BLEND);
+    }
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+}
+
+void Renderer::State::RenderCamera(Camera& camera, GLuint framebuffer, int width, int height, Renderer& owner) {
+    Stats& stats = owner._stats;
+    shadowDistance = RenderSettings::shadowDistance;
+    cameraPos = camera.transform()->position();
+    viewProj = camera.projectionMatrix() * camera.worldToCameraMatrix();
+
+    DrawShadowMap(camera, stats);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    if (camera.clearFlags == CameraClearFlags::SolidColor) {
+        const Color& bg = camera.backgroundColor;
+        glClearColor(bg.r, bg.g, bg.b, bg.a);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    } else if (camera.clearFlags == CameraClearFlags::Depth) {
+        glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    }
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);  // clockwise seen from the front faces the viewer
+    glDisable(GL_BLEND);
+
+    // What this camera sees, one item per sub-mesh.
+    auto planes = FrustumPlanes(viewProj);
+    items.clear();
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const Object& o = objects[i];
+        if (!(camera.cullingMask & (1 << (o.layer & 31)))) continue;
+        if (!BoxVisible(planes, o.bounds)) continue;
+        float d2 = (o.bounds.center - cameraPos).sqrMagnitude();
+        for (size_t sub = 0; sub < o.gpu->subMeshes.size(); ++sub) {
+            if (o.gpu->subMeshes[sub].second <= 0) continue;
+            Material* m = o.renderer->GetMaterial(static_cast<int>(sub));
+            if (!m) m = &defaultMaterial;
+            items.push_back(DrawItem{static_cast<int>(i), static_cast<int>(sub), m, m->queue(), d2});
+        }
+    }
+    std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.queue != b.queue) return a.queue < b.queue;
+        bool blended = a.material->isBlended();
+        if (blended) {
+            if (a.depth != b.depth) return a.depth > b.depth;  // back to front
+        } else {
+            // Front to back, so hidden surfaces fail the depth test before shading; an object's
+            // sub-meshes stay together.
+            if (a.depth != b.depth) return a.depth < b.depth;
+            if (a.object != b.object) return a.object < b.object;
+        }
+        return a.subMesh < b.subMesh;
+    });
+    size_t opaqueEnd = 0, transparentEnd = 0;
+    while (opaqueEnd < items.size() && !items[opaqueEnd].material->isBlended()) ++opaqueEnd;
+    transparentEnd = opaqueEnd;
+    while (transparentEnd < items.size() && items[transparentEnd].material->mode != MaterialMode::Additive) ++transparentEnd;
+
+    SetFrameUniforms(camera);
+    DrawItems(0, opaqueEnd, stats);
+
+    // Blended passes: tested against the opaque depth, never writing it.
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    DrawItems(opaqueEnd, transparentEnd, stats);
+
+    ParticleView view;
+    view.viewProjection = viewProj;
+    view.position = cameraPos;
+    Quaternion rot = camera.transform()->rotation();
+    view.right = rot * Vector3::right();
+    view.up = rot * Vector3::up();
+    view.forward = rot * Vector3::forward();
+    view.cullingMask = camera.cullingMask;
+    Scene* scene = camera.gameObject()->scene();
+    if (particlesReady && scene) stats.particles += particles.Draw(*scene, view, false);
+
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    SetFrameUniforms(camera);
+    DrawItems(transparentEnd, items.size(), stats);
+    if (particlesReady && scene) stats.particles += particles.Draw(*scene, view, true);
+
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+    DrawOutline(camera, width, height, owner.outlineColor, owner.outlineWidth, stats);
+}
+
+void Renderer::Render(Scene& scene, int width, int height) {
+    State& s = *_state;
+    _stats = Stats{};
+    if (!s.ready) return;
+    ++s.frame;
+    s.CollectFrame(scene, _stats);
+
+    std::vector<Camera*> textureCameras, screenCameras;
+    for (Camera* c : Camera::allCameras()) {
+        if (!c->gameObject() || c->gameObject()->scene() != &scene) continue;
+        if (c->targetTexture) textureCameras.push_back(c);
+        else screenCameras.push_back(c);
+    }
+    for (Camera* c : textureCameras) {
+        auto* target = dynamic_cast<RenderTexture*>(c->targetTexture.get());
+        if (!target) {
+            Debug::LogWarning("Renderer: camera \"" + c->name() + "\" targets a texture that is not a render texture");
+            continue;
+        }
+        GLuint fb = target->GetFramebuffer();
+        if (!fb) continue;
+        s.RenderCamera(*c, fb, target->width(), target->height(), *this);
+        ++_stats.cameras;
+    }
+    if (width > 0 && height > 0) {
+        for (Camera* c : screenCameras) {
+            s.RenderCamera(*c, 0, width, height, *this);
+            ++_stats.cameras;
+        }
+    }
+    // Hand the default framebuffer to the interface in a plain state.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, std::max(width, 0), std::max(height, 0));
+    glBindVertexArray(0);
+    glUseProgram(0);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glFrontFace(GL_CCW);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+}  // namespace platform

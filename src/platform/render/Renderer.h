@@ -1,0 +1,61 @@
+#pragma once
+// The forward renderer: draws every enabled camera of a scene (render-texture cameras first, then the
+// screen cameras in depth order) with lit materials, one shadowed directional light, up to eight
+// point / spot lights per object, a hemisphere ambient, transparent and additive passes, particles
+// and the highlight outline of objects on the HighLight layer. Needs a current GL 3.3 core context.
+//
+// Each frame: renderer.Render(scene, width, height), then the interface, then the buffer swap.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/math/Color.h"
+
+namespace platform {
+
+class Scene;
+
+class Renderer {
+public:
+    static constexpr int HIGHLIGHT_LAYER = 11;
+    static constexpr int MAX_LIGHTS_PER_OBJECT = 8;
+    static constexpr int MAX_DIRECTIONAL_LIGHTS = 4;
+    static constexpr int SHADOW_MAP_SIZE = 2048;
+    static constexpr float MAX_OUTLINE_WIDTH = 16.0f;
+
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Builds the shaders and the shadow map; false with the reason (also logged).
+    bool Init(std::string& error);
+    bool isReady() const;
+    // Frees the GPU objects while the context is still current (else they go with the context).
+    void Shutdown();
+
+    // Draws the scene's cameras; the screen ones into the default framebuffer of width x height.
+    // Does not swap buffers. Leaves depth test, blending and culling off for the interface after it.
+    void Render(Scene& scene, int width, int height);
+
+    Color outlineColor = Color(1.0f, 0.78f, 0.1f, 1.0f);
+    float outlineWidth = 3.0f;  // pixels
+
+    struct Stats {
+        int cameras = 0;
+        int drawCalls = 0;
+        int shadowDrawCalls = 0;
+        int triangles = 0;
+        int particles = 0;
+        int meshUploads = 0;
+    };
+    // What the last Render drew.
+    const Stats& stats() const { return _stats; }
+
+private:
+    struct State;
+    std::unique_ptr<State> _state;
+    Stats _stats;
+};
+
+}  // namespace platform

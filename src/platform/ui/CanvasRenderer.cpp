@@ -1,0 +1,44 @@
+#include "platform/ui/CanvasRenderer.h"
+
+#include <vector>
+
+#include "platform/scene/Scene.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/HorizontalLayoutGroup.h"
+#include "platform/ui/UiLayout.h"
+
+namespace platform {
+
+bool CanvasRenderer::Init(std::string& error) { return _batcher.Init(error); }
+
+void CanvasRenderer::LayoutScene(Scene& scene, int width, int height) {
+    for (Canvas* canvas : UiLayout::SortedCanvases(scene)) {
+        canvas->SetPixelSize(width, height);
+        std::vector<HorizontalLayoutGroup*> groups;
+        UiLayout::Traverse(*canvas, [&](GameObject& object, const UiNode&) {
+            for (HorizontalLayoutGroup* g : object.GetComponents<HorizontalLayoutGroup>()) groups.push_back(g);
+        });
+        for (HorizontalLayoutGroup* g : groups) g->Rebuild();
+    }
+}
+
+void CanvasRenderer::Render(Scene& scene, int width, int height) {
+    if (!_batcher.ready() || width <= 0 || height <= 0) return;
+    LayoutScene(scene, width, height);
+    _batcher.Begin(width, height);
+    for (Canvas* canvas : UiLayout::SortedCanvases(scene)) {
+        UiLayout::Traverse(*canvas, [&](GameObject& object, const UiNode& node) {
+            if (node.alpha <= 0.0f) return;
+            for (Graphic* g : object.GetComponents<Graphic>()) {
+                if (!g->isActiveAndEnabled()) continue;
+                _mesh.Clear();
+                g->PopulateMesh(_mesh, node.rect, UiDrawContext{node.scale, node.alpha});
+                _batcher.Add(_mesh, node.toScreen, node.clipped ? &node.clip : nullptr);
+            }
+        });
+    }
+    _batcher.End();
+}
+
+}  // namespace platform

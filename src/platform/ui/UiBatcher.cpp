@@ -1,0 +1,197 @@
+#include "platform/ui/UiBatcher.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "platform/debug/Log.h"
+#include "platform/render/Texture.h"
+#include "platform/ui/UiMesh.h"
+
+namespace platform {
+
+namespace {
+const char* VERTEX_SHADER = R"(#version 330 core
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreenSize;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = vec4(aPosition / uScreenSize * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* FRAGMENT_SHADER = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() {
+    fragColor = texture(uTexture, vUv) * vColor;
+}
+)";
+
+GLuint Compile(GLenum kind, const char* source, std::string& error) {
+    GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {0};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        error = std::string("interface ") + (kind == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log;
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+}  // namespace
+
+bool UiBatcher::Init(std::string& error) {
+    if (_program) return true;
+    GLuint vs = Compile(GL_VERTEX_SHADER, VERTEX_SHADER, error);
+    GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, FRAGMENT_SHADER, error) : 0;
+    if (!vs || !fs) {
+        if (vs) glDeleteShader(vs);
+        Debug::LogError("CanvasRenderer: " + error);
+        return false;
+    }
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {0};
+        glGetProgramInfoLog(program, sizeof log, nullptr, log);
+        error = std::string("interface shader link: ") + log;
+        Debug::LogError("CanvasRenderer: " + error);
+        glDeleteProgram(program);
+        return false;
+    }
+    _program = program;
+    _screenSizeLocation = glGetUniformLocation(program, "uScreenSize");
+    glUseProgram(program);
+    glUniform1i(glGetUniformLocation(program, "uTexture"), 0);
+    glUseProgram(0);
+
+    GLuint vao = 0, buffers[2] = {0, 0};
+    glGenVertexArrays(1, &vao);
+    glGenBuffers(2, buffers);
+    _vao = vao;
+    _vbo = buffers[0];
+    _ibo = buffers[1];
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
+    auto stride = static_cast<GLsizei>(sizeof(GpuVertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, u)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, r)));
+    glBindVertexArray(0);
+    GLenum glError = glGetError();
+    if (glError != GL_NO_ERROR) {
+        error = "interface batcher setup: GL error " + std::to_string(glError);
+        Debug::LogError("CanvasRenderer: " + error);
+        return false;
+    }
+    return true;
+}
+
+void UiBatcher::Begin(int width, int height) {
+    _width = width;
+    _height = height;
+    _vertices.clear();
+    _indices.clear();
+    _batches.clear();
+}
+
+void UiBatcher::Add(const UiMesh& mesh, const Affine2& toScreen, const Rect* clip) {
+    if (mesh.empty()) return;
+    auto base = static_cast<uint32_t>(_vertices.size());
+    for (const UiVertex& v : mesh.vertices()) {
+        Vector2 p = toScreen.Apply(v.position);
+        _vertices.push_back(GpuVertex{p.x, p.y, v.uv.x, v.uv.y, Byte(v.color.r), Byte(v.color.g), Byte(v.color.b), Byte(v.color.a)});
+    }
+    int scissor[4] = {0, 0, 0, 0};
+    if (clip) {
+        scissor[0] = static_cast<int>(std::floor(clip->xMin()));
+        scissor[1] = static_cast<int>(std::floor(clip->yMin()));
+        scissor[2] = std::max(0, static_cast<int>(std::ceil(clip->xMax())) - scissor[0]);
+        scissor[3] = std::max(0, static_cast<int>(std::ceil(clip->yMax())) - scissor[1]);
+    }
+    for (const UiMesh::Segment& s : mesh.segments()) {
+        bool same = !_batches.empty() && _batches.back().texture == s.texture && _batches.back().clipped == (clip != nullptr) &&
+                    (!clip || std::equal(scissor, scissor + 4, _batches.back().scissor));
+        if (!same) {
+            Batch b{s.texture, clip != nullptr, {scissor[0], scissor[1], scissor[2], scissor[3]}, _indices.size(), 0};
+            _batches.push_back(b);
+        }
+        for (size_t i = 0; i < s.indexCount; ++i) _indices.push_back(base + mesh.indices()[s.firstIndex + i]);
+        _batches.back().indexCount += s.indexCount;
+    }
+}
+
+void UiBatcher::End() {
+    _drawCalls = 0;
+    if (!_program || _indices.empty() || _width <= 0 || _height <= 0) return;
+    GLboolean depth = glIsEnabled(GL_DEPTH_TEST), cull = glIsEnabled(GL_CULL_FACE), blend = glIsEnabled(GL_BLEND),
+              scissorOn = glIsEnabled(GL_SCISSOR_TEST);
+    GLint depthMask = GL_TRUE;
+    glGetIntegerv(GL_DEPTH_WRITEMASK, &depthMask);
+    glViewport(0, 0, _width, _height);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(_program);
+    glUniform2f(_screenSizeLocation, static_cast<float>(_width), static_cast<float>(_height));
+    glBindVertexArray(_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vertices.size() * sizeof(GpuVertex)), _vertices.data(), GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(_indices.size() * sizeof(uint32_t)), _indices.data(), GL_STREAM_DRAW);
+    glActiveTexture(GL_TEXTURE0);
+    for (const Batch& b : _batches) {
+        if (b.indexCount == 0) continue;
+        if (b.clipped && (b.scissor[2] == 0 || b.scissor[3] == 0)) continue;
+        Texture* texture = b.texture ? b.texture : Texture::White().get();
+        glBindTexture(GL_TEXTURE_2D, texture->GetGLHandle());
+        if (b.clipped) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(b.scissor[0], b.scissor[1], b.scissor[2], b.scissor[3]);
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indexCount), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(b.firstIndex * sizeof(uint32_t)));
+        ++_drawCalls;
+    }
+    glBindVertexArray(0);
+    glUseProgram(0);
+    // Leave the state as the world renderer had it.
+    if (depth) glEnable(GL_DEPTH_TEST);
+    glDepthMask(static_cast<GLboolean>(depthMask));
+    if (cull) glEnable(GL_CULL_FACE);
+    if (!blend) glDisable(GL_BLEND);
+    if (scissorOn) glEnable(GL_SCISSOR_TEST);
+    else glDisable(GL_SCISSOR_TEST);
+}
+
+}  // namespace platform

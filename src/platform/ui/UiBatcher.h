@@ -1,0 +1,59 @@
+#pragma once
+// The interface's 2D drawing on GL 3.3 core: textured, coloured triangles in screen pixels, alpha
+// blended, no depth. Geometry is gathered between Begin and End and drawn in as few calls as the
+// changes of texture and clipping allow, in the order it was added.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Affine2.h"
+#include "platform/ui/Rect.h"
+
+namespace platform {
+
+class Texture;
+class UiMesh;
+
+class UiBatcher {
+public:
+    UiBatcher() = default;
+    UiBatcher(const UiBatcher&) = delete;
+    UiBatcher& operator=(const UiBatcher&) = delete;
+
+    // Needs a current GL context. The reason goes to `error` (and the log) on failure.
+    bool Init(std::string& error);
+    bool ready() const { return _program != 0; }
+
+    void Begin(int width, int height);
+    // The mesh's local points go through `toScreen`; `clip` (screen pixels) when not null.
+    void Add(const UiMesh& mesh, const Affine2& toScreen, const Rect* clip);
+    void End();
+    int drawCalls() const { return _drawCalls; }
+
+private:
+    struct GpuVertex {
+        float x, y, u, v;
+        uint8_t r, g, b, a;
+    };
+    struct Batch {
+        Texture* texture;
+        bool clipped;
+        int scissor[4];
+        size_t firstIndex;
+        size_t indexCount;
+    };
+
+    uint32_t _program = 0;
+    uint32_t _vao = 0;
+    uint32_t _vbo = 0;
+    uint32_t _ibo = 0;
+    int _screenSizeLocation = -1;
+    int _width = 0;
+    int _height = 0;
+    int _drawCalls = 0;
+    std::vector<GpuVertex> _vertices;
+    std::vector<uint32_t> _indices;
+    std::vector<Batch> _batches;
+};
+
+}  // namespace platform

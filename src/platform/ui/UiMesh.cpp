@@ -1,0 +1,50 @@
+#include "platform/ui/UiMesh.h"
+
+#include <cmath>
+
+namespace platform {
+
+void UiMesh::Clear() {
+    _vertices.clear();
+    _indices.clear();
+    _segments.clear();
+    _texture = nullptr;
+}
+
+void UiMesh::SetTexture(Texture* texture) { _texture = texture; }
+
+uint32_t UiMesh::AddVertex(const Vector2& position, const Vector2& uv, const Color& color) {
+    _vertices.push_back(UiVertex{position, uv, color});
+    return static_cast<uint32_t>(_vertices.size() - 1);
+}
+
+void UiMesh::AddTriangle(uint32_t i0, uint32_t i1, uint32_t i2) {
+    if (_segments.empty() || _segments.back().texture != _texture)
+        _segments.push_back(Segment{_texture, _indices.size(), 0});
+    _indices.push_back(i0);
+    _indices.push_back(i1);
+    _indices.push_back(i2);
+    _segments.back().indexCount += 3;
+}
+
+void UiMesh::AddQuad(const Vector2& lo, const Vector2& hi, const Vector2& uvLo, const Vector2& uvHi, const Color& color) {
+    uint32_t a = AddVertex(lo, uvLo, color);
+    uint32_t b = AddVertex(Vector2(lo.x, hi.y), Vector2(uvLo.x, uvHi.y), color);
+    uint32_t c = AddVertex(hi, uvHi, color);
+    uint32_t d = AddVertex(Vector2(hi.x, lo.y), Vector2(uvHi.x, uvLo.y), color);
+    AddTriangle(a, b, c);
+    AddTriangle(a, c, d);
+}
+
+float UiMesh::Area() const {
+    float total = 0.0f;
+    for (size_t i = 0; i + 2 < _indices.size(); i += 3) {
+        Vector2 p0 = _vertices[_indices[i]].position;
+        Vector2 p1 = _vertices[_indices[i + 1]].position;
+        Vector2 p2 = _vertices[_indices[i + 2]].position;
+        total += std::fabs((p1.x - p0.x) * (p2.y - p0.y) - (p2.x - p0.x) * (p1.y - p0.y)) * 0.5f;
+    }
+    return total;
+}
+
+}  // namespace platform

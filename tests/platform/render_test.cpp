@@ -1,0 +1,601 @@
+// The renderer on a real offscreen GL context: pictures read back pixel by pixel, plus the glTF
+// and material loaders.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/RenderContext.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/render/RenderTexture.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Screen.h"
+#include "platform/resources/Resources.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/Transform.h"
+
+namespace platform {
+namespace {
+
+constexpr int W = 128, H = 128;
+
+struct Rgb {
+    int r, g, b;
+};
+
+// One square face of side `size`, normal `n`, clockwise seen from the side it faces.
+void AddFace(Mesh& mesh, std::vector<int>& tris, Vector3 center, Vector3 n, Vector3 v, float size) {
+    Vector3 u = Vector3::Cross(n, v);
+    u = u * (size * 0.5f);
+    v = v * (size * 0.5f);
+    int base = mesh.vertexCount();
+    mesh.vertices.push_back(center - u - v);
+    mesh.vertices.push_back(center - u + v);
+    mesh.vertices.push_back(center + u + v);
+    mesh.vertices.push_back(center + u - v);
+    for (int i : {0, 1, 2, 0, 2, 3}) tris.push_back(base + i);
+}
+
+std::shared_ptr<Mesh> Cube(float size = 1.0f) {
+    auto mesh = std::make_shared<Mesh>();
+    std::vector<int> tris;
+    float h = size * 0.5f;
+    AddFace(*mesh, tris, {0, 0, -h}, Vector3::back(), Vector3::up(), size);
+    AddFace(*mesh, tris, {0, 0, h}, Vector3::forward(), Vector3::up(), size);
+    AddFace(*mesh, tris, {-h, 0, 0}, Vector3::left(), Vector3::up(), size);
+    AddFace(*mesh, tris, {h, 0, 0}, Vector3::right(), Vector3::up(), size);
+    AddFace(*mesh, tris, {0, h, 0}, Vector3::up(), Vector3::forward(), size);
+    AddFace(*mesh, tris, {0, -h, 0}, Vector3::down(), Vector3::forward(), size);
+    mesh->SetTriangles(tris, 0);
+    mesh->RecalculateNormals();
+    return mesh;
+}
+
+// A square facing -Z (toward a camera placed in front of it at negative z).
+std::shared_ptr<Mesh> Quad(float size) {
+    auto mesh = std::make_shared<Mesh>();
+    std::vector<int> tris;
+    AddFace(*mesh, tris, Vector3::zero(), Vector3::back(), Vector3::up(), size);
+    mesh->SetTriangles(tris, 0);
+    mesh->RecalculateNormals();
+    return mesh;
+}
+
+std::string Base64(const std::vector<unsigned char>& bytes) {
+    static const char* table = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        unsigned v = static_cast<unsigned>(bytes[i]) << 16;
+        if (i + 1 < bytes.size()) v |= static_cast<unsigned>(bytes[i + 1]) << 8;
+        if (i + 2 < bytes.size()) v |= bytes[i + 2];
+        out += table[(v >> 18) & 63];
+        out += table[(v >> 12) & 63];
+        out += i + 1 < bytes.size() ? table[(v >> 6) & 63] : '=';
+        out += i + 2 < bytes.size() ? table[v & 63] : '=';
+    }
+    return out;
+}
+
+template <class T>
+void Append(std::vector<unsigned char>& bytes, const T& value) {
+    const auto* p = reinterpret_cast<const unsigned char*>(&value);
+    bytes.insert(bytes.end(), p, p + sizeof value);
+}
+
+}  // namespace
+
+class RenderTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!context) context = new RenderContext();
+        if (context->isValid()) return SetUpRenderer();
+        contextOk = context->Create(W, H, true, "render tests");
+        if (contextOk) SetUpRenderer();
+    }
+    static void SetUpRenderer() {
+        renderer = new Renderer();
+        rendererOk = renderer->Init(rendererError);
+    }
+    static void TearDownTestSuite() {
+        if (renderer) renderer->Shutdown();
+        delete renderer;
+        renderer = nullptr;
+        // The context stays open until the process ends: closing it unloads the GL driver, whose
+        // own bookkeeping would then read as leaked under the sanitizers.
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(contextOk) << "no offscreen GL context: " << context->error();
+        ASSERT_TRUE(rendererOk) << rendererError;
+        Screen::SetSize(W, H);
+        RenderSettings::Reset();
+        renderer->outlineColor = Color::green();
+        renderer->outlineWidth = 3.0f;
+        Scene::SetActiveScene(&scene);
+    }
+    void TearDown() override { Scene::SetActiveScene(nullptr); }
+
+    Camera* MakeCamera(Vector3 position = {0, 0, -5}, Color background = Color::blue()) {
+        GameObject* go = target->CreateGameObject("Camera");
+        go->transform()->SetPosition(position);
+        go->transform()->SetRotation(Quaternion::LookRotation(Vector3::zero() - position));
+        Camera* camera = go->AddComponent<Camera>();
+        camera->backgroundColor = background;
+        camera->fieldOfView = 40.0f;
+        return camera;
+    }
+
+    GameObject* MakeObject(const std::string& name, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> material,
+                           Vector3 position = Vector3::zero()) {
+        GameObject* go = target->CreateGameObject(name);
+        go->transform()->SetPosition(position);
+        go->AddComponent<MeshFilter>()->sharedMesh = std::move(mesh);
+        go->AddComponent<MeshRenderer>()->materials = {std::move(material)};
+        return go;
+    }
+
+    Light* MakeLight(LightType type, Vector3 position, Vector3 direction, float intensity = 1.0f) {
+        GameObject* go = target->CreateGameObject("Light");
+        go->transform()->SetPosition(position);
+        go->transform()->SetRotation(Quaternion::LookRotation(direction));
+        Light* light = go->AddComponent<Light>();
+        light->type = type;
+        light->intensity = intensity;
+        return light;
+    }
+
+    void Draw() {
+        renderer->Render(*target, W, H);
+        int w = 0, h = 0;
+        ASSERT_TRUE(context->ReadPixels(frame, w, h));
+        ASSERT_EQ(w, W);
+        ASSERT_EQ(h, H);
+    }
+    Rgb At(int x, int y) const {
+        size_t i = (static_cast<size_t>(y) * W + static_cast<size_t>(x)) * 4;
+        return {frame[i], frame[i + 1], frame[i + 2]};
+    }
+    int Brightness(int x, int y) const {
+        Rgb c = At(x, y);
+        return c.r + c.g + c.b;
+    }
+    static bool Near(Rgb c, Color want, int tolerance = 40) {
+        return std::abs(c.r - static_cast<int>(want.r * 255)) <= tolerance &&
+               std::abs(c.g - static_cast<int>(want.g * 255)) <= tolerance &&
+               std::abs(c.b - static_cast<int>(want.b * 255)) <= tolerance;
+    }
+    int CountNear(Color want, int tolerance = 40) const {
+        int n = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) n += Near(At(x, y), want, tolerance);
+        return n;
+    }
+
+    static RenderContext* context;
+    static Renderer* renderer;
+    static bool contextOk, rendererOk;
+    static std::string rendererError;
+    // A fresh scene per case of a table: the helpers build into *target.
+    void Use(Scene& s) {
+        target = &s;
+        Scene::SetActiveScene(&s);
+    }
+    Scene scene{"render"};
+    Scene* target = &scene;
+    std::vector<uint8_t> frame;
+};
+
+RenderContext* RenderTest::context = nullptr;
+Renderer* RenderTest::renderer = nullptr;
+bool RenderTest::contextOk = false;
+bool RenderTest::rendererOk = false;
+std::string RenderTest::rendererError;
+
+TEST_F(RenderTest, LitRedCubeOnBlueBackground) {
+    MakeCamera();
+    GameObject* cube = MakeObject("Cube", Cube(), std::make_shared<Material>(Color::red()));
+    cube->transform()->SetRotation(Quaternion::Euler(20, 30, 0));
+    MakeLight(LightType::Directional, Vector3::zero(), Vector3(0.3f, -0.5f, 1.0f));
+    Draw();
+    Rgb centre = At(W / 2, H / 2);
+    EXPECT_GT(centre.r, 120);
+    EXPECT_LT(centre.g, 60);
+    EXPECT_LT(centre.b, 60);
+    for (auto [x, y] : {std::pair{2, 2}, {W - 3, 2}, {2, H - 3}, {W - 3, H - 3}})
+        EXPECT_TRUE(Near(At(x, y), Color::blue(), 2)) << x << "," << y;
+    EXPECT_GE(renderer->stats().drawCalls, 1);
+}
+
+TEST_F(RenderTest, BackFacesAreCulledFrontFacesDrawn) {
+    // The quad faces -Z; the camera looks at it from -Z (its front) or from +Z (its back).
+    struct Case {
+        Vector3 camera;
+        bool visible;
+    };
+    for (Case c : {Case{{0, 0, -4}, true}, Case{{0, 0, 4}, false}}) {
+        Scene local{"culling"};
+        Use(local);
+        MakeCamera(c.camera);
+        MakeObject("Quad", Quad(2.0f), std::make_shared<Material>(Color::red(), MaterialMode::Unlit));
+        Draw();
+        EXPECT_EQ(Near(At(W / 2, H / 2), Color::red(), 2), c.visible) << "camera at z " << c.camera.z;
+        Use(scene);
+    }
+}
+
+TEST_F(RenderTest, LightingFollowsTheNormalsOfTheFrontFace) {
+    // Light coming from behind the camera brightens the face that looks at it; from behind the
+    // quad it leaves only the ambient.
+    MakeCamera();
+    MakeObject("Quad", Quad(3.0f), std::make_shared<Material>(Color::white()));
+    Light* light = MakeLight(LightType::Directional, Vector3::zero(), Vector3::forward());
+    Draw();
+    int front = Brightness(W / 2, H / 2);
+    light->transform()->SetRotation(Quaternion::LookRotation(Vector3::back()));
+    Draw();
+    int behind = Brightness(W / 2, H / 2);
+    EXPECT_GT(front, behind + 150);
+}
+
+TEST_F(RenderTest, SwitchingALightOffDarkensTheLitSide) {
+    struct Case {
+        LightType type;
+        Vector3 position;
+    };
+    for (Case c : {Case{LightType::Directional, {0, 0, -5}}, Case{LightType::Point, {0, 0, -2}},
+                   Case{LightType::Spot, {0, 0, -3}}}) {
+        Scene local{"lights"};
+        Use(local);
+        MakeCamera();
+        MakeObject("Quad", Quad(3.0f), std::make_shared<Material>(Color::white()));
+        Light* light = MakeLight(c.type, c.position, Vector3::forward(), 1.5f);
+        light->range = 6.0f;
+        light->spotAngle = 60.0f;
+        Draw();
+        int on = Brightness(W / 2, H / 2);
+        light->SetEnabled(false);
+        Draw();
+        int off = Brightness(W / 2, H / 2);
+        EXPECT_GT(on, off + 120) << "light type " << static_cast<int>(c.type);
+        EXPECT_GT(off, 30) << "the ambient keeps the unlit side from going black";
+        Use(scene);
+    }
+}
+
+TEST_F(RenderTest, PointLightStopsAtItsRangeAndOnlyEightPerObjectCount) {
+    MakeCamera();
+    MakeObject("Quad", Quad(3.0f), std::make_shared<Material>(Color::white()));
+    Draw();
+    int ambient = Brightness(W / 2, H / 2);
+    Light* far = MakeLight(LightType::Point, {0, 0, -3}, Vector3::forward(), 3.0f);
+    far->range = 2.9f;  // ends just short of the quad
+    Draw();
+    EXPECT_NEAR(Brightness(W / 2, H / 2), ambient, 3);
+    // A ninth weak light is dropped in favour of eight strong ones: the picture matches eight.
+    far->intensity = 0.0f;
+    std::vector<Light*> strong;
+    for (int i = 0; i < 8; ++i) {
+        Light* l = MakeLight(LightType::Point, {0, 0, -1}, Vector3::forward(), 0.05f);
+        l->range = 5.0f;
+        strong.push_back(l);
+    }
+    Draw();
+    int eight = Brightness(W / 2, H / 2);
+    EXPECT_GT(eight, ambient);
+    Light* weak = MakeLight(LightType::Point, {0, 0, -1}, Vector3::forward(), 0.01f);
+    weak->range = 5.0f;
+    Draw();
+    EXPECT_NEAR(Brightness(W / 2, H / 2), eight, 2);
+}
+
+TEST_F(RenderTest, WritingAPrivateMeshChangesOnlyThatObject) {
+    MakeCamera({0, 0, -8});
+    auto shared = Cube();
+    auto material = std::make_shared<Material>(Color::red(), MaterialMode::Unlit);
+    GameObject* left = MakeObject("Left", shared, material, {-1.5f, 0, 0});
+    MakeObject("Right", shared, material, {1.5f, 0, 0});
+    Draw();
+    Camera* camera = Camera::main();
+    ASSERT_NE(camera, nullptr);
+    Vector3 l = camera->WorldToScreenPoint({-1.5f, 0, 0}), r = camera->WorldToScreenPoint({1.5f, 0, 0});
+    ASSERT_TRUE(Near(At(int(l.x), int(l.y)), Color::red(), 2));
+    ASSERT_TRUE(Near(At(int(r.x), int(r.y)), Color::red(), 2));
+
+    Mesh* own = left->GetComponent<MeshFilter>()->mesh();
+    for (Vector3& v : own->vertices) v = v * 0.1f;  // crushed to a tenth
+    own->MarkModified();
+    Draw();
+    EXPECT_TRUE(Near(At(int(l.x), int(l.y) + 10), Color::blue(), 2)) << "the crushed cube no longer covers this";
+    EXPECT_TRUE(Near(At(int(r.x), int(r.y) + 10), Color::red(), 2)) << "the other object keeps the shared mesh";
+    EXPECT_FLOAT_EQ(shared->vertices[0].x, -0.5f);
+}
+
+TEST_F(RenderTest, VertexColoursMultiplyTheMaterialColour) {
+    MakeCamera();
+    auto mesh = Quad(3.0f);
+    mesh->colors.assign(static_cast<size_t>(mesh->vertexCount()), Color(0, 1, 1, 1));
+    mesh->MarkModified();
+    MakeObject("Quad", mesh, std::make_shared<Material>(Color(1, 1, 0, 1), MaterialMode::Unlit));
+    Draw();
+    EXPECT_TRUE(Near(At(W / 2, H / 2), Color::green(), 2));
+}
+
+TEST_F(RenderTest, HighlightedObjectGetsAnOutlineAroundItsSilhouette) {
+    MakeCamera();
+    GameObject* cube = MakeObject("Cube", Cube(), std::make_shared<Material>(Color::red(), MaterialMode::Unlit));
+    Draw();
+    EXPECT_EQ(CountNear(Color::green(), 30), 0) << "no outline off the HighLight layer";
+    // The cube's right edge on screen: the last red pixel along the middle row.
+    int edge = W / 2;
+    while (edge + 1 < W && Near(At(edge + 1, H / 2), Color::red(), 2)) ++edge;
+
+    cube->layer = Renderer::HIGHLIGHT_LAYER;
+    Draw();
+    EXPECT_TRUE(Near(At(W / 2, H / 2), Color::red(), 2)) << "the object itself is untouched";
+    EXPECT_TRUE(Near(At(edge + 2, H / 2), Color::green(), 2)) << "just outside the silhouette";
+    EXPECT_TRUE(Near(At(edge + 8, H / 2), Color::blue(), 2)) << "beyond the outline width";
+    EXPECT_TRUE(Near(At(2, 2), Color::blue(), 2));
+    int ring = CountNear(Color::green(), 30);
+    EXPECT_GT(ring, 4 * 30 * 2) << "a ring all round";
+    renderer->outlineWidth = 6.0f;
+    Draw();
+    EXPECT_GT(CountNear(Color::green(), 30), ring * 3 / 2) << "a wider outline covers more";
+}
+
+TEST_F(RenderTest, RenderTextureHoldsWhatItsCameraSaw) {
+    MakeCamera({0, 0, -5}, Color::blue());
+    auto target = std::make_shared<RenderTexture>(32, 32);
+    Camera* picture = MakeCamera({0, 0, -5}, Color::green());
+    picture->targetTexture = target;
+    MakeObject("Cube", Cube(), std::make_shared<Material>(Color::red(), MaterialMode::Unlit));
+    Draw();
+    ASSERT_TRUE(target->ReadPixels());
+    Color centre = target->GetPixel(16, 16), corner = target->GetPixel(1, 1);
+    EXPECT_GT(centre.r, 0.95f);
+    EXPECT_LT(centre.g, 0.05f);
+    EXPECT_GT(corner.g, 0.95f);
+    EXPECT_LT(corner.b, 0.05f);
+    EXPECT_EQ(renderer->stats().cameras, 2);
+    EXPECT_TRUE(Near(At(2, 2), Color::blue(), 2)) << "the screen camera drew its own background";
+    auto still = target->ToTexture();
+    EXPECT_EQ(still->width(), 32);
+    EXPECT_GT(still->GetPixel(16, 16).r, 0.95f);
+}
+
+TEST_F(RenderTest, DirectionalShadowFallsUnderTheCasterWithoutAcne) {
+    // A floor seen from above at an angle, a box floating over its middle, the sun straight down.
+    Camera* camera = MakeCamera({0, 6, -6});
+    camera->fieldOfView = 60.0f;
+    auto floorMesh = std::make_shared<Mesh>();
+    std::vector<int> tris;
+    AddFace(*floorMesh, tris, Vector3::zero(), Vector3::up(), Vector3::forward(), 12.0f);
+    floorMesh->SetTriangles(tris, 0);
+    floorMesh->RecalculateNormals();
+    MakeObject("Floor", floorMesh, std::make_shared<Material>(Color::white()));
+    GameObject* box = MakeObject("Box", Cube(1.5f), std::make_shared<Material>(Color::white()), {0, 1.0f, 0});
+    box->GetComponent<MeshRenderer>()->castShadows = true;
+    // The sun high up and a little behind the box: its shadow falls toward the camera.
+    Light* sun = MakeLight(LightType::Directional, Vector3::zero(), Vector3(0.0f, -1.0f, -0.6f));
+    sun->shadows = true;
+    // Sample the floor just in front of the box (in its shadow) and far to the side (open floor).
+    Vector3 under = camera->WorldToScreenPoint({0.0f, 0.0f, -1.3f});
+    Vector3 open = camera->WorldToScreenPoint({3.5f, 0.0f, -2.0f});
+    Draw();
+    int shadowed = Brightness(int(under.x), int(under.y));
+    int lit = Brightness(int(open.x), int(open.y));
+    // Standing on the floor, the shadow starts right at the box's foot: no gap under it.
+    box->transform()->SetPosition({0, 0.75f, 0});
+    Vector3 foot = camera->WorldToScreenPoint({0.0f, 0.0f, -0.8f});
+    Draw();
+    EXPECT_LT(Brightness(int(foot.x), int(foot.y)), lit - 150);
+    // Moving the box aside uncovers the spot.
+    box->transform()->SetPosition({30, 1, 0});
+    Draw();
+    int uncovered = Brightness(int(under.x), int(under.y));
+    EXPECT_LT(shadowed, uncovered - 150);
+    // Without shadows the open floor looks the same: no acne.
+    sun->shadows = false;
+    Draw();
+    EXPECT_NEAR(lit, Brightness(int(open.x), int(open.y)), 6);
+    int spread = 0;
+    sun->shadows = true;
+    Draw();
+    for (int x = 10; x < W - 10; x += 7) spread = std::max(spread, std::abs(Brightness(x, 10) - Brightness(10, 10)));
+    EXPECT_LT(spread, 12) << "the unshadowed near floor is evenly lit";
+}
+
+TEST_F(RenderTest, TransparentAndAdditiveBlendOverOpaque) {
+    RenderSettings::ambientIntensity = 0.0f;
+    MakeCamera();
+    MakeLight(LightType::Directional, Vector3::zero(), Vector3::forward());
+    MakeObject("Back", Quad(4.0f), std::make_shared<Material>(Color::blue(), MaterialMode::Unlit), {0, 0, 1});
+    MakeObject("Glow", Quad(1.0f), std::make_shared<Material>(Color::green(), MaterialMode::Additive), {-1, 0, 0});
+    MakeObject("Glass", Quad(1.0f), std::make_shared<Material>(Color(1, 0, 0, 0.5f), MaterialMode::Transparent), {1, 0, 0});
+    Draw();
+    Camera* camera = Camera::main();
+    Vector3 a = camera->WorldToScreenPoint({-1, 0, 0}), b = camera->WorldToScreenPoint({1, 0, 0});
+    Rgb glow = At(int(a.x), int(a.y));
+    EXPECT_GT(glow.g, 240);
+    EXPECT_GT(glow.b, 240) << "additive keeps what was under it";
+    Rgb glass = At(int(b.x), int(b.y));
+    EXPECT_NEAR(glass.r, 128, 12) << "half the lit red";
+    EXPECT_NEAR(glass.b, 128, 12) << "half the blue behind shows through";
+}
+
+TEST_F(RenderTest, ParticlesAreCameraFacingAndBlendedByTheirSystem) {
+    struct Case {
+        ParticleBlend blend;
+        Color expect;
+    };
+    for (Case c : {Case{ParticleBlend::Alpha, Color::red()}, Case{ParticleBlend::Additive, Color::magenta()}}) {
+        Scene local{"particles"};
+        Use(local);
+        MakeCamera({2, 1, -5});  // off-axis: a flat quad facing -Z would look squashed, a billboard does not
+        GameObject* go = local.CreateGameObject("Sparks");
+        auto* system = go->AddComponent<ParticleSystem>();
+        system->playOnAwake = false;
+        system->rateOverTime = 0.0f;
+        system->startSpeed = 0.0f;
+        system->startSize = 1.0f;
+        system->startColor = Color::red();
+        system->shapeRadius = 0.0f;
+        system->blend = c.blend;
+        system->texture = std::make_shared<Texture>(4, 4, Color::white());
+        system->Emit(1);
+        ASSERT_EQ(system->particleCount(), 1);
+        Draw();
+        EXPECT_GE(renderer->stats().particles, 1);
+        Camera* camera = Camera::main();
+        Vector3 centre = camera->WorldToScreenPoint(Vector3::zero());
+        EXPECT_TRUE(Near(At(int(centre.x), int(centre.y)), c.expect, 3));
+        // A billboard one metre wide at this distance is as wide as it is high on screen.
+        int left = int(centre.x), right = int(centre.x), down = int(centre.y), up = int(centre.y);
+        while (left > 0 && Near(At(left - 1, int(centre.y)), c.expect, 3)) --left;
+        while (right + 1 < W && Near(At(right + 1, int(centre.y)), c.expect, 3)) ++right;
+        while (down > 0 && Near(At(int(centre.x), down - 1), c.expect, 3)) --down;
+        while (up + 1 < H && Near(At(int(centre.x), up + 1), c.expect, 3)) ++up;
+        EXPECT_NEAR(right - left, up - down, 2);
+        // Depth tested against the opaque world: a wall in front hides it.
+        MakeObject("Wall", Quad(3.0f), std::make_shared<Material>(Color::white(), MaterialMode::Unlit), {0, 0, -1});
+        Draw();
+        EXPECT_TRUE(Near(At(int(centre.x), int(centre.y)), Color::white(), 3));
+        Use(scene);
+    }
+}
+
+// ---- Loaders -------------------------------------------------------------------------------------
+
+class RenderFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::path(::testing::TempDir()) / ("wy-render-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        Resources::SetRoot(dir.string());
+        Resources::ClearCache();
+    }
+    void TearDown() override {
+        Resources::ClearCache();
+        std::filesystem::remove_all(dir);
+    }
+    std::string Write(const std::string& name, const std::string& text) {
+        auto path = dir / name;
+        std::ofstream(path) << text;
+        return path.string();
+    }
+    // One triangle: positions (0,0,0.5) (1,0,0.5) (0,1,0.5) facing +Z in glTF, i.e. toward glTF's
+    // viewer. Accessor 3 holds the indices 0 1 2, accessor 4 the indices 1 2 7 (7 is no vertex).
+    static std::string Gltf(const std::string& primitiveExtra = "", const std::string& indicesOverride = "") {
+        std::vector<unsigned char> bin;
+        for (float f : {0.0f, 0.0f, 0.5f, 1.0f, 0.0f, 0.5f, 0.0f, 1.0f, 0.5f}) Append(bin, f);
+        for (int i = 0; i < 3; ++i)
+            for (float f : {0.0f, 0.0f, 1.0f}) Append(bin, f);
+        for (float f : {0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f}) Append(bin, f);
+        for (uint16_t i : {uint16_t(0), uint16_t(1), uint16_t(2), uint16_t(7)}) Append(bin, i);
+        std::string uri = "data:application/octet-stream;base64," + Base64(bin);
+        std::string indices = indicesOverride.empty() ? "\"indices\": 3" : indicesOverride;
+        return R"({"asset": {"version": "2.0"},
+  "buffers": [{"byteLength": )" + std::to_string(bin.size()) + R"(, "uri": ")" + uri + R"("}],
+  "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": 36},
+                  {"buffer": 0, "byteOffset": 36, "byteLength": 36},
+                  {"buffer": 0, "byteOffset": 72, "byteLength": 24},
+                  {"buffer": 0, "byteOffset": 96, "byteLength": 8}],
+  "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3", "min": [0,0,0.5], "max": [1,1,0.5]},
+                {"bufferView": 1, "componentType": 5126, "count": 3, "type": "VEC3"},
+                {"bufferView": 2, "componentType": 5126, "count": 3, "type": "VEC2"},
+                {"bufferView": 3, "componentType": 5123, "count": 3, "type": "SCALAR"},
+                {"bufferView": 3, "byteOffset": 2, "componentType": 5123, "count": 3, "type": "SCALAR"}],
+  "meshes": [{"name": "Tri", "primitives": [{"attributes": {"POSITION": 0, "NORMAL": 1, "TEXCOORD_0": 2}, )" +
+               indices + primitiveExtra + R"(}]}]})";
+    }
+    std::filesystem::path dir;
+};
+
+TEST_F(RenderFilesTest, GltfLoadsWithFlippedAxesAndWinding) {
+    std::string file = Write("Tri.gltf", Gltf());
+    std::string error;
+    auto mesh = Mesh::LoadFile(file, "Tri", error);
+    ASSERT_TRUE(mesh) << error;
+    EXPECT_EQ(mesh->name, "Tri");
+    ASSERT_EQ(mesh->vertexCount(), 3);
+    ASSERT_EQ(mesh->subMeshCount(), 1);
+    EXPECT_EQ(mesh->vertices[1], Vector3(1, 0, -0.5f));
+    ASSERT_EQ(mesh->normals.size(), 3u);
+    EXPECT_EQ(mesh->normals[0], Vector3(0, 0, -1)) << "toward glTF's viewer is toward -Z here";
+    EXPECT_EQ(mesh->GetTriangles(0), (std::vector<int>{0, 2, 1}));
+    EXPECT_FLOAT_EQ(mesh->uv[0].y, 1.0f) << "V runs bottom-up";
+    // The winding agrees with the stored normals: recomputing them gives the same direction.
+    auto copy = mesh->Clone();
+    copy->RecalculateNormals();
+    EXPECT_EQ(copy->normals[0], mesh->normals[0]);
+    EXPECT_TRUE(mesh->colors.empty());
+    // Loaded through the resources folder too.
+    auto viaResources = Resources::Load<Mesh>("Tri");
+    ASSERT_TRUE(viaResources);
+    EXPECT_EQ(viaResources->vertexCount(), 3);
+}
+
+TEST_F(RenderFilesTest, BrokenGltfFilesNameTheFileAndTheFault) {
+    struct Case {
+        std::string name, text, expect;
+    };
+    std::string good = Gltf();
+    std::string noPosition = good;
+    noPosition.replace(noPosition.find("\"POSITION\": 0, "), 15, "");
+    std::vector<Case> cases = {
+        {"NotJson.gltf", "{ this is not json", "not a readable glTF file"},
+        {"NoPosition.gltf", noPosition, "no POSITION"},
+        {"Lines.gltf", Gltf(", \"mode\": 1"), "mode 1 is not supported"},
+        {"BadIndex.gltf", Gltf("", "\"indices\": 4"), "out of range"},
+        {"Empty.gltf", R"({"asset": {"version": "2.0"}})", "holds no mesh"},
+    };
+    for (const Case& c : cases) {
+        std::string file = Write(c.name, c.text);
+        std::string error;
+        EXPECT_FALSE(Mesh::LoadFile(file, "x", error)) << c.name;
+        EXPECT_NE(error.find(file), std::string::npos) << c.name << ": " << error;
+        EXPECT_NE(error.find(c.expect), std::string::npos) << c.name << ": " << error;
+    }
+}
+
+TEST_F(RenderFilesTest, MaterialFilesLoadAndReportBadKeys) {
+    Write("Paint.mat.json", R"({"color": "#FF8000", "mode": "transparent", "flat": true,
+                                "emission": [0.1, 0.2, 0.3], "smoothness": 0.3})");
+    auto m = Resources::Load<Material>("Paint");
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->color, Color(1.0f, 128 / 255.0f, 0.0f, 1.0f));
+    EXPECT_EQ(m->mode, MaterialMode::Transparent);
+    EXPECT_TRUE(m->flatShading);
+    EXPECT_EQ(m->emission, Color(0.1f, 0.2f, 0.3f, 1.0f));
+    EXPECT_FLOAT_EQ(m->smoothness, 0.3f);
+    EXPECT_EQ(m->queue(), Material::QUEUE_TRANSPARENT);
+
+    struct Case {
+        std::string text, key;
+    };
+    for (const Case& c : {Case{R"({"colour": "#FFFFFF"})", "colour"}, Case{R"({"mode": "shiny"})", "mode"},
+                          Case{R"({"color": "red"})", "color"}, Case{R"({"smoothness": 2})", "smoothness"},
+                          Case{R"({"texture": "Textures/Missing"})", "texture"}, Case{R"({"flat": 1})", "flat"}}) {
+        std::string file = Write("Bad.mat.json", c.text);
+        std::string error;
+        EXPECT_FALSE(Material::LoadFile(file, "Bad", error)) << c.text;
+        EXPECT_NE(error.find(file), std::string::npos) << error;
+        EXPECT_NE(error.find("\"" + c.key + "\""), std::string::npos) << error;
+    }
+}
+
+}  // namespace platform
