@@ -65,12 +65,26 @@ btCollisionShape* BulletShapes::Create(const ColliderShape& s) {
             if (s.axis == 2) return new btCapsuleShapeZ(s.radius, 2.0f * s.halfHeight);
             return new btCapsuleShape(s.radius, 2.0f * s.halfHeight);
         case ShapeKind::ConvexMesh: {
-            auto* hull = new btConvexHullShape();
-            for (const Vector3& p : s.points) hull->addPoint(btVector3(p.x, p.y, p.z), false);
-            hull->recalcLocalAabb();
+            // Bullet grows a hull by its margin: build it from the hull shrunk by as much, so the
+            // surface stays where the mesh is (with slightly rounded edges).
             Vector3 half = (s.localMax - s.localMin) * 0.5f;
-            float smallest = std::min({half.x, half.y, half.z});
-            hull->setMargin(s.faces.empty() ? 0.005f : MarginFor(smallest * 0.5f, 0.01f));
+            float margin = s.faces.empty() ? 0.0f : MarginFor(std::min({half.x, half.y, half.z}) * 0.5f, 0.01f);
+            std::vector<btScalar> coords;
+            for (const Vector3& p : s.points) coords.insert(coords.end(), {p.x, p.y, p.z});
+            btConvexHullComputer shrunk;
+            float shrink = 0.0f;
+            if (margin > 0.0f)
+                shrink = shrunk.compute(coords.data(), static_cast<int>(3 * sizeof(btScalar)), static_cast<int>(s.points.size()),
+                                        margin, 0.25f);
+            auto* hull = new btConvexHullShape();
+            if (shrink > 0.0f && shrunk.vertices.size() >= 4) {
+                for (int i = 0; i < shrunk.vertices.size(); ++i) hull->addPoint(shrunk.vertices[i], false);
+                hull->setMargin(shrink);
+            } else {
+                for (const Vector3& p : s.points) hull->addPoint(btVector3(p.x, p.y, p.z), false);
+                hull->setMargin(0.001f);
+            }
+            hull->recalcLocalAabb();
             return hull;
         }
         case ShapeKind::TriangleMesh: return new MeshShape(s.points, s.triangles);

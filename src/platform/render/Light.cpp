@@ -7,7 +7,7 @@ namespace platform {
 WY_REGISTER(Light)
 
 void Light::Reflect(TypeBuilder<Light>& t) {
-    t.Field("type", &Light::type)
+    t.Field("lightType", &Light::type)  // "type" names the component in templates
         .Field("color", &Light::color)
         .Field("intensity", &Light::intensity)
         .Field("range", &Light::range)

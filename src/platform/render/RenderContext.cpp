@@ -21,6 +21,10 @@ bool RenderContext::Create(int width, int height, bool offscreen, const std::str
         return false;
     }
     _ownsVideo = true;
+    // The GL driver stays loaded for the whole process: unloading it on every context's end would
+    // throw away the driver's own one-time state (and make it look leaked to the sanitizers).
+    static bool driverPinned = false;
+    if (!driverPinned && SDL_GL_LoadLibrary(nullptr) == 0) driverPinned = true;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -52,7 +56,7 @@ void RenderContext::Destroy() {
     _context = nullptr;
     if (_window) SDL_DestroyWindow(_window);
     _window = nullptr;
-    if (_ownsVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // The video subsystem stays up (see Create): opening it again is costly and unloads nothing.
     _ownsVideo = false;
 }
 

@@ -11,11 +11,13 @@
 // plain structs that declare `static void ReflectStruct(platform::StructBuilder<S>&)`.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/debug/Log.h"
 #include "platform/math/Color.h"
 #include "platform/math/Quaternion.h"
 #include "platform/math/Vector2.h"
@@ -369,6 +371,9 @@ public:
     template <class V, class Owner>
     TypeBuilder& Field(const char* name, V Owner::*member) {
         static_assert(std::is_base_of_v<Owner, T>, "the field must belong to the type or its bases");
+        // "type" and "enabled" are the template loader's own keys of a component.
+        if (std::string_view(name) == "type" || std::string_view(name) == "enabled")
+            Debug::LogError(_info.name() + ": the field name \"" + name + "\" is reserved in templates");
         _info.AddField(FieldInfo{
             name, &FieldTraits<V>::Name,
             [member](Component& c, const nlohmann::json& j, FieldReadContext& ctx, std::string& e) {

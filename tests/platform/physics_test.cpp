@@ -1,0 +1,648 @@
+// Rigid bodies, colliders, queries and contact callbacks, driven through a real frame loop at the
+// fixed step (one physics step per 0.02 s frame).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/debug/Log.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/Collision.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/SphereCollider.h"
+#include "platform/render/Mesh.h"
+#include "platform/scene/Behaviour.h"
+#include "platform/scene/FrameLoop.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
+#include "platform/time/Time.h"
+
+namespace platform {
+namespace {
+
+// Counts every contact callback its object receives; with a journal, also writes each one there as
+// "self.Kind(other)", which outlives the object.
+class ContactLog : public Behaviour {
+public:
+    int enters = 0, stays = 0, exits = 0;
+    int triggerEnters = 0, triggerStays = 0, triggerExits = 0;
+    Collision firstEnter;
+    Collider* triggerOther = nullptr;
+    std::vector<std::string>* journal = nullptr;
+    std::function<void(const Collision&)> onStay;
+    void OnCollisionEnter(const Collision& c) override {
+        if (enters++ == 0) firstEnter = c;
+        Note("Enter", c.collider);
+    }
+    void OnCollisionStay(const Collision& c) override {
+        ++stays;
+        if (onStay) onStay(c);
+    }
+    void OnCollisionExit(const Collision& c) override {
+        ++exits;
+        Note("Exit", c.collider);
+    }
+    void OnTriggerEnter(Collider* other) override {
+        ++triggerEnters;
+        triggerOther = other;
+    }
+    void OnTriggerStay(Collider*) override { ++triggerStays; }
+    void OnTriggerExit(Collider*) override { ++triggerExits; }
+
+private:
+    // Reads the other side: under ASan this catches a pointer to freed memory.
+    void Note(const char* kind, const Collider* other) {
+        if (journal) journal->push_back(gameObject()->name + "." + kind + "(" + (other ? other->gameObject()->name : "?") + ")");
+    }
+};
+
+// Turns its object about the world's up axis, in Update or in FixedUpdate.
+class Spinner : public Behaviour {
+public:
+    float degreesPerSecond = 90.0f;
+    bool fixed = false;
+    void Update() override {
+        if (!fixed) transform()->Rotate(Vector3(0, degreesPerSecond * Time::deltaTime(), 0), Space::World);
+    }
+    void FixedUpdate() override {
+        if (fixed) transform()->Rotate(Vector3(0, degreesPerSecond * Time::fixedDeltaTime(), 0), Space::World);
+    }
+};
+
+// A quad in the XY plane from (-1, -1) to (1, 1) whose uv is the position mapped to 0..1; its two
+// triangles sit in two sub-meshes.
+std::shared_ptr<Mesh> QuadMesh() {
+    auto mesh = std::make_shared<Mesh>();
+    mesh->name = "quad";
+    mesh->vertices = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+    mesh->uv = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    mesh->SetSubMeshCount(2);
+    mesh->SetTriangles({0, 1, 2}, 0);
+    mesh->SetTriangles({0, 2, 3}, 1);
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
+// A unit cube centred on the origin whose uv is (x + 0.5, y + 0.5).
+std::shared_ptr<Mesh> CubeMesh() {
+    auto mesh = std::make_shared<Mesh>();
+    mesh->name = "cube";
+    for (int i = 0; i < 8; ++i) {
+        Vector3 v((i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f);
+        mesh->vertices.push_back(v);
+        mesh->uv.emplace_back(v.x + 0.5f, v.y + 0.5f);
+    }
+    mesh->SetTriangles({0, 2, 1, 1, 2, 3,  4, 5, 6, 5, 7, 6,  0, 1, 4, 1, 5, 4,
+                        2, 6, 3, 3, 6, 7,  0, 4, 2, 2, 4, 6,  1, 3, 5, 3, 7, 5},
+                       0);
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
+}  // namespace
+
+class PhysicsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Time::Reset();
+        Physics::ResetSettings();
+        scene = std::make_unique<Scene>("physics");
+        Scene::SetActiveScene(scene.get());
+        loop.SetScene(scene.get());
+    }
+    void TearDown() override {
+        Scene::SetActiveScene(nullptr);
+        loop.SetScene(nullptr);
+        scene.reset();
+        Physics::ResetSettings();
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) loop.Frame(0.02f);
+    }
+    GameObject* Box(const std::string& name, const Vector3& position, const Vector3& size, bool dynamic,
+                    Transform* parent = nullptr) {
+        GameObject* o = GameObject::Create(name, parent);
+        o->transform()->SetPosition(position);
+        if (dynamic) o->AddComponent<Rigidbody>();
+        o->AddComponent<BoxCollider>()->size = size;
+        return o;
+    }
+    GameObject* Ball(const std::string& name, const Vector3& position, float radius) {
+        GameObject* o = GameObject::Create(name);
+        o->transform()->SetPosition(position);
+        o->AddComponent<Rigidbody>();
+        o->AddComponent<SphereCollider>()->radius = radius;
+        return o;
+    }
+    PhysicsWorld& world() { return scene->GetSystem<PhysicsWorld>(); }
+
+    std::unique_ptr<Scene> scene;
+    FrameLoop loop;
+};
+
+TEST_F(PhysicsTest, RaysRespectMasksAndTriggersAndReturnTheNearestHit) {
+    GameObject* nearBox = Box("near", {0, 0, 5}, Vector3::one(), false);
+    nearBox->layer = 3;
+    GameObject* farBox = Box("far", {0, 0, 10}, Vector3::one(), false);
+    farBox->layer = 5;
+    GameObject* zone = Box("zone", {0, 0, 2}, Vector3::one(), false);
+    zone->layer = 7;
+    zone->GetComponent<BoxCollider>()->isTrigger = true;
+
+    struct Case {
+        int mask;
+        float maxDistance;
+        QueryTriggers triggers;
+        const GameObject* expected;
+        float distance;
+    } cases[] = {
+        {Physics::ALL_LAYERS, Mathf::Infinity, QueryTriggers::Ignore, nearBox, 4.5f},
+        {1 << 5, Mathf::Infinity, QueryTriggers::Ignore, farBox, 9.5f},
+        {1 << 3, 100.0f, QueryTriggers::Ignore, nearBox, 4.5f},
+        {0, Mathf::Infinity, QueryTriggers::Ignore, nullptr, 0},
+        {Physics::ALL_LAYERS, 4.0f, QueryTriggers::Ignore, nullptr, 0},
+        {Physics::ALL_LAYERS, Mathf::Infinity, QueryTriggers::Collide, zone, 1.5f},
+        {1 << 3, Mathf::Infinity, QueryTriggers::Collide, nearBox, 4.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("mask " + std::to_string(c.mask) + ", max " + std::to_string(c.maxDistance));
+        RaycastHit hit;
+        bool found = Physics::Raycast(Vector3::zero(), Vector3::forward(), hit, c.maxDistance, c.mask, c.triggers);
+        ASSERT_EQ(found, c.expected != nullptr);
+        if (!found) continue;
+        EXPECT_EQ(hit.collider->gameObject(), c.expected);
+        EXPECT_EQ(hit.transform, c.expected->transform());
+        EXPECT_EQ(hit.rigidbody, nullptr);
+        EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+        EXPECT_NEAR(hit.point.z, c.distance, 1e-3f);
+        EXPECT_NEAR(hit.normal.z, -1.0f, 1e-3f);
+        EXPECT_EQ(hit.triangleIndex, -1);
+    }
+
+    auto all = Physics::RaycastAll(Ray(Vector3::zero(), Vector3::forward()));
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].collider->gameObject(), nearBox);
+    EXPECT_EQ(all[1].collider->gameObject(), farBox);
+    EXPECT_EQ(Physics::RaycastAll(Ray(Vector3::zero(), Vector3::forward()), Mathf::Infinity, Physics::ALL_LAYERS,
+                                  QueryTriggers::Collide).size(), 3u);
+    RaycastHit miss;
+    EXPECT_FALSE(Physics::Raycast(Vector3::zero(), Vector3::back(), miss));
+}
+
+TEST_F(PhysicsTest, MeshHitsReportTheTriangleAndItsTextureCoordinate) {
+    GameObject* quad = GameObject::Create("quad");
+    quad->transform()->SetPosition({0, 0, 3});
+    quad->transform()->SetLocalScale({2, 2, 1});
+    quad->AddComponent<MeshCollider>()->sharedMesh = QuadMesh();
+    GameObject* cube = GameObject::Create("cube");
+    cube->transform()->SetPosition({10, 0, 3});
+    auto* convex = cube->AddComponent<MeshCollider>();
+    convex->sharedMesh = CubeMesh();
+    convex->convex = true;
+
+    struct Case {
+        Vector3 origin;
+        int triangle;  // -1: either triangle of the cube's -Z face (0 or 1)
+        Vector2 uv;
+        float distance;
+    } cases[] = {
+        {{1, -1, 0}, 0, {0.75f, 0.25f}, 3.0f},        // lower right half: the first sub-mesh
+        {{-1, 1, 0}, 1, {0.25f, 0.75f}, 3.0f},        // upper left half: the second sub-mesh
+        {{10.1f, 0.2f, 0}, -1, {0.6f, 0.7f}, 2.5f},   // the convex cube's front face
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.origin.ToString());
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(c.origin, Vector3::forward(), hit));
+        EXPECT_NEAR(hit.distance, c.distance, 2e-3f);
+        if (c.triangle >= 0) {
+            EXPECT_EQ(hit.triangleIndex, c.triangle);
+        } else {
+            EXPECT_TRUE(hit.triangleIndex == 0 || hit.triangleIndex == 1) << hit.triangleIndex;
+        }
+        EXPECT_NEAR(hit.textureCoord.x, c.uv.x, 2e-3f);
+        EXPECT_NEAR(hit.textureCoord.y, c.uv.y, 2e-3f);
+    }
+}
+
+TEST_F(PhysicsTest, MeshCollidersRebuildWhenTheMeshChangesAndWarnOnceWhenForcedConvex) {
+    auto mesh = QuadMesh();
+    GameObject* wall = GameObject::Create("wall");
+    wall->transform()->SetPosition({0, 0, 3});
+    wall->AddComponent<MeshCollider>()->sharedMesh = mesh;
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(Vector3::zero(), Vector3::forward(), hit));
+    EXPECT_NEAR(hit.distance, 3.0f, 1e-3f);
+
+    for (Vector3& v : mesh->vertices) v.z += 1.0f;
+    mesh->MarkModified();
+    Frames(1);
+    ASSERT_TRUE(Physics::Raycast(Vector3::zero(), Vector3::forward(), hit));
+    EXPECT_NEAR(hit.distance, 4.0f, 1e-3f) << "the edited mesh is the one hit";
+
+    std::vector<std::string> warnings;
+    int listener = Debug::AddListener([&](LogLevel level, std::string_view text) {
+        if (level == LogLevel::Warning) warnings.emplace_back(text);
+    });
+    GameObject* rock = GameObject::Create("rock");
+    rock->transform()->SetPosition({0, 5, 0});
+    rock->AddComponent<Rigidbody>();
+    rock->AddComponent<MeshCollider>()->sharedMesh = CubeMesh();
+    Frames(3);
+    Debug::RemoveListener(listener);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("\"rock\""), std::string::npos) << warnings[0];
+    EXPECT_LT(rock->transform()->position().y, 5.0f) << "it still falls, as its hull";
+}
+
+TEST_F(PhysicsTest, TriggerReportsEnterOnceAndExitOnceAndBlocksNothing) {
+    GameObject* zone = Box("zone", Vector3::zero(), {2, 2, 2}, false);
+    zone->GetComponent<BoxCollider>()->isTrigger = true;
+    auto* zoneLog = zone->AddComponent<ContactLog>();
+    Box("ground", {0, -6.5f, 0}, {10, 1, 10}, false);
+    GameObject* ball = Ball("ball", {0, 3, 0}, 0.25f);
+    auto* ballLog = ball->AddComponent<ContactLog>();
+
+    Frames(150);
+    for (ContactLog* log : {zoneLog, ballLog}) {
+        EXPECT_EQ(log->triggerEnters, 1);
+        EXPECT_EQ(log->triggerExits, 1);
+        EXPECT_GT(log->triggerStays, 0);
+    }
+    EXPECT_EQ(zoneLog->triggerOther, ball->GetComponent<Collider>());
+    EXPECT_EQ(ballLog->triggerOther, zone->GetComponent<Collider>());
+    EXPECT_EQ(zoneLog->enters, 0) << "a trigger is no collision";
+    EXPECT_EQ(ballLog->enters, 1) << "the ground is";
+    EXPECT_NEAR(ball->transform()->position().y, -5.75f, 0.02f) << "it fell through the trigger onto the ground";
+}
+
+TEST_F(PhysicsTest, ExplosionFallsOffLinearlyToNothingAtItsRadius) {
+    struct Case {
+        Vector3 position;
+        float upwardsModifier;
+        float speed;
+        Vector3 direction;
+    } cases[] = {
+        {{0, 0, 0}, 0.0f, 10.0f, Vector3::up()},                  // dead centre: straight up, full force
+        {{2.6f, 0, 0}, 0.0f, 5.0f, Vector3::right()},             // surface 2.5 away: half
+        {{2.6f, 0, 0}, 2.5f, 5.0f, Vector3(1, 1, 0).normalized()}, // lifted, same strength
+        {{5.1f, 0, 0}, 0.0f, 0.0f, Vector3::zero()},              // surface at the radius: nothing
+        {{0, 0, 8}, 0.0f, 0.0f, Vector3::zero()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position.ToString() + " up " + std::to_string(c.upwardsModifier));
+        GameObject* o = Ball("debris", c.position, 0.1f);
+        auto* body = o->GetComponent<Rigidbody>();
+        body->useGravity = false;
+        Frames(1);
+        body->AddExplosionForce(10.0f, Vector3::zero(), 5.0f, c.upwardsModifier, ForceMode::Impulse);
+        Frames(1);
+        EXPECT_NEAR(body->velocity().magnitude(), c.speed, 1e-3f);
+        if (c.speed > 0) {
+            EXPECT_NEAR(Vector3::Distance(body->velocity().normalized(), c.direction), 0.0f, 1e-3f);
+        }
+        Object::DestroyImmediate(o);
+    }
+}
+
+TEST_F(PhysicsTest, KinematicBodyFollowsItsTransformAndCarriesWhatRestsOnIt) {
+    GameObject* lift = Box("lift", Vector3::zero(), {4, 0.2f, 4}, true);
+    auto* liftBody = lift->GetComponent<Rigidbody>();
+    liftBody->isKinematic = true;
+    GameObject* crate = Box("crate", {0, 0.35f, 0}, {0.5f, 0.5f, 0.5f}, true);
+    Frames(20);
+    for (int i = 0; i < 50; ++i) {
+        liftBody->MovePosition(liftBody->position() + Vector3(0, 0.01f, 0));
+        Frames(1);
+    }
+    EXPECT_NEAR(lift->transform()->position().y, 0.5f, 1e-4f);
+    EXPECT_NEAR(liftBody->velocity().y, 0.5f, 1e-3f);
+    EXPECT_NEAR(crate->transform()->position().y, 0.85f, 0.03f) << "lifted with the platform";
+
+    lift->transform()->SetPosition({10, 0, 0});
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({10, 5, 0}, Vector3::down(), hit)) << "queries see the moved transform at once";
+    EXPECT_EQ(hit.collider->gameObject(), lift);
+    EXPECT_EQ(hit.rigidbody, liftBody);
+}
+
+TEST_F(PhysicsTest, ContinuousDetectionStopsAFastSmallBodyThatDiscreteLetsThrough) {
+    struct Case {
+        CollisionDetectionMode mode;
+        bool passes;
+    } cases[] = {
+        {CollisionDetectionMode::Discrete, true},
+        {CollisionDetectionMode::Continuous, false},
+        {CollisionDetectionMode::ContinuousSpeculative, false},
+    };
+    Box("plate", Vector3::zero(), {4, 0.1f, 4}, false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        GameObject* shot = Box("shot", {0, 1, 0}, {0.05f, 0.05f, 0.05f}, true);
+        auto* body = shot->GetComponent<Rigidbody>();
+        body->collisionDetectionMode = c.mode;
+        body->SetVelocity({0, -100, 0});
+        Frames(10);
+        float y = shot->transform()->position().y;
+        if (c.passes) {
+            EXPECT_LT(y, -0.05f);
+        } else {
+            EXPECT_GT(y, 0.0f);
+        }
+        Object::DestroyImmediate(shot);
+    }
+}
+
+TEST_F(PhysicsTest, ContactsEnterOnceThenStayEveryStepThenExitOnBothSidesAndTheBodyObject) {
+    GameObject* ground = Box("ground", {0, -0.5f, 0}, {10, 1, 10}, false);
+    GameObject* car = GameObject::Create("car");
+    car->transform()->SetPosition({0, 1, 0});
+    auto* body = car->AddComponent<Rigidbody>();
+    GameObject* panel = Box("panel", {0, 1, 0}, Vector3::one(), false, car->transform());
+    auto* groundLog = ground->AddComponent<ContactLog>();
+    auto* carLog = car->AddComponent<ContactLog>();
+    auto* panelLog = panel->AddComponent<ContactLog>();
+
+    int frames = 0;
+    while (panelLog->enters == 0 && frames++ < 100) Frames(1);
+    ASSERT_EQ(panelLog->enters, 1);
+    for (ContactLog* log : {groundLog, carLog, panelLog}) {
+        EXPECT_EQ(log->enters, 1);
+        EXPECT_EQ(log->stays, 0);
+    }
+    const Collision& seenByPanel = panelLog->firstEnter;
+    EXPECT_EQ(seenByPanel.collider, ground->GetComponent<Collider>());
+    EXPECT_EQ(seenByPanel.rigidbody, nullptr);
+    EXPECT_EQ(seenByPanel.gameObject, ground);
+    ASSERT_GT(seenByPanel.contactCount(), 0);
+    EXPECT_EQ(seenByPanel.GetContact(0).thisCollider, panel->GetComponent<Collider>());
+    EXPECT_GT(seenByPanel.GetContact(0).normal.y, 0.9f) << "pushes the panel up";
+    EXPECT_GT(seenByPanel.impulse.y, 0.0f);
+    EXPECT_GT(seenByPanel.relativeVelocity.y, 1.0f) << "the ground comes up at the falling car";
+    const Collision& seenByGround = groundLog->firstEnter;
+    EXPECT_EQ(seenByGround.collider, panel->GetComponent<Collider>());
+    EXPECT_EQ(seenByGround.rigidbody, body);
+    EXPECT_EQ(seenByGround.gameObject, car) << "the body's object";
+    EXPECT_LT(seenByGround.GetContact(0).normal.y, -0.9f);
+
+    Frames(30);
+    for (ContactLog* log : {groundLog, carLog, panelLog}) {
+        EXPECT_EQ(log->stays, 30);
+        EXPECT_EQ(log->exits, 0);
+    }
+    car->transform()->SetPosition({0, 5, 0});
+    Frames(1);
+    for (ContactLog* log : {groundLog, carLog, panelLog}) {
+        EXPECT_EQ(log->exits, 1);
+        EXPECT_EQ(log->stays, 30);
+    }
+    Frames(100);
+    EXPECT_EQ(panelLog->enters, 2) << "landing again is a new contact";
+}
+
+TEST_F(PhysicsTest, DestroyingAndDisablingMidContactSendsExitsAndNothingToFreedMemory) {
+    std::vector<std::string> journal;
+    GameObject* ground = Box("ground", {0, -0.5f, 0}, {10, 1, 10}, false);
+    GameObject* a = Box("a", {-2, 0.5f, 0}, Vector3::one(), true);
+    GameObject* b = Box("b", {2, 0.5f, 0}, Vector3::one(), true);
+    GameObject* c = Box("c", {0, 0.5f, 3}, Vector3::one(), true);
+    for (GameObject* o : {ground, a, b, c}) o->AddComponent<ContactLog>()->journal = &journal;
+    auto* aLog = a->GetComponent<ContactLog>();
+    Frames(5);
+    ASSERT_EQ(journal.size(), 6u) << "a, b and c each landed: two Enters apiece";
+
+    // On its next Stay, a destroys b at once and the ground at the end of the frame.
+    journal.clear();
+    bool fired = false;
+    aLog->onStay = [&](const Collision&) {
+        if (fired) return;
+        fired = true;
+        Object::DestroyImmediate(b);
+        Object::Destroy(ground);
+    };
+    Frames(1);
+    auto has = [&](const std::string& entry) { return std::count(journal.begin(), journal.end(), entry); };
+    EXPECT_EQ(has("ground.Exit(b)"), 1);
+    EXPECT_EQ(has("b.Exit(ground)"), 1);
+    EXPECT_EQ(has("a.Exit(ground)"), 1);
+    EXPECT_EQ(has("ground.Exit(a)"), 1);
+    EXPECT_EQ(has("c.Exit(ground)"), 1);
+    EXPECT_EQ(journal.size(), 6u);
+    Frames(5);
+    EXPECT_EQ(journal.size(), 6u) << "nothing more from the gone";
+
+    // Disabling a collider ends its contacts too; the body then falls through.
+    Box("floor", {0, -20.5f, 0}, {10, 1, 10}, false);
+    Frames(150);
+    journal.clear();
+    c->GetComponent<BoxCollider>()->SetEnabled(false);
+    for (auto& j : journal) printf("J %s\n", j.c_str());
+    EXPECT_EQ(has("c.Exit(floor)"), 1);
+    EXPECT_EQ(has("floor.Exit(c)"), 1);
+    Frames(5);
+    EXPECT_LT(c->transform()->position().y, -20.1f);
+}
+
+TEST_F(PhysicsTest, BodyReparentedUnderATurningNodeKeepsItsPoseAndKeepsWorking) {
+    GameObject* ground = Box("ground", {0, -0.5f, 0}, {10, 1, 10}, false);
+    GameObject* crate = Box("crate", {1, 0.5f, 1}, Vector3::one(), true);
+    Frames(40);
+    Vector3 before = crate->transform()->position();
+    Quaternion turnBefore = crate->transform()->rotation();
+
+    GameObject* turntable = GameObject::Create("turntable");
+    turntable->transform()->SetPosition({3, 0, 0});
+    turntable->AddComponent<Spinner>();
+    crate->transform()->SetParent(turntable->transform(), true);
+    EXPECT_EQ(crate->transform()->position(), before);
+    Frames(30);
+    EXPECT_LT(Vector3::Distance(crate->transform()->position(), before), 0.02f);
+    EXPECT_LT(Quaternion::Angle(crate->transform()->rotation(), turnBefore), 1.0f);
+
+    ground->SetActive(false);
+    Frames(20);
+    EXPECT_LT(crate->transform()->position().y, before.y - 0.5f) << "still simulated: it falls";
+    crate->transform()->SetParent(nullptr, true);
+    Vector3 free = crate->transform()->position();
+    Frames(1);
+    EXPECT_LT(crate->transform()->position().y, free.y);
+}
+
+TEST_F(PhysicsTest, BoxOnATurningStaticPlatformTurnsWithIt) {
+    GameObject* platform = Box("platform", {0, -0.25f, 0}, {8, 0.5f, 8}, false);
+    GameObject* crate = Box("crate", {2, 0.25f, 0}, {0.5f, 0.5f, 0.5f}, true);
+    Frames(10);
+    auto* spinner = platform->AddComponent<Spinner>();
+    spinner->fixed = true;
+    spinner->degreesPerSecond = 30.0f;
+    Frames(150);  // 90 degrees
+    Vector3 expected = Quaternion::AngleAxis(90, Vector3::up()) * Vector3(2, 0.25f, 0);
+    EXPECT_LT(Vector3::Distance(crate->transform()->position(), expected), 0.2f)
+        << crate->transform()->position().ToString() << " vs " << expected.ToString();
+    EXPECT_LT(Quaternion::Angle(crate->transform()->rotation(), Quaternion::AngleAxis(90, Vector3::up())), 8.0f);
+}
+
+TEST_F(PhysicsTest, AutoSimulationOffFreezesBodies) {
+    GameObject* ball = Ball("ball", {0, 10, 0}, 0.5f);
+    auto* body = ball->GetComponent<Rigidbody>();
+    Frames(10);
+    Vector3 position = ball->transform()->position();
+    Vector3 velocity = body->velocity();
+    ASSERT_LT(velocity.y, 0.0f);
+    Physics::SetAutoSimulation(false);
+    Frames(20);
+    EXPECT_EQ(ball->transform()->position(), position);
+    EXPECT_EQ(body->velocity(), velocity);
+    Physics::SetAutoSimulation(true);
+    Frames(1);
+    EXPECT_LT(ball->transform()->position().y, position.y);
+}
+
+TEST_F(PhysicsTest, LayerMatrixDecidesWhatCollidesAndLayersAreReadWhenTheyChange) {
+    Physics::IgnoreLayerCollision(8, 9);
+    EXPECT_TRUE(Physics::GetIgnoreLayerCollision(9, 8));
+    GameObject* ground = Box("ground", {0, -0.5f, 0}, {10, 1, 10}, false);
+    ground->layer = 8;
+    GameObject* ghost = Box("ghost", {-2, 0.5f, 0}, Vector3::one(), true);
+    ghost->layer = 9;
+    GameObject* solid = Box("solid", {2, 0.5f, 0}, Vector3::one(), true);
+    Frames(25);
+    EXPECT_LT(ghost->transform()->position().y, -1.0f) << "layer 9 passes through layer 8";
+    EXPECT_NEAR(solid->transform()->position().y, 0.5f, 0.02f);
+
+    solid->layer = 9;
+    Frames(25);
+    EXPECT_LT(solid->transform()->position().y, -1.0f) << "the new layer counts from the next step";
+
+    Physics::IgnoreLayerCollision(8, 9, false);
+    GameObject* late = Box("late", {0, 0.5f, 3}, Vector3::one(), true);
+    late->layer = 9;
+    Frames(25);
+    EXPECT_NEAR(late->transform()->position().y, 0.5f, 0.02f);
+}
+
+TEST_F(PhysicsTest, ClosestPointsOverlapsAndCentreOfMassComeFromTheShapes) {
+    GameObject* box = Box("box", {0, 0, 0}, {2, 2, 2}, false);
+    GameObject* ball = GameObject::Create("ball");
+    ball->transform()->SetPosition({10, 0, 0});
+    ball->AddComponent<SphereCollider>()->radius = 1.0f;
+    GameObject* pill = GameObject::Create("pill");
+    pill->transform()->SetPosition({20, 0, 0});
+    auto* capsule = pill->AddComponent<CapsuleCollider>();
+    capsule->height = 4.0f;
+    capsule->direction = 2;
+    GameObject* wall = GameObject::Create("wall");
+    wall->transform()->SetPosition({30, 0, 0});
+    wall->AddComponent<MeshCollider>()->sharedMesh = QuadMesh();
+    GameObject* hull = GameObject::Create("hull");
+    hull->transform()->SetPosition({40, 0, 0});
+    hull->transform()->SetEulerAngles({0, 45, 0});
+    auto* hullCollider = hull->AddComponent<MeshCollider>();
+    hullCollider->sharedMesh = CubeMesh();
+    hullCollider->convex = true;
+
+    struct Case {
+        const GameObject* object;
+        Vector3 point;
+        Vector3 expected;
+    } cases[] = {
+        {box, {5, 0.5f, 0}, {1, 0.5f, 0}},
+        {box, {0.2f, 0.3f, -0.4f}, {0.2f, 0.3f, -0.4f}},  // inside: the point itself
+        {ball, {10, 5, 0}, {10, 1, 0}},
+        {ball, {10.5f, 0, 0}, {10.5f, 0, 0}},
+        {pill, {20, 3, 1.5f}, {20, 0.5f, 1.5f}},          // beside the cylinder part
+        {pill, {20, 0, 5}, {20, 0, 2}},                   // past a cap
+        {wall, {30.5f, 0.5f, -2}, {30.5f, 0.5f, 0}},
+        {wall, {33, 0, 0}, {31, 0, 0}},
+        {hull, {40.1f, 0.1f, 0}, {40.1f, 0.1f, 0}},       // inside the turned cube
+        {hull, {40, 3, 0}, {40, 0.5f, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.object->name + " " + c.point.ToString());
+        Vector3 q = Physics::ClosestPoint(c.point, c.object->GetComponent<Collider>());
+        EXPECT_LT(Vector3::Distance(q, c.expected), 1e-4f) << q.ToString();
+    }
+    EXPECT_EQ(box->GetComponent<Collider>()->bounds().size(), Vector3(2, 2, 2));
+
+    ball->GetComponent<Collider>()->isTrigger = true;
+    Frames(1);
+    auto near = Physics::OverlapSphere({5, 0, 0}, 4.5f);
+    ASSERT_EQ(near.size(), 2u);
+    EXPECT_EQ(near[0]->gameObject(), box);
+    EXPECT_EQ(near[1]->gameObject(), ball);
+    EXPECT_EQ(Physics::OverlapSphere({5, 0, 0}, 4.5f, Physics::ALL_LAYERS, QueryTriggers::Ignore).size(), 1u);
+    EXPECT_EQ(Physics::OverlapSphere({5, 0, 0}, 3.9f).size(), 0u);
+    box->layer = 4;
+    EXPECT_EQ(Physics::OverlapSphere({5, 0, 0}, 4.5f, ~(1 << 4)).size(), 1u);
+
+    // A body of two equal boxes and one twice as long: the mass sits towards the long one.
+    GameObject* cart = GameObject::Create("cart");
+    cart->transform()->SetPosition({0, 10, 0});
+    auto* cartBody = cart->AddComponent<Rigidbody>();
+    cartBody->useGravity = false;
+    Box("front", {1, 10, 0}, {2, 1, 1}, false, cart->transform());
+    Box("back", {-1, 10, 0}, {1, 1, 1}, false, cart->transform());
+    Frames(1);
+    EXPECT_LT(Vector3::Distance(cartBody->centerOfMass(), Vector3(1.0f / 3.0f, 0, 0)), 1e-3f)
+        << cartBody->centerOfMass().ToString();
+}
+
+namespace {
+// A few boxes dropped onto a platform; the final poses, exactly.
+std::vector<Vector3> DropBoxes(PhysicsTest* test, FrameLoop& loop, std::vector<GameObject*>& boxes) {
+    (void)test;
+    for (int i = 0; i < 3; ++i) {
+        GameObject* o = GameObject::Create("box" + std::to_string(i));
+        o->transform()->SetPosition({0.1f * static_cast<float>(i), 1.0f + 1.5f * static_cast<float>(i), 0});
+        o->transform()->SetEulerAngles({0, 10.0f * static_cast<float>(i), 0});
+        o->AddComponent<Rigidbody>();
+        o->AddComponent<BoxCollider>();
+        boxes.push_back(o);
+    }
+    for (int i = 0; i < 200; ++i) loop.Frame(0.02f);
+    std::vector<Vector3> out;
+    for (GameObject* o : boxes) out.push_back(o->transform()->position());
+    return out;
+}
+}  // namespace
+
+TEST_F(PhysicsTest, DemoBoxesDroppedOnAPlatformComeToRestAndARayFindsTheTopOne) {
+    auto makePlatform = [] {
+        GameObject* platform = GameObject::Create("platform");
+        platform->transform()->SetPosition({0, -0.25f, 0});
+        platform->AddComponent<BoxCollider>()->size = Vector3(6, 0.5f, 6);
+    };
+    makePlatform();
+    std::vector<GameObject*> boxes;
+    std::vector<Vector3> first = DropBoxes(this, loop, boxes);
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        SCOPED_TRACE(boxes[i]->name);
+        EXPECT_NEAR(first[i].y, 0.5f + static_cast<float>(i), 0.05f) << "stacked on the platform";
+        EXPECT_LT(boxes[i]->GetComponent<Rigidbody>()->velocity().magnitude(), 0.05f) << "at rest";
+    }
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0.1f, 10, 0}, Vector3::down(), hit));
+    EXPECT_EQ(hit.collider->gameObject(), boxes.back());
+    EXPECT_NEAR(hit.point.y, 3.0f, 0.05f);
+
+    // The same again, in a fresh scene: the same result to the last bit.
+    TearDown();
+    SetUp();
+    makePlatform();
+    std::vector<GameObject*> again;
+    std::vector<Vector3> second = DropBoxes(this, loop, again);
+    for (size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(first[i].x, second[i].x);
+        EXPECT_EQ(first[i].y, second[i].y);
+        EXPECT_EQ(first[i].z, second[i].z);
+    }
+}
+
+}  // namespace platform
