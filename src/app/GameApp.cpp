@@ -13,7 +13,9 @@
 #include "core/DataManager.h"
 #include "core/Game.h"
 #include "core/QXBehaviour.h"
+#include "platform/audio/AudioDevice.h"
 #include "platform/debug/Log.h"
+#include "platform/haptics/Haptics.h"
 #include "platform/debug/Trace.h"
 #include "platform/math/Random.h"
 #include "platform/prefs/PlayerPrefs.h"
@@ -123,9 +125,19 @@ bool GameApp::Init() {
     });
     Trace::Event("start", {{"seed", _seed}, {"dataDir", dataDir}, {"resources", resources}});
 
+    // Sound and vibration: headless runs use the null output and no haptic device.
+    std::string audioError;
+    if (!AudioDevice::Open(_options.mode == RunMode::Headless, audioError))
+        Debug::LogWarning("no sound: " + audioError);
+    if (_options.mode != RunMode::Headless) Haptics::Init();
+
     _scene = std::make_unique<Scene>("Main");
     Scene::SetActiveScene(_scene.get());
     _loop = std::make_unique<FrameLoop>(_scene.get());
+    _loop->AddHook(FramePhase::AfterFrame, [](float unscaledDt) {
+        AudioDevice::Update();
+        Haptics::Update(unscaledDt);
+    });
     std::string sceneError;
     if (!SceneBuilder::LoadSceneFile(*_scene, scenePath, sceneError)) {
         _error = sceneError;
@@ -228,6 +240,13 @@ void GameApp::RunWithRenderer(bool offscreen) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             if (event.type == SDL_QUIT) g_quitRequested = true;
+            if (event.type == SDL_WINDOWEVENT &&
+                (event.window.event == SDL_WINDOWEVENT_MINIMIZED || event.window.event == SDL_WINDOWEVENT_RESTORED)) {
+                // A minimised window is the desktop's "application in the background".
+                bool paused = event.window.event == SDL_WINDOWEVENT_MINIMIZED;
+                _scene->SendApplicationPause(paused);
+                AudioDevice::Pause(paused);
+            }
             TranslateEvent(event);
         }
         if (g_quitRequested) break;
@@ -287,6 +306,8 @@ void GameApp::Shutdown() {
         Trace::Event("quit", {});
     }
     TweenManager::KillAll(false);
+    AudioDevice::Close();
+    Haptics::Shutdown();
     PlayerPrefs::Save();
     if (_traceListener) Trace::RemoveListener(_traceListener);
     Trace::Close();

@@ -11,6 +11,8 @@
 
 #include "app/CommandLine.h"
 
+#include <stb/stb_image.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -105,6 +107,9 @@ TEST_F(ProgramTest, BadInputGetsAClearMessageAndANonZeroExit) {
         {"--headless --frames 3 --seconds 1", 2, "not both"},
         {"--headless --frames 1 --resources '" + (dir / "nowhere").string() + "'", 1, "cannot read the resources folder"},
         {"--headless --frames 1 --resources '" + dir.string() + "'", 1, "has no Scenes/Main.scene.json"},
+        {"--offscreen --window 10x10", 2, "--window needs a size like 720x1280"},
+        {"--headless --touch-script '" + (dir / "missing.json").string() + "'", 1, "missing.json"},
+        {"--headless --screenshot x.png", 2, "--screenshot needs rendering"},
     };
     for (const Case& c : cases) {
         RunResult r = Run(c.args + " --data-dir '" + (dir / "d").string() + "'");
@@ -132,6 +137,35 @@ TEST_F(ProgramTest, ProgressSurvivesARestartAndACorruptSaveIsMovedAside) {
     EXPECT_TRUE(movedAside);
     EXPECT_NE(r.err.find("prefs.db.corrupt-"), std::string::npos) << "the log says so: " << r.err;
     EXPECT_EQ(ReadPref(data / "prefs.db", "GARAGE1"), 7);
+}
+
+TEST_F(ProgramTest, OffscreenRunPlaysATouchScriptAndWritesThePicture) {
+    // A tap on the begin screen's play button (bottom centre; the 720x1280 layout at half size), then a drag.
+    std::ofstream(dir / "tap.json") << R"({"events": [{"t": 0.2, "type": "down", "x": 180, "y": 110},
+        {"t": 0.3, "type": "up", "x": 180, "y": 110},
+        {"t": 1.0, "type": "drag", "from": [200, 700], "to": [500, 650], "duration": 0.3}]})";
+    fs::path picture = dir / "out.png";
+    fs::path trace = dir / "trace.jsonl";
+    RunResult r = Run("--offscreen --window 360x640 --frames 45 --seed 1 --data-dir '" + (dir / "data").string() +
+                      "' --touch-script '" + (dir / "tap.json").string() + "' --trace '" + trace.string() +
+                      "' --screenshot '" + picture.string() + "'");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::string events = ReadFile(trace);
+    EXPECT_NE(events.find("\"state\":\"WillPlaying\""), std::string::npos) << "the play button was pressed";
+    EXPECT_NE(events.find("\"state\":\"PickWeapon\""), std::string::npos);
+
+    int w = 0, h = 0, channels = 0;
+    unsigned char* pixels = stbi_load(picture.c_str(), &w, &h, &channels, 3);
+    ASSERT_NE(pixels, nullptr) << "the screenshot is a PNG";
+    EXPECT_EQ(w, 360);
+    EXPECT_EQ(h, 640);
+    // The sky is light blue at the top; the middle of the frame (the car on its platform) is not.
+    const unsigned char* top = pixels + (static_cast<size_t>(20) * w + 20) * 3;
+    EXPECT_GT(top[2], top[0]) << "blue sky above";
+    const unsigned char* middle = pixels + (static_cast<size_t>(h / 2) * w + w / 2) * 3;
+    EXPECT_GT(static_cast<int>(middle[0]) + middle[1] + middle[2], 30) << "the scene is drawn, not black";
+    EXPECT_FALSE(middle[0] == top[0] && middle[1] == top[1] && middle[2] == top[2]);
+    stbi_image_free(pixels);
 }
 
 TEST_F(ProgramTest, VersionAndHelp) {

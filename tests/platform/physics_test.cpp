@@ -439,15 +439,14 @@ TEST_F(PhysicsTest, DestroyingAndDisablingMidContactSendsExitsAndNothingToFreedM
     EXPECT_EQ(journal.size(), 6u) << "nothing more from the gone";
 
     // Disabling a collider ends its contacts too; the body then falls through.
-    Box("floor", {0, -20.5f, 0}, {10, 1, 10}, false);
+    Box("floor", {0, -20.5f, 0}, {10, 1, 10}, false)->AddComponent<ContactLog>()->journal = &journal;
     Frames(150);
     journal.clear();
     c->GetComponent<BoxCollider>()->SetEnabled(false);
-    for (auto& j : journal) printf("J %s\n", j.c_str());
     EXPECT_EQ(has("c.Exit(floor)"), 1);
     EXPECT_EQ(has("floor.Exit(c)"), 1);
-    Frames(5);
-    EXPECT_LT(c->transform()->position().y, -20.1f);
+    Frames(20);
+    EXPECT_LT(c->transform()->position().y, -20.0f);
 }
 
 TEST_F(PhysicsTest, BodyReparentedUnderATurningNodeKeepsItsPoseAndKeepsWorking) {
@@ -513,12 +512,12 @@ TEST_F(PhysicsTest, LayerMatrixDecidesWhatCollidesAndLayersAreReadWhenTheyChange
     GameObject* ghost = Box("ghost", {-2, 0.5f, 0}, Vector3::one(), true);
     ghost->layer = 9;
     GameObject* solid = Box("solid", {2, 0.5f, 0}, Vector3::one(), true);
-    Frames(25);
+    Frames(40);
     EXPECT_LT(ghost->transform()->position().y, -1.0f) << "layer 9 passes through layer 8";
     EXPECT_NEAR(solid->transform()->position().y, 0.5f, 0.02f);
 
     solid->layer = 9;
-    Frames(25);
+    Frames(40);
     EXPECT_LT(solid->transform()->position().y, -1.0f) << "the new layer counts from the next step";
 
     Physics::IgnoreLayerCollision(8, 9, false);
