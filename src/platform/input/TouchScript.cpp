@@ -1,3 +1,4 @@
+#include "platform/resources/Resources.h"
 #include "platform/input/TouchScript.h"
 
 #include <algorithm>
@@ -167,18 +168,9 @@ bool TouchScript::FromJson(const std::string& text, const std::string& source, T
 }
 
 bool TouchScript::LoadFile(const std::string& path, TouchScript& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot be opened";
-        return false;
-    }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) {
-        error = path + ": could not be read";
-        return false;
-    }
-    return FromJson(ss.str(), path, out, error);
+    std::string text;
+    if (!Resources::ReadFile(path, text, error)) return false;
+    return FromJson(text, path, out, error);
 }
 
 }  // namespace platform

@@ -51,14 +51,9 @@ std::shared_ptr<Material> Material::Clone() const {
 }
 
 std::shared_ptr<Material> Material::LoadFile(const std::string& file, const std::string&, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file + ": cannot be opened";
-        return nullptr;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    return Parse(text.str(), file, error);
+    std::string text;
+    if (!Resources::ReadFile(file, text, error)) return nullptr;
+    return Parse(text, file, error);
 }
 
 std::shared_ptr<Material> Material::Parse(const std::string& text, const std::string& where, std::string& error) {

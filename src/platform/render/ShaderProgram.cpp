@@ -35,7 +35,7 @@ bool ShaderProgram::Build(const std::string& name, const char* vertexSource, con
     GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, fragmentSource, name, error) : 0;
     if (!vs || !fs) {
         if (vs) glDeleteShader(vs);
-        Debug::LogError("Renderer: " + error);
+        Debug::LogError(error);
         return false;
     }
     GLuint program = glCreateProgram();
@@ -58,7 +58,7 @@ bool ShaderProgram::Build(const std::string& name, const char* vertexSource, con
         glGetProgramInfoLog(program, static_cast<GLsizei>(log.size()), nullptr, log.data());
         glDeleteProgram(program);
         error = "shader \"" + name + "\" does not link: " + log.data();
-        Debug::LogError("Renderer: " + error);
+        Debug::LogError(error);
         return false;
     }
     _id = program;

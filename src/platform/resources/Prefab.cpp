@@ -1,10 +1,8 @@
 #include "platform/resources/Prefab.h"
 
-#include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
 
+#include "platform/resources/Resources.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneBuilder.h"
 
@@ -28,14 +26,9 @@ std::shared_ptr<Prefab> Prefab::FromText(const std::string& text, const std::str
 }
 
 std::shared_ptr<Prefab> Prefab::LoadFile(const std::string& file, const std::string&, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file + ": cannot be opened";
-        return nullptr;
-    }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return FromText(ss.str(), file, error);
+    std::string text;
+    if (!Resources::ReadFile(file, text, error)) return nullptr;
+    return FromText(text, file, error);
 }
 
 }  // namespace platform

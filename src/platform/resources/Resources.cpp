@@ -105,16 +105,25 @@ void Resources::ClearCache() {
                  pinned.end());
 }
 
-std::shared_ptr<TextAsset> TextAsset::LoadFile(const std::string& file, const std::string&, std::string& error) {
+bool Resources::ReadFile(const std::string& file, std::string& text, std::string& error) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         error = file + ": cannot be opened";
-        return nullptr;
+        return false;
     }
     std::ostringstream ss;
     ss << in.rdbuf();
+    if (in.bad()) {
+        error = file + ": could not be read";
+        return false;
+    }
+    text = ss.str();
+    return true;
+}
+
+std::shared_ptr<TextAsset> TextAsset::LoadFile(const std::string& file, const std::string&, std::string& error) {
     auto asset = std::make_shared<TextAsset>();
-    asset->text = ss.str();
+    if (!Resources::ReadFile(file, asset->text, error)) return nullptr;
     return asset;
 }
 

@@ -22,6 +22,9 @@ public:
     static void SetRoot(const std::string& directory);
     static const std::string& Root();
 
+    // The whole content of a file; false with "<file>: cannot be opened / could not be read".
+    static bool ReadFile(const std::string& file, std::string& text, std::string& error);
+
     // The file for a resource path and one of the extensions, or "" when there is none.
     static std::string FindFile(const std::string& resourcePath, const std::vector<std::string>& extensions);
 

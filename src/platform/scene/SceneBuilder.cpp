@@ -243,16 +243,11 @@ bool SceneBuilder::BuildScene(Scene& scene, const json& description, const std::
 }
 
 bool SceneBuilder::LoadSceneFile(Scene& scene, const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot be opened";
-        return false;
-    }
-    std::ostringstream ss;
-    ss << in.rdbuf();
+    std::string text;
+    if (!Resources::ReadFile(path, text, error)) return false;
     json description;
     try {
-        description = json::parse(ss.str());
+        description = json::parse(text);
     } catch (const json::parse_error& e) {
         error = path + ": not valid JSON (" + e.what() + ")";
         return false;

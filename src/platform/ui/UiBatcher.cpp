@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "platform/debug/Log.h"
+#include "platform/render/ShaderProgram.h"
 #include "platform/render/Texture.h"
 #include "platform/ui/UiMesh.h"
 
@@ -37,54 +38,15 @@ void main() {
 }
 )";
 
-GLuint Compile(GLenum kind, const char* source, std::string& error) {
-    GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {0};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        error = std::string("interface ") + (kind == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log;
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
 uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 }  // namespace
 
 bool UiBatcher::Init(std::string& error) {
-    if (_program) return true;
-    GLuint vs = Compile(GL_VERTEX_SHADER, VERTEX_SHADER, error);
-    GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, FRAGMENT_SHADER, error) : 0;
-    if (!vs || !fs) {
-        if (vs) glDeleteShader(vs);
-        Debug::LogError("CanvasRenderer: " + error);
-        return false;
-    }
-    GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {0};
-        glGetProgramInfoLog(program, sizeof log, nullptr, log);
-        error = std::string("interface shader link: ") + log;
-        Debug::LogError("CanvasRenderer: " + error);
-        glDeleteProgram(program);
-        return false;
-    }
-    _program = program;
-    _screenSizeLocation = glGetUniformLocation(program, "uScreenSize");
-    glUseProgram(program);
-    glUniform1i(glGetUniformLocation(program, "uTexture"), 0);
+    if (_shader.id()) return true;
+    if (!_shader.Build("interface", VERTEX_SHADER, FRAGMENT_SHADER, error)) return false;
+    _screenSizeLocation = _shader.Uniform("uScreenSize");
+    _shader.Use();
+    glUniform1i(_shader.Uniform("uTexture"), 0);
     glUseProgram(0);
 
     GLuint vao = 0, buffers[2] = {0, 0};
@@ -149,7 +111,7 @@ void UiBatcher::Add(const UiMesh& mesh, const Affine2& toScreen, const Rect* cli
 
 void UiBatcher::End() {
     _drawCalls = 0;
-    if (!_program || _indices.empty() || _width <= 0 || _height <= 0) return;
+    if (!_shader.id() || _indices.empty() || _width <= 0 || _height <= 0) return;
     GLboolean depth = glIsEnabled(GL_DEPTH_TEST), cull = glIsEnabled(GL_CULL_FACE), blend = glIsEnabled(GL_BLEND),
               scissorOn = glIsEnabled(GL_SCISSOR_TEST);
     GLint depthMask = GL_TRUE;
@@ -160,7 +122,7 @@ void UiBatcher::End() {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(_program);
+    _shader.Use();
     glUniform2f(_screenSizeLocation, static_cast<float>(_width), static_cast<float>(_height));
     glBindVertexArray(_vao);
     glBindBuffer(GL_ARRAY_BUFFER, _vbo);

@@ -2,6 +2,7 @@
 // The interface's 2D drawing on GL 3.3 core: textured, coloured triangles in screen pixels, alpha
 // blended, no depth. Geometry is gathered between Begin and End and drawn in as few calls as the
 // changes of texture and clipping allow, in the order it was added.
+#include "platform/render/ShaderProgram.h"
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,7 +23,7 @@ public:
 
     // Needs a current GL context. The reason goes to `error` (and the log) on failure.
     bool Init(std::string& error);
-    bool ready() const { return _program != 0; }
+    bool ready() const { return _shader.id() != 0; }
 
     void Begin(int width, int height);
     // The mesh's local points go through `toScreen`; `clip` (screen pixels) when not null.
@@ -43,7 +44,7 @@ private:
         size_t indexCount;
     };
 
-    uint32_t _program = 0;
+    ShaderProgram _shader;
     uint32_t _vao = 0;
     uint32_t _vbo = 0;
     uint32_t _ibo = 0;
