@@ -40,12 +40,12 @@ void BackGround::LoadBKG() {
     _pkg = nullptr;
     platform = nullptr;
     _lvlId = GetLevelID();
-    auto scenery = resourcesManager() ? resourcesManager()->GetBKGDAtIndex(_lvlId) : nullptr;
-    if (!scenery || !scenery->root()) {
+    GameObject* scenery = resourcesManager() ? resourcesManager()->GetBKGDAtIndex(_lvlId) : nullptr;
+    if (!scenery) {
         ReportMissing(gameObject(), std::string(ResourcesManager::BACKGROUNDS_PATH) + std::to_string(_lvlId));
         return;
     }
-    _pkg = Object::Instantiate(scenery->root(), g->transform());
+    _pkg = Object::Instantiate(scenery, g->transform());
     if (!_pkg) return;
     if (Transform* p = _pkg->transform()->FindDeepChild("platform")) {
         platform = p->gameObject();

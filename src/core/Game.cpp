@@ -142,8 +142,8 @@ void Game::EnterHome() {
         if (map()) {
             map()->tmpCar = nullptr;
             ResourcesManager* catalogue = resourcesManager();
-            if (catalogue && !catalogue->cars.empty() && catalogue->cars[0] && catalogue->cars[0]->root())
-                map()->tmpCar = catalogue->cars[0]->root()->GetComponentInChildren<DestructibleCar>(true);
+            if (catalogue && !catalogue->cars.empty() && catalogue->cars[0])
+                map()->tmpCar = catalogue->cars[0]->GetComponentInChildren<DestructibleCar>(true);
             if (!map()->tmpCar) ReportMissing(resourcesManager() ? resourcesManager()->gameObject() : gameObject(), "Vehicules/Cars/Car0");
         }
         Reset();

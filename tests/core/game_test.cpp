@@ -82,7 +82,7 @@ TEST_F(GameTest, LaterLevelsLeaveThePlatformEmptyUntilACarIsChosen) {
     EXPECT_FALSE(map()->car);
 
     // The garage sets the car first, then the state.
-    map()->tmpCar = QXBehaviour::RESOURCESMANAGER->cars[0]->root()->GetComponent<DestructibleCar>();
+    map()->tmpCar = QXBehaviour::RESOURCESMANAGER->cars[0]->GetComponent<DestructibleCar>();
     game()->state = S::WillPlaying;
     EXPECT_EQ(CarsOnPlatform(), 1);
     EXPECT_FALSE(game()->menuHome->gameObject()->activeSelf());

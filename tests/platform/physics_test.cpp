@@ -17,7 +17,11 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/Screen.h"
+#include "platform/resources/Prefab.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/FrameLoop.h"
 #include "platform/scene/GameObject.h"
@@ -194,6 +198,17 @@ TEST_F(PhysicsTest, RaysRespectMasksAndTriggersAndReturnTheNearestHit) {
                                   QueryTriggers::Collide).size(), 3u);
     RaycastHit miss;
     EXPECT_FALSE(Physics::Raycast(Vector3::zero(), Vector3::back(), miss));
+
+    // The finger: a ray from the camera through a screen point.
+    GameObject* eye = GameObject::Create("eye");
+    eye->transform()->SetPosition({0, 0, -10});
+    auto* camera = eye->AddComponent<Camera>();
+    RaycastHit tapped;
+    Vector2 middle(Screen::width() * 0.5f, Screen::height() * 0.5f);
+    ASSERT_TRUE(Physics::RaycastFromScreen(*camera, middle, tapped));
+    EXPECT_EQ(tapped.collider->gameObject(), nearBox);
+    EXPECT_NEAR(tapped.point.z, 4.5f, 1e-3f);
+    EXPECT_FALSE(Physics::RaycastFromScreen(*camera, Vector2(0, 0), tapped));
 }
 
 TEST_F(PhysicsTest, MeshHitsReportTheTriangleAndItsTextureCoordinate) {
@@ -233,10 +248,12 @@ TEST_F(PhysicsTest, MeshHitsReportTheTriangleAndItsTextureCoordinate) {
 }
 
 TEST_F(PhysicsTest, MeshCollidersRebuildWhenTheMeshChangesAndWarnOnceWhenForcedConvex) {
+    // No mesh of its own: the collider takes the MeshFilter's.
     auto mesh = QuadMesh();
     GameObject* wall = GameObject::Create("wall");
     wall->transform()->SetPosition({0, 0, 3});
-    wall->AddComponent<MeshCollider>()->sharedMesh = mesh;
+    wall->AddComponent<MeshFilter>()->sharedMesh = mesh;
+    auto* collider = wall->AddComponent<MeshCollider>();
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast(Vector3::zero(), Vector3::forward(), hit));
     EXPECT_NEAR(hit.distance, 3.0f, 1e-3f);
@@ -246,6 +263,13 @@ TEST_F(PhysicsTest, MeshCollidersRebuildWhenTheMeshChangesAndWarnOnceWhenForcedC
     Frames(1);
     ASSERT_TRUE(Physics::Raycast(Vector3::zero(), Vector3::forward(), hit));
     EXPECT_NEAR(hit.distance, 4.0f, 1e-3f) << "the edited mesh is the one hit";
+
+    auto other = QuadMesh();
+    for (Vector3& v : other->vertices) v.z -= 1.0f;
+    collider->sharedMesh = other;
+    Frames(1);
+    ASSERT_TRUE(Physics::Raycast(Vector3::zero(), Vector3::forward(), hit));
+    EXPECT_NEAR(hit.distance, 2.0f, 1e-3f) << "the assigned mesh replaces the filter's";
 
     std::vector<std::string> warnings;
     int listener = Debug::AddListener([&](LogLevel level, std::string_view text) {
@@ -593,6 +617,33 @@ TEST_F(PhysicsTest, ClosestPointsOverlapsAndCentreOfMassComeFromTheShapes) {
         << cartBody->centerOfMass().ToString();
 }
 
+TEST_F(PhysicsTest, TemplatesAuthorBodiesAndCollidersAndOnlyTheirCopiesEnterTheWorld) {
+    std::string error;
+    auto prefab = Prefab::FromText(R"({"name": "Crate", "components": [
+        {"type": "Rigidbody", "mass": 3, "collisionDetectionMode": 1, "constraints": 112, "useGravity": false},
+        {"type": "BoxCollider", "size": [0.5, 0.5, 0.5], "center": [0, 0.25, 0]}],
+      "children": [{"name": "Sensor", "components": [{"type": "SphereCollider", "radius": 2, "isTrigger": true}]}]})",
+                                   "Crate.prefab.json", error);
+    ASSERT_TRUE(prefab) << error;
+    auto* authored = prefab->root()->GetComponent<Rigidbody>();
+    EXPECT_EQ(authored->mass, 3.0f);
+    EXPECT_EQ(authored->collisionDetectionMode, CollisionDetectionMode::Continuous);
+    EXPECT_EQ(authored->constraints, RigidbodyConstraints::FreezeRotation);
+    EXPECT_EQ(world().colliderCount(), 0) << "a template never enters a world";
+
+    GameObject* copy = Object::Instantiate(prefab->root());
+    ASSERT_EQ(copy->scene(), scene.get());
+    EXPECT_EQ(world().colliderCount(), 2);
+    EXPECT_EQ(world().bodyCount(), 1);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 5, 0}, Vector3::down(), hit)) << "the trigger is passed, the box is hit";
+    EXPECT_NEAR(hit.point.y, 0.5f, 1e-3f);
+    EXPECT_EQ(hit.rigidbody, copy->GetComponent<Rigidbody>());
+    auto sensed = Physics::OverlapSphere({0, 2.2f, 0}, 0.5f);
+    ASSERT_EQ(sensed.size(), 1u);
+    EXPECT_EQ(sensed[0]->gameObject()->name, "Sensor");
+}
+
 namespace {
 // A few boxes dropped onto a platform; the final poses, exactly.
 std::vector<Vector3> DropBoxes(PhysicsTest* test, FrameLoop& loop, std::vector<GameObject*>& boxes) {
@@ -630,6 +681,12 @@ TEST_F(PhysicsTest, DemoBoxesDroppedOnAPlatformComeToRestAndARayFindsTheTopOne) 
     ASSERT_TRUE(Physics::Raycast({0.1f, 10, 0}, Vector3::down(), hit));
     EXPECT_EQ(hit.collider->gameObject(), boxes.back());
     EXPECT_NEAR(hit.point.y, 3.0f, 0.05f);
+    auto* top = boxes.back()->GetComponent<Rigidbody>();
+    EXPECT_TRUE(top->IsSleeping()) << "two seconds at rest put it to sleep";
+    top->WakeUp();
+    EXPECT_FALSE(top->IsSleeping());
+    top->Sleep();
+    EXPECT_TRUE(top->IsSleeping());
 
     // The same again, in a fresh scene: the same result to the last bit.
     TearDown();

@@ -691,6 +691,7 @@ bool PhysicsWorld::FillHit(const Ray& ray, float length, Collider* c, float frac
 }
 
 bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask, QueryTriggers triggers) {
+    hit = RaycastHit{};
     Sync(SyncMode::Query, _lastDt);
     if (!(maxDistance > 0.0f) || ray.direction == Vector3::zero()) return false;
     float length = maxDistance;

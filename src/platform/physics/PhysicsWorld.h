@@ -5,11 +5,16 @@
 // removed colliders and bodies, edited fields and meshes, layers, transforms moved by code: static
 // and kinematic colliders follow, dynamic bodies are teleported), apply the forces added since, step
 // the simulation by exactly dt, write dynamic bodies' poses back to their transforms, then deliver
-// contact and trigger callbacks (Enter once, Stay every step after while it lasts, Exit once) to
-// every Behaviour on the objects of both colliders and on their bodies' objects. The callbacks may
-// destroy objects or disable colliders: events are gathered first and delivered to what still lives.
+// contact and trigger callbacks (Enter once, Stay every step after while it lasts and either side is
+// awake, Exit once) to every enabled Behaviour on the objects of both colliders and on their bodies'
+// objects. The callbacks may destroy objects or disable colliders: events are gathered first and
+// delivered to what still lives. A collider disabled or destroyed mid-contact sends its Exits at once,
+// while both sides are still in memory.
 //
-// Queries see the current transforms of static and kinematic colliders.
+// Queries see the current transforms of static and kinematic colliders (edits to sizes and to a
+// dynamic body's parts count from the next step, or SyncTransforms). A ray starting inside a
+// collider does not hit that collider. The layer matrix applies per body; queries test each
+// collider's own layer.
 #include <cstdint>
 #include <map>
 #include <memory>

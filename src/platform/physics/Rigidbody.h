@@ -25,6 +25,9 @@ enum class ForceMode {
     VelocityChange,  // m/s, at once (mass does not)
 };
 
+// Continuous modes sweep a sphere fitted inside the body's shape along each step's motion; they apply
+// to bodies made of one collider (projectiles, coins, debris), which is what moves fast enough to
+// need them.
 enum class CollisionDetectionMode {
     Discrete,               // positions checked once per step: fast, and thin walls can be tunnelled
     Continuous,             // motion swept each step, so fast small bodies stop at what they meet
