@@ -34,7 +34,7 @@ std::string UsageText() {
     return "usage: wreckyard [--headless | --offscreen] [--data-dir DIR] [--resources DIR] [--seed N]\n"
            "                 [--fixed-dt S] [--frames N | --seconds S] [--autoplay [--levels N]]\n"
            "                 [--screenshot FILE] [--trace FILE] [--log FILE] [--check-content]\n"
-           "                 [--window WxH] [--touch-script FILE] [--version] [--help]\n"
+           "                 [--window WxH] [--touch-script FILE] [--preview PATH] [--version] [--help]\n"
            "\n"
            "  --headless        no window, no GPU, no sound device (tests, the bot, benchmarks)\n"
            "  --offscreen       real rendering without a window (pictures)\n"
@@ -52,6 +52,7 @@ std::string UsageText() {
            "  --trace FILE      one JSON object a line for each game event\n"
            "  --log FILE        the debug log goes to FILE instead of stderr\n"
            "  --check-content   load and check every template, report every problem\n"
+           "  --preview PATH    show one template (Vehicules/Cars/Car3...) lit and turning\n"
            "  --version         print the version\n"
            "  --help            print this text\n";
 }
@@ -144,6 +145,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::str
             if (!value(o.trace)) return false;
         } else if (flag == "--log") {
             if (!value(o.log)) return false;
+        } else if (flag == "--preview") {
+            if (!value(o.preview)) return false;
         } else if (flag == "--check-content") {
             o.checkContent = true;
         } else if (flag == "--version") {

@@ -26,6 +26,7 @@ struct Options {
     std::string trace;
     std::string log;
     bool checkContent = false;
+    std::string preview;  // a template's resource path: show it alone instead of the game
     bool version = false;
     bool help = false;
 };

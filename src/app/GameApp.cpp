@@ -1,5 +1,7 @@
 #include "app/GameApp.h"
 
+#include "app/PreviewScene.h"
+
 #include <SDL.h>
 #include <epoxy/gl.h>
 #include <unistd.h>
@@ -105,7 +107,7 @@ bool GameApp::Init() {
         Input::SetScript(std::move(script));
     }
     std::string scenePath = Resources::FindFile(MAIN_SCENE, {".scene.json"});
-    if (scenePath.empty()) {
+    if (scenePath.empty() && _options.preview.empty()) {
         _error = "the resources folder " + resources + " has no " + MAIN_SCENE + ".scene.json";
         return false;
     }
@@ -139,7 +141,9 @@ bool GameApp::Init() {
         Haptics::Update(unscaledDt);
     });
     std::string sceneError;
-    if (!SceneBuilder::LoadSceneFile(*_scene, scenePath, sceneError)) {
+    bool built = _options.preview.empty() ? SceneBuilder::LoadSceneFile(*_scene, scenePath, sceneError)
+                                          : PreviewScene::Build(*_scene, _options.preview, sceneError);
+    if (!built) {
         _error = sceneError;
         return false;
     }

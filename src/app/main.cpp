@@ -1,11 +1,14 @@
 // Wreckyard: wreck a car on a turning platform, sell the wreck, choose the next car.
 #include <csignal>
+#include <filesystem>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/ContentCheck.h"
 #include "app/GameApp.h"
+#include "platform/resources/Resources.h"
 
 namespace {
 void OnSignal(int) { Tavrin::App::GameApp::RequestQuit(); }
@@ -28,13 +31,23 @@ int main(int argc, char** argv) {
         std::printf("wreckyard %s\n", WY_VERSION);
         return 0;
     }
-    for (const char* flag : {"--autoplay", "--check-content"}) {
-        bool asked = (std::string(flag) == "--autoplay" && options.autoplay) ||
-                     (std::string(flag) == "--check-content" && options.checkContent);
-        if (asked) {
-            std::fprintf(stderr, "wreckyard: %s is not available in this build yet\n", flag);
-            return 2;
+    if (options.autoplay) {
+        std::fprintf(stderr, "wreckyard: --autoplay is not available in this build yet\n");
+        return 2;
+    }
+    if (options.checkContent) {
+        std::string resources = options.resourcesDir.empty() ? GameApp::DefaultResourcesDir() : options.resourcesDir;
+        std::error_code ec;
+        if (!std::filesystem::is_directory(resources, ec)) {
+            std::fprintf(stderr, "wreckyard: cannot read the resources folder %s\n", resources.c_str());
+            return 1;
         }
+        platform::Resources::SetRoot(resources);
+        ContentReport report = ContentCheck::Run();
+        for (const std::string& line : report.problems) std::printf("%s\n", line.c_str());
+        for (const std::string& line : report.counts) std::printf("%s\n", line.c_str());
+        std::printf("%zu problem%s\n", report.problems.size(), report.problems.size() == 1 ? "" : "s");
+        return report.clean() ? 0 : 1;
     }
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);

@@ -168,6 +168,56 @@ TEST_F(ProgramTest, OffscreenRunPlaysATouchScriptAndWritesThePicture) {
     stbi_image_free(pixels);
 }
 
+TEST_F(ProgramTest, CheckContentIsCleanOnTheShippedContent) {
+    RunResult r = Run(std::string("--check-content --resources '") + WY_TEST_RESOURCES + "'");
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("cars: "), std::string::npos);
+    EXPECT_NE(r.out.find("sceneries: "), std::string::npos);
+    EXPECT_NE(r.out.find("0 problems"), std::string::npos) << r.out;
+}
+
+TEST_F(ProgramTest, CheckContentNamesEveryBrokenFileAndObject) {
+    auto write = [&](const std::string& relative, const std::string& text) {
+        fs::create_directories((dir / relative).parent_path());
+        std::ofstream(dir / relative) << text;
+    };
+    write("Vehicules/Cars/Car0.prefab.json", R"({"name": "Car0", "components": [{"type": "DestructibleCar", "fixId": "0"}],
+        "children": [{"name": "Hood", "components": [{"type": "DestructiblePartData", "partType": 42}]}]})");
+    write("Vehicules/Cars/Car1.prefab.json", R"({"name": "Car1", "components": [{"type": "DestructibleCar", "fixId": "0"}]})");
+    write("Background/Background0.prefab.json", R"({"name": "Yard", "children": [{"name": "Ground", "tag": "Ground", "layer": 10}]})");
+    write("Weapons/Weapon0.prefab.json", R"({"name": "Gun", "components": [{"type": "IWeapon", "fixID": "0"}]})");
+    write("Weapons/Weapon1.prefab.json", R"({"name": "Bad", "components": [{"type": "IWeapon", "fixID": 7}]})");
+    RunResult r = Run("--check-content --resources '" + dir.string() + "'");
+    EXPECT_EQ(r.exitCode, 1);
+    for (const char* expected : {
+             "Car0.prefab.json: object \"Car0/Hood\": part type 42 is not a part kind",
+             "Car1.prefab.json: object \"Car1\": fixId \"0\" is used by another car",
+             "Background0.prefab.json: object \"Yard\": has no \"platform\"",
+             "Background0.prefab.json: object \"Yard\": has no \"Characters\" group",
+             "Weapon0.prefab.json: object \"Gun\": has no \"Weapon\" child",
+             "Weapon1.prefab.json: object \"Bad\": component IWeapon: field \"fixID\" (string): expected a string",
+             "cars: 2", "weapons: 1 (1 broken)"})
+        EXPECT_NE(r.out.find(expected), std::string::npos) << expected << "\n" << r.out;
+}
+
+TEST_F(ProgramTest, PreviewShowsOneTemplateTurning) {
+    fs::path picture = dir / "car.png";
+    RunResult r = Run("--offscreen --window 256x256 --frames 5 --data-dir '" + (dir / "d").string() +
+                      "' --preview Vehicules/Cars/Car0 --screenshot '" + picture.string() + "'");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    int w = 0, h = 0, channels = 0;
+    unsigned char* pixels = stbi_load(picture.c_str(), &w, &h, &channels, 3);
+    ASSERT_NE(pixels, nullptr);
+    // The subject fills the middle of the frame, so the centre differs from the background corner.
+    const unsigned char* corner = pixels;
+    const unsigned char* centre = pixels + (static_cast<size_t>(h / 2) * w + w / 2) * 3;
+    EXPECT_FALSE(corner[0] == centre[0] && corner[1] == centre[1] && corner[2] == centre[2]);
+    stbi_image_free(pixels);
+    RunResult missing = Run("--headless --frames 1 --data-dir '" + (dir / "d").string() + "' --preview Nowhere/Thing");
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.err.find("--preview Nowhere/Thing"), std::string::npos) << missing.err;
+}
+
 TEST_F(ProgramTest, VersionAndHelp) {
     RunResult v = Run("--version");
     EXPECT_EQ(v.exitCode, 0);

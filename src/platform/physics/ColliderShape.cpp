@@ -11,7 +11,7 @@
 namespace platform {
 namespace {
 
-// Nearest point to `p` on triangle abc (Ericson, Real-Time Collision Detection, 5.1.5).
+// Nearest point to `p` on triangle abc, by which of its corner, edge or face regions `p` lies in.
 Vector3 ClosestOnTriangle(const Vector3& p, const Vector3& a, const Vector3& b, const Vector3& c) {
     Vector3 ab = b - a, ac = c - a, ap = p - a;
     float d1 = Vector3::Dot(ab, ap), d2 = Vector3::Dot(ac, ap);
@@ -304,7 +304,7 @@ bool ColliderShape::MeshRaycast(const Vector3& from, const Vector3& direction, f
     bool found = false;
     float best = maxDistance;
     for (size_t i = 0; i + 2 < t.size(); i += 3) {
-        // Möller–Trumbore, both faces.
+        // Ray against the triangle's plane in barycentric terms, both faces.
         const Vector3& a = v[static_cast<size_t>(t[i])];
         Vector3 e1 = v[static_cast<size_t>(t[i + 1])] - a, e2 = v[static_cast<size_t>(t[i + 2])] - a;
         Vector3 pv = Vector3::Cross(direction, e2);

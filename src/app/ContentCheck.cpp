@@ -1,0 +1,175 @@
+#include "app/ContentCheck.h"
+
+#include <map>
+#include <set>
+
+#include "core/Map.h"
+#include "core/ResourcesManager.h"
+#include "destruction/DestructibleCar.h"
+#include "destruction/DestructiblePartData.h"
+#include "platform/debug/Log.h"
+#include "platform/render/Texture.h"
+#include "platform/resources/Prefab.h"
+#include "platform/resources/Resources.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/TypeInfo.h"
+#include "weapons/IWeapon.h"
+
+namespace Tavrin::App {
+using namespace platform;
+
+namespace {
+
+std::string PathInTemplate(const GameObject* o) {
+    std::string path = o->name;
+    for (const Transform* t = o->transform()->parent(); t; t = t->parent()) path = t->gameObject()->name + "/" + path;
+    return path;
+}
+
+class Checker {
+public:
+    explicit Checker(ContentReport& report) : _report(report) {}
+
+    void Problem(const std::string& file, const std::string& object, const std::string& what) {
+        _report.problems.push_back(file + ": " + (object.empty() ? "" : "object \"" + object + "\": ") + what);
+    }
+
+    // Loads a series, reporting broken files, and returns the templates that loaded.
+    std::vector<std::shared_ptr<Prefab>> Series(const std::string& stem, const char* label) {
+        std::vector<std::string> errors;
+        auto loaded = Resources::LoadSeries<Prefab>(stem, &errors);
+        for (const std::string& e : errors) _report.problems.push_back(e);
+        std::vector<std::shared_ptr<Prefab>> ok;
+        for (auto& p : loaded)
+            if (p) ok.push_back(p);
+        _report.counts.push_back(std::string(label) + ": " + std::to_string(ok.size()) +
+                                 (ok.size() != loaded.size() ? " (" + std::to_string(loaded.size() - ok.size()) + " broken)" : ""));
+        return ok;
+    }
+
+    // Copies a template into the scratch scene once; errors logged while doing so are problems.
+    void Instantiate(Scene& scratch, const Prefab& prefab) {
+        std::vector<std::string> logged;
+        int id = Debug::AddListener([&](LogLevel level, std::string_view m) {
+            if (level == LogLevel::Error) logged.emplace_back(m);
+        });
+        GameObject* copy = Object::Instantiate(prefab.root(), nullptr);
+        Debug::RemoveListener(id);
+        if (!copy) Problem(prefab.filePath, prefab.root()->name, "cannot be instantiated");
+        for (const std::string& m : logged) Problem(prefab.filePath, "", "while instantiating: " + m);
+        if (copy) Object::DestroyImmediate(copy);
+        scratch.EndOfFrame();
+    }
+
+    void Car(const Prefab& p, std::set<std::string>& ids, int& lastPrice) {
+        GameObject* root = p.root();
+        auto cars = root->GetComponentsInChildren<DestructibleCar>(true);
+        if (cars.size() != 1) {
+            Problem(p.filePath, root->name, cars.empty() ? "has no DestructibleCar" : "has more than one DestructibleCar");
+            return;
+        }
+        DestructibleCar* car = cars[0];
+        if (car->fixId.empty()) Problem(p.filePath, PathInTemplate(car->gameObject()), "DestructibleCar.fixId is empty");
+        else if (!ids.insert(car->fixId).second)
+            Problem(p.filePath, PathInTemplate(car->gameObject()), "fixId \"" + car->fixId + "\" is used by another car");
+        if (car->price < 0) Problem(p.filePath, PathInTemplate(car->gameObject()), "negative price");
+        if (car->price < lastPrice)
+            Problem(p.filePath, PathInTemplate(car->gameObject()),
+                    "price " + std::to_string(car->price) + " is below the previous car's " + std::to_string(lastPrice));
+        lastPrice = std::max(lastPrice, car->price);
+        for (DestructiblePartData* part : root->GetComponentsInChildren<DestructiblePartData>(true)) {
+            int kind = static_cast<int>(part->type);
+            if (kind < 0 || kind > 18 || part->type == DestructiblePartData::Type::All ||
+                part->type == DestructiblePartData::Type::None || part->type == DestructiblePartData::Type::Glass)
+                Problem(p.filePath, PathInTemplate(part->gameObject()), "part type " + std::to_string(kind) + " is not a part kind");
+        }
+        // Wheels need their rim by name; the wheel component is looked up by its type name.
+        if (const TypeInfo* wheelType = TypeRegistry::Get().Find("DestructibleWheel")) {
+            int wheels = 0;
+            for (GameObject* o : Descendants(root)) {
+                if (!o->GetComponent(*wheelType)) continue;
+                ++wheels;
+                if (!o->transform()->FindDeepChild("Metal")) Problem(p.filePath, PathInTemplate(o), "wheel without a \"Metal\" rim");
+            }
+            if (wheels < 4) Problem(p.filePath, root->name, "has " + std::to_string(wheels) + " wheels (4 or more wanted)");
+        }
+    }
+
+    void Scenery(const Prefab& p) {
+        GameObject* root = p.root();
+        Transform* platform = root->transform()->FindDeepChild("platform");
+        if (!platform) Problem(p.filePath, root->name, "has no \"platform\"");
+        Transform* characters = root->transform()->FindDeepChild("Characters");
+        if (!characters) Problem(p.filePath, root->name, "has no \"Characters\" group");
+        else if (characters->childCount() < Map::NB_SPECTATOR)
+            Problem(p.filePath, PathInTemplate(characters->gameObject()),
+                    "has " + std::to_string(characters->childCount()) + " place markers, " + std::to_string(Map::NB_SPECTATOR) +
+                        " or more wanted");
+        bool ground = false;
+        for (GameObject* o : Descendants(root)) ground = ground || (o->tag == "Ground" && o->layer == 10);
+        if (!ground) Problem(p.filePath, root->name, "has no ground tagged \"Ground\" on layer 10");
+    }
+
+    void Weapon(const Prefab& p, std::set<std::string>& ids) {
+        GameObject* root = p.root();
+        IWeapon* w = root->GetComponentInChildren<IWeapon>(true);
+        if (!w) {
+            Problem(p.filePath, root->name, "has no weapon record (IWeapon)");
+            return;
+        }
+        if (w->fixID.empty()) Problem(p.filePath, PathInTemplate(w->gameObject()), "fixID is empty");
+        else if (!ids.insert(w->fixID).second)
+            Problem(p.filePath, PathInTemplate(w->gameObject()), "fixID \"" + w->fixID + "\" is used by another weapon");
+        if (!w->transform()->Find("Weapon")) Problem(p.filePath, PathInTemplate(w->gameObject()), "has no \"Weapon\" child");
+    }
+
+    static std::vector<GameObject*> Descendants(GameObject* root) {
+        std::vector<GameObject*> out{root};
+        for (size_t i = 0; i < out.size(); ++i)
+            for (Transform* child : out[i]->transform()->children()) out.push_back(child->gameObject());
+        return out;
+    }
+
+private:
+    ContentReport& _report;
+};
+
+}  // namespace
+
+ContentReport ContentCheck::Run() {
+    ContentReport report;
+    Checker check(report);
+    Scene scratch("content check");
+    Scene* previous = Scene::GetActiveScene();
+    Scene::SetActiveScene(&scratch);
+
+    std::set<std::string> carIds;
+    int lastPrice = 0;
+    for (auto& p : check.Series(ResourcesManager::CARS_PATH, "cars")) {
+        check.Car(*p, carIds, lastPrice);
+        check.Instantiate(scratch, *p);
+    }
+    for (auto& p : check.Series(ResourcesManager::BACKGROUNDS_PATH, "sceneries")) {
+        check.Scenery(*p);
+        check.Instantiate(scratch, *p);
+    }
+    std::set<std::string> weaponIds;
+    auto weapons = check.Series(ResourcesManager::WEAPONS_PATH, "weapons");
+    auto weaponsV2 = check.Series(ResourcesManager::WEAPONS_V2_PATH, "weaponsV2");
+    for (auto* list : {&weapons, &weaponsV2})
+        for (auto& p : *list) {
+            check.Weapon(*p, weaponIds);
+            check.Instantiate(scratch, *p);
+        }
+    std::vector<std::string> errors;
+    auto pictures = Resources::LoadFolder<Texture>(ResourcesManager::UI_CHARACTERS_PATH, &errors);
+    for (const std::string& e : errors) report.problems.push_back(e);
+    report.counts.push_back("UI-characters: " + std::to_string(pictures.size()));
+
+    scratch.Quit();
+    Scene::SetActiveScene(previous == &scratch ? nullptr : previous);
+    return report;
+}
+
+}  // namespace Tavrin::App
