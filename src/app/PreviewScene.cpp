@@ -54,6 +54,11 @@ bool PreviewScene::Build(Scene& scene, const std::string& templatePath, std::str
     }
     Vector3 centre = box.center;
     float radius = std::max(0.5f, box.extents.magnitude());
+    // A scenery is framed on its platform, where the car will stand, not on its whole ground.
+    if (Transform* platform = subject->transform()->FindDeepChild("platform")) {
+        centre = platform->position() + Vector3(0.0f, 1.0f, 0.0f);
+        radius = 9.0f;
+    }
 
     GameObject* floor = scene.CreateGameObject("Floor");
     floor->transform()->SetPosition(Vector3(centre.x, box.min().y - 0.01f, centre.z));
@@ -64,9 +69,12 @@ bool PreviewScene::Build(Scene& scene, const std::string& templatePath, std::str
     floorMaterial->color = Color(0.42f, 0.44f, 0.47f, 1.0f);
     floor->AddComponent<MeshRenderer>()->materials = {floorMaterial};
 
-    GameObject* sun = scene.CreateGameObject("Sun");
-    sun->transform()->SetRotation(Quaternion::Euler(50.0f, -35.0f, 0.0f));
-    sun->AddComponent<Light>()->shadows = true;
+    // A scenery brings its own light; anything else gets a sun.
+    if (subject->GetComponentsInChildren<Light>(true).empty()) {
+        GameObject* sun = scene.CreateGameObject("Sun");
+        sun->transform()->SetRotation(Quaternion::Euler(50.0f, -35.0f, 0.0f));
+        sun->AddComponent<Light>()->shadows = true;
+    }
 
     const float fov = 40.0f;
     float distance = radius / std::sin(fov * 0.5f * Mathf::Deg2Rad) * 1.05f;

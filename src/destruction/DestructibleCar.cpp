@@ -7,7 +7,9 @@ namespace Tavrin {
 WY_REGISTER(DestructibleCar)
 
 void DestructibleCar::Reflect(platform::TypeBuilder<DestructibleCar>& t) {
-    t.Field("fixId", &DestructibleCar::fixId).Field("price", &DestructibleCar::price);
+    t.Field("fixId", &DestructibleCar::fixId).Field("price", &DestructibleCar::price)
+        .Field("uiDecal", &DestructibleCar::uiDecal)
+        .Field("debugHp", &DestructibleCar::debugHp);
 }
 
 void DestructibleCar::Destructible() {}

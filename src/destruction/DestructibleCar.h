@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/QXBehaviour.h"
+#include "platform/math/Vector3.h"
 
 namespace Tavrin {
 
@@ -14,6 +15,10 @@ public:
 
     std::string fixId;
     int price = 0;
+    // Where the car sits in its garage picture, as an offset from the picture's default place.
+    platform::Vector3 uiDecal;
+    // Logs every part's remaining health at each health refresh.
+    bool debugHp = false;
 
     // Discovers the car's parts (called 0.01 s after placement).
     void Destructible();

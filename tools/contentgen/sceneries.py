@@ -1,0 +1,232 @@
+#!/usr/bin/env python3
+"""Writes the scenery templates (resources/Background/BackgroundN.prefab.json) and their materials.
+
+Each scenery is a place around the turning platform: a ground tagged "Ground" on layer 10, the
+platform named "platform" (centred where the car stands, 3 m in front of the origin), a
+"Characters" group of place markers for the crowd, a "Fence", props, and its own light.
+Run by hand after changing it; the output is committed. Deterministic (fixed seeds).
+"""
+import json
+import math
+import os
+import random
+
+ROOT = os.path.join(os.path.dirname(__file__), "..", "..", "resources", "Background")
+CAR_Z = 3.0
+
+
+def material(name, color, **extra):
+    data = {"color": color, "flat": True}
+    data.update(extra)
+    with open(os.path.join(ROOT, "Materials", name + ".mat.json"), "w") as f:
+        json.dump(data, f, indent=2)
+        f.write("\n")
+    return "Background/Materials/" + name
+
+
+def mesh(name, shape, mat, pos, scale, rot=None, children=None, shadows=True, tag=None, layer=None):
+    o = {"name": name, "position": [round(v, 3) for v in pos], "scale": [round(v, 3) for v in scale],
+         "components": [{"type": "MeshFilter", "mesh": "Builtin/" + shape},
+                        {"type": "MeshRenderer", "materials": [mat], "castShadows": shadows}]}
+    if rot:
+        o["rotation"] = [round(v, 2) for v in rot]
+    if tag:
+        o["tag"] = tag
+    if layer is not None:
+        o["layer"] = layer
+    if children:
+        o["children"] = children
+    return o
+
+
+def ring(radius, count, offset=0.5):
+    for i in range(count):
+        a = (i + offset) / count * 2 * math.pi
+        yield a, math.sin(a) * radius, CAR_Z + math.cos(a) * radius
+
+
+def platform(top, rim):
+    return mesh("platform", "Cylinder", top, [0, -0.15, CAR_Z], [7, 0.3, 7], children=[
+        mesh("Rim", "Cylinder", rim, [0, -0.05, 0], [1.03, 0.8, 1.03]),
+        mesh("Stripe", "Cylinder", rim, [0, 0.52, 0], [0.12, 0.05, 0.12], shadows=False)])
+
+
+def characters(count=14, radius=6.4):
+    return {"name": "Characters", "children": [
+        {"name": "Place%d" % i, "position": [round(x, 3), 0, round(z, 3)]} for i, (a, x, z) in
+        enumerate(ring(radius, count))]}
+
+
+def fence(post_mat, rail_mat, radius=8.6, posts=18):
+    parts = []
+    for i, (a, x, z) in enumerate(ring(radius, posts, 0.0)):
+        parts.append(mesh("Post%d" % i, "Cube", post_mat, [x, 0.5, z], [0.22, 1.0, 0.22], [0, math.degrees(a), 0]))
+    chord = 2 * radius * math.sin(math.pi / posts)
+    for i, (a, x, z) in enumerate(ring(radius, posts)):
+        parts.append(mesh("Rail%d" % i, "Cube", rail_mat, [x * 0.995, 0.72, CAR_Z + (z - CAR_Z) * 0.995],
+                          [chord, 0.1, 0.07], [0, math.degrees(a), 0]))
+        parts.append(mesh("RailLow%d" % i, "Cube", rail_mat, [x * 0.995, 0.35, CAR_Z + (z - CAR_Z) * 0.995],
+                          [chord, 0.08, 0.06], [0, math.degrees(a), 0]))
+    return {"name": "Fence", "children": parts}
+
+
+def sun(rot, color, intensity):
+    return {"name": "Light", "rotation": rot, "components": [
+        {"type": "Light", "color": color, "intensity": intensity, "shadows": True}]}
+
+
+def lamp(name, pos, color, intensity=2.0, rng=9.0):
+    return {"name": name, "position": pos, "components": [
+        {"type": "Light", "lightType": 1, "color": color, "intensity": intensity, "range": rng}]}
+
+
+def scatter(seed, count, rmin, rmax, make):
+    rnd = random.Random(seed)
+    out = []
+    for i in range(count):
+        a = rnd.uniform(0, 2 * math.pi)
+        r = rnd.uniform(rmin, rmax)
+        # Keep the view behind the car open: nothing tall between the camera and the platform.
+        x, z = math.sin(a) * r, CAR_Z + math.cos(a) * r
+        if z < CAR_Z - 2 and abs(x) < 7:
+            z = CAR_Z + abs(z - CAR_Z) + 4
+        out.append(make(i, rnd, x, z))
+    return out
+
+
+def junkyard():
+    ground = material("JunkGround", "#7A6B52")
+    top, rim = material("JunkPlatform", "#3B3F46", smoothness=0.3), material("JunkRim", "#E0A526")
+    rust, rust2, tyre = material("Rust", "#9C5A33"), material("RustDark", "#6E4128"), material("OldTyre", "#242428")
+    crate, post = material("JunkCrate", "#A8773F"), material("JunkPost", "#6B6259")
+    def pile(i, rnd, x, z):
+        h = rnd.uniform(0.8, 2.2)
+        return mesh("Wreck%d" % i, "Cube", rust if i % 2 else rust2, [x, h / 2 - 0.3, z],
+                    [rnd.uniform(1.6, 3.2), h, rnd.uniform(1.4, 2.6)], [rnd.uniform(-8, 8), rnd.uniform(0, 180), rnd.uniform(-6, 6)])
+    def tyres(i, rnd, x, z):
+        stack = [mesh("Tyre%d" % k, "Cylinder", tyre, [0, 0.15 + k * 0.3, 0], [1.0, 0.28, 1.0]) for k in range(rnd.randint(2, 4))]
+        return {"name": "TyreStack%d" % i, "position": [round(x, 3), -0.3, round(z, 3)], "children": stack}
+    props = scatter(11, 10, 11, 22, pile) + scatter(12, 6, 10, 16, tyres) + [
+        mesh("Crane", "Cube", rust2, [-12, 4, 20], [0.8, 9, 0.8]),
+        mesh("CraneArm", "Cube", rust2, [-9, 8.3, 20], [7, 0.5, 0.5]),
+        mesh("Crate", "Cube", crate, [7.5, 0.2, 11], [1.1, 1.1, 1.1], [0, 25, 0])]
+    return ("Background0", "#B9D3E3", [
+        mesh("Ground", "Plane", ground, [0, -0.3, CAR_Z + 10], [10, 1, 10], shadows=False, tag="Ground", layer=10),
+        platform(top, rim), characters(), fence(post, post), {"name": "Props", "children": props},
+        sun([46, -38, 0], "#FFF0D8", 0.95)])
+
+
+def car_park():
+    ground = material("Asphalt", "#4B4F55")
+    line = material("ParkLine", "#F2F2EA")
+    top, rim = material("ParkPlatform", "#30343B", smoothness=0.4), material("ParkRim", "#3FA7D6")
+    pillar, kerb = material("Concrete", "#A7A9AC"), material("Kerb", "#D8D2C4")
+    colors = ["#3C6FB4", "#D9D9D9", "#1F1F1F", "#B83B3B", "#E3B23C", "#5C8C4E"]
+    cars = [material("ParkedCar%d" % i, c, smoothness=0.5) for i, c in enumerate(colors)]
+    props = []
+    for row, z in enumerate([14, 19]):
+        for i in range(9):
+            x = -12 + i * 3
+            props.append(mesh("Line%d_%d" % (row, i), "Cube", line, [x - 1.5, -0.29, z], [0.12, 0.02, 4.6], shadows=False))
+            if (i + row) % 3 != 1:
+                m = cars[(i * 2 + row) % len(cars)]
+                props.append(mesh("Parked%d_%d" % (row, i), "Cube", m, [x, 0.35, z], [1.8, 0.9, 4.2]))
+                props.append(mesh("ParkedTop%d_%d" % (row, i), "Cube", m, [x, 1.0, z - 0.3], [1.6, 0.5, 2.2]))
+    for i, x in enumerate([-14, -6, 6, 14]):
+        props.append(mesh("Pillar%d" % i, "Cube", pillar, [x, 2.2, 24], [1, 5, 1]))
+    props.append(mesh("Roof", "Cube", pillar, [0, 4.9, 24], [32, 0.4, 3]))
+    lamps = [lamp("Lamp%d" % i, [x, 4, 12], "#FFE9B0", 1.5, 12) for i, x in enumerate([-8, 8])]
+    return ("Background1", "#9DB4C8", [
+        mesh("Ground", "Plane", ground, [0, -0.3, CAR_Z + 10], [10, 1, 10], shadows=False, tag="Ground", layer=10),
+        platform(top, rim), characters(), fence(kerb, kerb, posts=20), {"name": "Props", "children": props + lamps},
+        sun([55, 30, 0], "#F4F6FF", 0.95)])
+
+
+def desert():
+    sand = material("Sand", "#C29A62")
+    top, rim = material("DesertPlatform", "#6B4E3A"), material("DesertRim", "#E36B2C")
+    rock, rock2 = material("Rock", "#A8653D"), material("RockDark", "#7E4A2F")
+    cactus, wood = material("Cactus", "#4E8A4A"), material("Plank", "#8C6A43")
+    def mesa(i, rnd, x, z):
+        h = rnd.uniform(3, 9)
+        return mesh("Mesa%d" % i, "Cylinder", rock if i % 2 else rock2, [x * 1.8, h / 2 - 0.3, CAR_Z + (z - CAR_Z) * 1.8],
+                    [rnd.uniform(5, 10), h, rnd.uniform(5, 10)], [0, rnd.uniform(0, 90), 0])
+    def plant(i, rnd, x, z):
+        h = rnd.uniform(1.2, 2.4)
+        return {"name": "Cactus%d" % i, "position": [round(x, 3), -0.3, round(z, 3)], "children": [
+            mesh("Trunk", "Cylinder", cactus, [0, h / 2, 0], [0.4, h, 0.4]),
+            mesh("ArmL", "Cylinder", cactus, [-0.35, h * 0.6, 0], [0.25, 0.7, 0.25], [0, 0, 40]),
+            mesh("ArmR", "Cylinder", cactus, [0.35, h * 0.7, 0], [0.25, 0.6, 0.25], [0, 0, -40])]}
+    props = scatter(21, 7, 26, 40, mesa) + scatter(22, 9, 10, 18, plant)
+    return ("Background2", "#F2C98B", [
+        mesh("Ground", "Plane", sand, [0, -0.3, CAR_Z + 10], [12, 1, 12], shadows=False, tag="Ground", layer=10),
+        platform(top, rim), characters(), fence(wood, wood, posts=14), {"name": "Props", "children": props},
+        sun([38, -60, 0], "#FFE2B8", 0.95)])
+
+
+def snowy_yard():
+    snow = material("Snow", "#D5DEE6", smoothness=0.2)
+    top, rim = material("SnowPlatform", "#4A5968"), material("SnowRim", "#D6423A")
+    pine, trunk = material("Pine", "#2F5D45"), material("PineTrunk", "#5A4032")
+    ice, wood = material("Ice", "#BFE3F2", smoothness=0.8), material("SnowFence", "#7A5A3C")
+    def tree(i, rnd, x, z):
+        s = rnd.uniform(0.8, 1.5)
+        return {"name": "Pine%d" % i, "position": [round(x, 3), -0.3, round(z, 3)], "scale": [s, s, s], "children": [
+            mesh("Trunk", "Cylinder", trunk, [0, 0.5, 0], [0.35, 1.0, 0.35]),
+            mesh("Low", "Cylinder", pine, [0, 1.4, 0], [2.2, 1.2, 2.2]),
+            mesh("Mid", "Cylinder", pine, [0, 2.4, 0], [1.6, 1.0, 1.6]),
+            mesh("Top", "Cylinder", pine, [0, 3.3, 0], [0.9, 0.9, 0.9])]}
+    def drift(i, rnd, x, z):
+        return mesh("Drift%d" % i, "Sphere", snow, [x, -0.5, z], [rnd.uniform(2, 4), rnd.uniform(0.8, 1.6), rnd.uniform(2, 4)])
+    props = scatter(31, 14, 11, 24, tree) + scatter(32, 8, 10, 16, drift) + [
+        mesh("FrozenPond", "Cylinder", ice, [9, -0.28, 14], [6, 0.05, 4], shadows=False)]
+    return ("Background3", "#C8D8E6", [
+        mesh("Ground", "Plane", snow, [0, -0.3, CAR_Z + 10], [10, 1, 10], shadows=False, tag="Ground", layer=10),
+        platform(top, rim), characters(), fence(wood, wood), {"name": "Props", "children": props},
+        sun([30, 20, 0], "#E8F0FF", 0.75)])
+
+
+def night_street():
+    road = material("NightRoad", "#2B2D33")
+    side, line = material("Pavement", "#5E6068"), material("RoadLine", "#E8D36A")
+    top, rim = material("NightPlatform", "#22252B", smoothness=0.5), material("NightRim", "#C43BD6", emission=[0.5, 0.15, 0.55])
+    wall = [material("Brick", "#6A3B34"), material("Plaster", "#4F5666"), material("DarkWall", "#3A3F4A")]
+    window = material("LitWindow", "#FFD98A", emission=[0.9, 0.75, 0.4])
+    pole = material("Pole", "#2A2C30")
+    props = []
+    for side_x, name in ((-13, "L"), (13, "R")):
+        for i in range(5):
+            h = 6 + (i * 7 + (3 if name == "R" else 0)) % 6
+            z = 4 + i * 7
+            props.append(mesh("House%s%d" % (name, i), "Cube", wall[(i + len(name)) % 3], [side_x, h / 2 - 0.3, z], [6, h, 6.5]))
+            for k in range(2):
+                props.append(mesh("Window%s%d_%d" % (name, i, k), "Cube", window,
+                                  [side_x + (3.02 if side_x < 0 else -3.02), 1.6 + k * 2.2, z - 1.2 + k * 2.4],
+                                  [0.05, 1.0, 1.2], shadows=False))
+    for i in range(8):
+        props.append(mesh("Dash%d" % i, "Cube", line, [0, -0.29, 8 + i * 4], [0.2, 0.02, 1.8], shadows=False))
+    lamps = []
+    for i, (x, z) in enumerate([(-8.5, 9), (8.5, 9), (-8.5, 19), (8.5, 19)]):
+        props.append(mesh("LampPole%d" % i, "Cylinder", pole, [x, 2.2, z], [0.18, 5, 0.18]))
+        lamps.append(lamp("StreetLamp%d" % i, [x * 0.8, 4.6, z], "#FFC46B", 2.6, 12))
+    return ("Background4", "#1B2340", [
+        mesh("Ground", "Plane", road, [0, -0.3, CAR_Z + 10], [10, 1, 10], shadows=False, tag="Ground", layer=10),
+        mesh("PavementL", "Cube", side, [-10.5, -0.22, CAR_Z + 10], [5, 0.2, 60], shadows=False),
+        mesh("PavementR", "Cube", side, [10.5, -0.22, CAR_Z + 10], [5, 0.2, 60], shadows=False),
+        platform(top, rim), characters(), fence(pole, pole), {"name": "Props", "children": props + lamps},
+        sun([60, 150, 0], "#8FA3FF", 0.35)])
+
+
+def main():
+    os.makedirs(os.path.join(ROOT, "Materials"), exist_ok=True)
+    for build in (junkyard, car_park, desert, snowy_yard, night_street):
+        name, sky, children = build()
+        # "COLOR" carries the sky colour of the place for the camera's background.
+        children.append(mesh("COLOR", "Quad", material(name + "Sky", sky, mode="unlit"), [0, -50, 0], [0.01, 0.01, 0.01], shadows=False))
+        with open(os.path.join(ROOT, name + ".prefab.json"), "w") as f:
+            json.dump({"name": name, "children": children}, f, indent=1)
+            f.write("\n")
+
+
+if __name__ == "__main__":
+    main()
