@@ -1,19 +1,32 @@
 // Writes the generated content (meshes, pictures, sounds) into a resources folder:
 //   contentgen OUTPUT_DIR
+// and, run by hand, the authored car templates and materials that go with the generated meshes:
+//   contentgen --templates RESOURCES_DIR        (e.g. the repository's resources/)
 // Deterministic: the same sources always give byte-identical files.
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
+#include "Cars.h"
+
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: contentgen OUTPUT_DIR\n");
+    bool templates = argc == 3 && std::strcmp(argv[1], "--templates") == 0;
+    if (argc != 2 && !templates) {
+        std::fprintf(stderr, "usage: contentgen OUTPUT_DIR\n       contentgen --templates RESOURCES_DIR\n");
         return 2;
     }
+    const char* dir = argv[argc - 1];
     std::error_code ec;
-    std::filesystem::create_directories(argv[1], ec);
+    std::filesystem::create_directories(dir, ec);
     if (ec) {
-        std::fprintf(stderr, "contentgen: cannot create %s: %s\n", argv[1], ec.message().c_str());
+        std::fprintf(stderr, "contentgen: cannot create %s: %s\n", dir, ec.message().c_str());
+        return 1;
+    }
+    std::string error;
+    bool ok = templates ? contentgen::GenerateCarTemplates(dir, error) : contentgen::GenerateCarMeshes(dir, error);
+    if (!ok) {
+        std::fprintf(stderr, "contentgen: %s\n", error.c_str());
         return 1;
     }
     return 0;

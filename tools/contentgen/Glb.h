@@ -1,0 +1,17 @@
+#pragma once
+// Writing a mesh as a binary glTF 2.0 file: one primitive per material slot, each with its own
+// POSITION, NORMAL and TEXCOORD_0 and 32-bit indices.
+#include <string>
+#include <vector>
+
+#include "Geometry.h"
+
+namespace contentgen {
+
+// The file's bytes. Positions and normals are mirrored into glTF's right-handed space (Z flips)
+// and the triangles turned back to counter-clockwise.
+std::vector<unsigned char> EncodeGlb(const MeshData& mesh);
+// Writes the bytes to `path`, creating its folder; false with the reason.
+bool WriteFile(const std::string& path, const std::vector<unsigned char>& bytes, std::string& error);
+
+}  // namespace contentgen
