@@ -10,6 +10,7 @@
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/PrimitiveMeshes.h"
+#include "platform/render/Screen.h"
 #include "platform/resources/Prefab.h"
 #include "platform/resources/Resources.h"
 #include "platform/scene/Behaviour.h"
@@ -77,7 +78,10 @@ bool PreviewScene::Build(Scene& scene, const std::string& templatePath, std::str
     }
 
     const float fov = 40.0f;
-    float distance = radius / std::sin(fov * 0.5f * Mathf::Deg2Rad) * 1.05f;
+    // Fit the subject's sphere in the narrower of the two angles (portrait frames are narrow).
+    float halfVertical = fov * 0.5f * Mathf::Deg2Rad;
+    float halfHorizontal = std::atan(std::tan(halfVertical) * std::min(1.0f, Screen::aspect()));
+    float distance = radius / std::sin(std::min(halfVertical, halfHorizontal)) * 1.05f;
     Vector3 direction = Quaternion::Euler(22.0f, -35.0f, 0.0f) * Vector3::forward();
     GameObject* lens = scene.CreateGameObject("Camera");
     lens->tag = "MainCamera";
