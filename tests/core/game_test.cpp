@@ -7,6 +7,7 @@
 #include "core/Map.h"
 #include "core/Player.h"
 #include "platform/input/Input.h"
+#include "platform/render/ParticleSystem.h"
 #include "core/ResourcesManager.h"
 #include "destruction/DestructibleCar.h"
 #include "kit/NoInternetManager.h"
@@ -219,6 +220,26 @@ TEST_F(GameTest, ThePlayersGestureReachesTheGameOnlyWhilePlaying) {
     ASSERT_EQ(game()->state.get(), S::PickWeapon);
     press(100);
     EXPECT_EQ(player->forwardedUpdates, 4);
+}
+
+}  // namespace Tavrin
+
+namespace Tavrin {
+
+TEST_F(GameTest, TheCatalogueHoldsTheEffectTemplatesAndTheyPlay) {
+    LoadMainScene();
+    ResourcesManager* catalogue = QXBehaviour::RESOURCESMANAGER.get();
+    for (GameObject* effect : {catalogue->DestructionSmoke.get(), catalogue->meleHitFX.get(), catalogue->meleeBoostFX.get(),
+                               catalogue->wheelsSmoke.get(), catalogue->wheelsExplosion.get(), catalogue->smokeManager.get()})
+        ASSERT_NE(effect, nullptr);
+    GameObject* smoke = Object::Instantiate(catalogue->DestructionSmoke.get(), nullptr);
+    Frames(5);
+    auto* system = smoke->GetComponent<ParticleSystem>();
+    ASSERT_NE(system, nullptr);
+    EXPECT_GT(system->particleCount(), 0) << "the smoke puffs";
+    Ref<GameObject> sparks = Object::Instantiate(catalogue->meleHitFX.get(), nullptr);
+    Seconds(4);
+    EXPECT_FALSE(sparks) << "a one-shot effect removes itself once its particles are gone";
 }
 
 }  // namespace Tavrin
