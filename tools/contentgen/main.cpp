@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Cars.h"
+#include "WeaponIcons.h"
 
 int main(int argc, char** argv) {
     bool templates = argc == 3 && std::strcmp(argv[1], "--templates") == 0;
@@ -24,7 +25,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::string error;
-    bool ok = templates ? contentgen::GenerateCarTemplates(dir, error) : contentgen::GenerateCarMeshes(dir, error);
+    bool ok = templates ? contentgen::GenerateCarTemplates(dir, error)
+                        : contentgen::GenerateCarMeshes(dir, error) && GenerateWeaponIcons(dir, error);
     if (!ok) {
         std::fprintf(stderr, "contentgen: %s\n", error.c_str());
         return 1;
