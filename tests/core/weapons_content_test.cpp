@@ -62,11 +62,8 @@ std::vector<uint8_t> ReadBytes(const fs::path& file) {
 
 class WeaponContentTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        // The templates load their icons, which exist once generated into the build's resources.
-        std::string error;
-        ASSERT_TRUE(GenerateWeaponIcons(WY_TEST_RESOURCES, error)) << error;
-    }
+    // The build generates the icons into its resources folder before any test runs; tests never
+    // write there, since other suites read it at the same time.
     void SetUp() override {
         Resources::SetRoot(WY_TEST_RESOURCES);
         Resources::ClearCache();

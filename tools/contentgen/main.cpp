@@ -9,6 +9,8 @@
 #include <string>
 
 #include "Cars.h"
+#include "Pictures.h"
+#include "Sounds.h"
 #include "WeaponIcons.h"
 
 int main(int argc, char** argv) {
@@ -26,7 +28,8 @@ int main(int argc, char** argv) {
     }
     std::string error;
     bool ok = templates ? contentgen::GenerateCarTemplates(dir, error)
-                        : contentgen::GenerateCarMeshes(dir, error) && GenerateWeaponIcons(dir, error);
+                        : contentgen::GenerateCarMeshes(dir, error) && GenerateWeaponIcons(dir, error) &&
+                              contentgen::GenerateSounds(dir, error) && contentgen::GeneratePictures(dir, error);
     if (!ok) {
         std::fprintf(stderr, "contentgen: %s\n", error.c_str());
         return 1;
