@@ -19,6 +19,8 @@ const std::vector<std::string> ResourcesManager::WITHHELD_WEAPONS = {"17", "18",
 
 void ResourcesManager::Reflect(TypeBuilder<ResourcesManager>& t) {
     t.Field("uiItemMenuElement", &ResourcesManager::uiItemMenuElement)
+        .Field("glassInsideMaterial", &ResourcesManager::glassInsideMaterial)
+        .Field("carSliceMaterial", &ResourcesManager::carSliceMaterial)
         .Field("glassFracturedPiece", &ResourcesManager::glassFracturedPiece)
         .Field("DestructionSmoke", &ResourcesManager::DestructionSmoke)
         .Field("meleHitFX", &ResourcesManager::meleHitFX)

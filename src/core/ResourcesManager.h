@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/AResourcesManager.h"
+#include "platform/render/Material.h"
 #include "platform/render/Texture.h"
 #include "platform/resources/Prefab.h"
 #include "platform/scene/Ref.h"
@@ -38,6 +39,8 @@ public:
 
     // Set in the scene; the catalogue only holds them.
     platform::Ref<platform::GameObject> uiItemMenuElement;
+    std::shared_ptr<platform::Material> glassInsideMaterial;
+    std::shared_ptr<platform::Material> carSliceMaterial;
     platform::Ref<platform::GameObject> glassFracturedPiece;
     platform::Ref<platform::GameObject> DestructionSmoke;
     platform::Ref<platform::GameObject> meleHitFX;
