@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/QXBehaviour.h"
+#include "platform/anim/AnimationClip.h"
 #include "platform/render/Texture.h"
 #include "platform/resources/Prefab.h"
 #include "platform/resources/Resources.h"
@@ -61,6 +62,7 @@ private:
     static std::string ShortName() {
         if constexpr (std::is_same_v<T, platform::Prefab>) return "GameObject";
         else if constexpr (std::is_same_v<T, platform::Texture>) return "Sprite";
+        else if constexpr (std::is_same_v<T, platform::AnimationClip>) return "AnimationClip";
         else return "Object";
     }
 };

@@ -6,6 +6,7 @@
 #include "destruction/DestructibleCar.h"
 #include "kit/AdsManager.h"
 #include "kit/QXManager.h"
+#include "platform/anim/Animator.h"
 #include "platform/debug/Trace.h"
 #include "platform/scene/Reflect.h"
 #include "ui/MenuGame.h"
@@ -49,6 +50,15 @@ void Map::LoadCar() {
         placed->Destructible();
         placed->SetHealthPoints();
     });
+    // The entrance: the car drifts onto the platform, then idles. A car being replaced stays in the
+    // container until the end of the frame, so the animator is looked for in the new car only.
+    if (Animator* animator = instance->GetComponentInChildren<Animator>(true)) {
+        animator->Play("Drift");
+        Ref<Animator> entering = animator;
+        InvokeCallback(1.0f, [entering] {
+            if (entering) entering->Play("Idle");
+        });
+    }
     Trace::Event("car", {{"fixId", chosen->fixId}, {"price", chosen->price}});
 }
 

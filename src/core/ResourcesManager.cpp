@@ -71,6 +71,8 @@ void ResourcesManager::Awake() {
     Collect(LoadIterator<Prefab>(WEAPONS_PATH), weapons, _loaded);
     Collect(LoadIterator<Prefab>(WEAPONS_V2_PATH), weaponsV2, _loaded);
     uiCharacters = LoadDictionary<Texture>(UI_CHARACTERS_PATH);
+    spectatorsDances = LoadIterator<AnimationClip>(DANCES_PATH);
+    spectatorsIdles = LoadIterator<AnimationClip>(IDLES_PATH);
     if (!Game::AbNewWeapons()) {
         weapons.erase(std::remove_if(weapons.begin(), weapons.end(), Withheld), weapons.end());
         weaponsV2.erase(std::remove_if(weaponsV2.begin(), weaponsV2.end(), Withheld), weaponsV2.end());
@@ -108,6 +110,16 @@ IWeapon* ResourcesManager::GetRandomLockedWeapon() const {
     }
     return nullptr;
 }
+
+namespace {
+std::shared_ptr<AnimationClip> AnyOf(const std::vector<std::shared_ptr<AnimationClip>>& clips) {
+    if (clips.empty()) return nullptr;
+    return clips[static_cast<size_t>(Random::Range(0, static_cast<int>(clips.size())))];
+}
+}  // namespace
+
+std::shared_ptr<AnimationClip> ResourcesManager::GetIdle() const { return AnyOf(spectatorsIdles); }
+std::shared_ptr<AnimationClip> ResourcesManager::GetDance() const { return AnyOf(spectatorsDances); }
 
 GameObject* ResourcesManager::GetBKGDAtIndex(int index) const {
     if (bkgd.empty()) return nullptr;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/AResourcesManager.h"
+#include "platform/anim/AnimationClip.h"
 #include "platform/render/Material.h"
 #include "platform/render/Texture.h"
 #include "platform/resources/Prefab.h"
@@ -25,6 +26,8 @@ public:
     static inline const char* WEAPONS_PATH = "Weapons/Weapon";
     static inline const char* WEAPONS_V2_PATH = "WeaponsV2/Weapon";
     static inline const char* UI_CHARACTERS_PATH = "UI-characters";
+    static inline const char* DANCES_PATH = "Animations/Dances/dance";
+    static inline const char* IDLES_PATH = "Animations/Idles/idle";
     // Newer weapons this build holds back (unless Game.AbNewWeapons()).
     static const std::vector<std::string> WITHHELD_WEAPONS;
 
@@ -36,6 +39,8 @@ public:
     std::vector<platform::Ref<IWeapon>> weapons;
     std::vector<platform::Ref<IWeapon>> weaponsV2;
     std::map<std::string, std::shared_ptr<platform::Texture>> uiCharacters;
+    std::vector<std::shared_ptr<platform::AnimationClip>> spectatorsDances;
+    std::vector<std::shared_ptr<platform::AnimationClip>> spectatorsIdles;
 
     // Set in the scene; the catalogue only holds them.
     platform::Ref<platform::GameObject> uiItemMenuElement;
@@ -63,6 +68,9 @@ public:
     IWeapon* GetRandomLockedWeapon() const;
     // The scenery for a scenery number, wrapping around the series; null when there is none.
     platform::GameObject* GetBKGDAtIndex(int index) const;
+    // A uniformly random clip of the spectators' idles / dances; null when the series is empty.
+    std::shared_ptr<platform::AnimationClip> GetIdle() const;
+    std::shared_ptr<platform::AnimationClip> GetDance() const;
 
 private:
     std::vector<std::shared_ptr<platform::Prefab>> _loaded;  // keeps every template alive

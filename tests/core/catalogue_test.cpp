@@ -129,6 +129,23 @@ TEST_F(CatalogueTest, LockedWeaponsOfTheFirstListComeFirstAndTheForcedOneWins) {
     for (int draw = 0; draw < 10; ++draw) EXPECT_EQ(Ids(catalogue->GetRandomUnlockedWeapon(10)).count("7"), 0u);
 }
 
+TEST_F(CatalogueTest, SpectatorClipsArePickedAtRandomFromTheirSeries) {
+    ResourcesManager* empty = Catalogue();
+    EXPECT_EQ(empty->GetIdle(), nullptr) << "no clips: none";
+    EXPECT_EQ(empty->GetDance(), nullptr);
+    for (int i = 0; i < 3; ++i)
+        Write("Animations/Dances/dance" + std::to_string(i) + ".anim.json", R"({"length": 1.0, "loop": true, "curves": []})");
+    Write("Animations/Idles/idle0.anim.json", R"({"length": 2.0, "loop": true, "curves": []})");
+    Resources::ClearCache();
+    ResourcesManager* catalogue = Catalogue();
+    ASSERT_EQ(catalogue->spectatorsDances.size(), 3u);
+    ASSERT_EQ(catalogue->spectatorsIdles.size(), 1u);
+    EXPECT_EQ(catalogue->GetIdle(), catalogue->spectatorsIdles[0]);
+    std::set<const AnimationClip*> seen;
+    for (int draw = 0; draw < 40; ++draw) seen.insert(catalogue->GetDance().get());
+    EXPECT_EQ(seen.size(), 3u) << "every dance comes up";
+}
+
 TEST_F(CatalogueTest, WeaponRecord) {
     Weapon("Weapons/Weapon0.prefab.json", "0", 10);
     Write("Weapons/Weapon1.prefab.json", R"({"name": "Blade", "components": [{"type": "IWeapon", "fixID": "9",

@@ -10,6 +10,7 @@
 #include "platform/render/ParticleSystem.h"
 #include "core/ResourcesManager.h"
 #include "destruction/DestructibleCar.h"
+#include "platform/anim/Animator.h"
 #include "kit/NoInternetManager.h"
 #include "platform/physics/Physics.h"
 #include "ui/MenuBegin.h"
@@ -62,7 +63,7 @@ TEST_F(GameTest, LevelOnePreloadsTheFirstCarBehindTheBeginScreen) {
     EXPECT_EQ(map()->tmpCar->fixId, "0");
     ASSERT_TRUE(map()->car) << "the car stands on the platform already";
     EXPECT_EQ(CarsOnPlatform(), 1);
-    EXPECT_EQ(map()->car->transform()->localPosition(), Vector3(0, 0, 3));
+    EXPECT_FLOAT_EQ(map()->car->transform()->localPosition().z, 3.0f) << "3 m ahead; the entrance slides it in sideways";
     int resets = game()->menuGame->resetCount;
 
     game()->state = S::WillPlaying;  // the begin screen's play button
@@ -71,6 +72,8 @@ TEST_F(GameTest, LevelOnePreloadsTheFirstCarBehindTheBeginScreen) {
     EXPECT_EQ(CarsOnPlatform(), 1);
     Frames(1);
     EXPECT_TRUE(map()->car->IsReady()) << "the car set itself up 0.01 s after placement";
+    Seconds(1.5);
+    EXPECT_EQ(map()->car->transform()->localPosition(), Vector3(0, 0, 3)) << "the entrance ends on its place";
 }
 
 TEST_F(GameTest, LaterLevelsLeaveThePlatformEmptyUntilACarIsChosen) {
@@ -240,6 +243,39 @@ TEST_F(GameTest, TheCatalogueHoldsTheEffectTemplatesAndTheyPlay) {
     Ref<GameObject> sparks = Object::Instantiate(catalogue->meleHitFX.get(), nullptr);
     Seconds(4);
     EXPECT_FALSE(sparks) << "a one-shot effect removes itself once its particles are gone";
+}
+
+TEST_F(GameTest, APlacedCarDriftsOntoThePlatformThenIdles) {
+    LoadMainScene();
+    Frames(1);
+    ASSERT_TRUE(map()->car);
+    auto* animator = game()->carContainer->GetComponentInChildren<Animator>(true);
+    ASSERT_NE(animator, nullptr);
+    EXPECT_EQ(animator->gameObject(), map()->car->gameObject());
+    EXPECT_EQ(animator->currentState(), "Drift");
+    EXPECT_TRUE(animator->IsPlaying());
+    EXPECT_LT(map()->car->transform()->localPosition().x, -2.0f) << "it slides in from the side";
+    EXPECT_FLOAT_EQ(map()->car->transform()->localPosition().z, 3.0f) << "around the place it was put";
+    Frames(28);
+    EXPECT_EQ(animator->currentState(), "Drift");
+    Frames(3);
+    EXPECT_EQ(animator->currentState(), "Idle") << "1 s after placement";
+    EXPECT_TRUE(animator->IsPlaying());
+    Frames(6);
+    EXPECT_EQ(map()->car->transform()->localPosition(), Vector3(0, 0, 3)) << "the entrance ends where the car stands";
+
+    // Back home at level 1 the old car goes at the end of the frame; the new one makes the entrance.
+    game()->state = S::WillPlaying;
+    game()->state = S::Home;
+    ASSERT_TRUE(map()->car);
+    auto* fresh = map()->car->GetComponent<Animator>();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh, animator);
+    EXPECT_EQ(fresh->currentState(), "Drift");
+    EXPECT_EQ(animator->currentState(), "Idle");
+    Frames(31);
+    EXPECT_EQ(CarsOnPlatform(), 1);
+    EXPECT_EQ(fresh->currentState(), "Idle");
 }
 
 }  // namespace Tavrin

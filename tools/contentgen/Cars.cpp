@@ -673,6 +673,11 @@ Car CarBuilder::Build() {
     if (_s.customTyre)
         _car.nodes[root].components.push_back(
             {{"type", "CustomCarValue"}, {"useOverWriteUnflateTireValue", true}, {"overWriteUnflateTireValue", std::stof(Fmt(-_s.wheelR * 0.7f))}});
+    // The entrance on the platform ("Drift") and the idle suspension bob ("Idle"), played by the map.
+    Json animStates = Json::array();
+    for (const char* state : {"Drift", "Idle"})
+        animStates.push_back({{"name", state}, {"clip", std::string("Vehicules/Cars/Animations/") + state}});
+    _car.nodes[root].components.push_back({{"type", "Animator"}, {"states", animStates}});
     size_t body = AddNode(root, "Body", V3());
     BuildBodyMain(body);
     BuildCabin(body);
