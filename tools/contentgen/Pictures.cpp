@@ -1,5 +1,7 @@
 #include "Pictures.h"
 
+#include "Png.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -247,76 +249,8 @@ private:
 
 // ---- PNG: stored deflate blocks, so no compressor is needed ----
 
-uint32_t Crc32(const unsigned char* data, size_t size, uint32_t crc = 0) {
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t n = 0; n < 256; ++n) {
-            uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    crc = ~crc;
-    for (size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-    return ~crc;
-}
-
-void PutU32(std::vector<unsigned char>& out, uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<unsigned char>(v >> shift));
-}
-
-void PutChunk(std::vector<unsigned char>& out, const char* type, const std::vector<unsigned char>& data) {
-    PutU32(out, static_cast<uint32_t>(data.size()));
-    size_t start = out.size();
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(type[i]));
-    for (unsigned char b : data) out.push_back(b);
-    PutU32(out, Crc32(&out[start], out.size() - start));
-}
-
-std::vector<unsigned char> EncodePng(int width, int height, const std::vector<unsigned char>& rgba) {
-    // Scanlines, each led by filter type 0 (none).
-    std::vector<unsigned char> raw;
-    size_t stride = static_cast<size_t>(width) * 4;
-    raw.reserve((stride + 1) * static_cast<size_t>(height));
-    for (int y = 0; y < height; ++y) {
-        raw.push_back(0);
-        for (size_t i = 0; i < stride; ++i) raw.push_back(rgba[static_cast<size_t>(y) * stride + i]);
-    }
-    // zlib: header, stored blocks of at most 65535 bytes, Adler-32 of the raw data.
-    std::vector<unsigned char> zlib = {0x78, 0x01};
-    for (size_t offset = 0; offset < raw.size() || offset == 0;) {
-        size_t length = std::min<size_t>(65535, raw.size() - offset);
-        bool last = offset + length == raw.size();
-        zlib.push_back(last ? 1 : 0);
-        zlib.push_back(static_cast<unsigned char>(length));
-        zlib.push_back(static_cast<unsigned char>(length >> 8));
-        zlib.push_back(static_cast<unsigned char>(~length));
-        zlib.push_back(static_cast<unsigned char>(~length >> 8));
-        for (size_t i = 0; i < length; ++i) zlib.push_back(raw[offset + i]);
-        offset += length;
-        if (last) break;
-    }
-    uint32_t a = 1, b = 0;
-    for (unsigned char v : raw) {
-        a = (a + v) % 65521;
-        b = (b + a) % 65521;
-    }
-    PutU32(zlib, (b << 16) | a);
-
-    std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<unsigned char> header;
-    PutU32(header, static_cast<uint32_t>(width));
-    PutU32(header, static_cast<uint32_t>(height));
-    for (unsigned char v : {8, 6, 0, 0, 0}) header.push_back(v);  // 8-bit RGBA, no interlace
-    PutChunk(png, "IHDR", header);
-    PutChunk(png, "IDAT", zlib);
-    PutChunk(png, "IEND", {});
-    return png;
-}
-
 bool WritePng(const std::filesystem::path& path, const Canvas& canvas, std::string& error) {
-    std::vector<unsigned char> bytes = EncodePng(canvas.width(), canvas.height(), canvas.Rgba());
+    std::vector<unsigned char> bytes = png::Encode(canvas.width(), canvas.height(), canvas.Rgba());
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
     if (ec) return error = "cannot create the folder of " + path.string() + ": " + ec.message(), false;
