@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "TempResourcesTest.h"
 #include "platform/anim/AnimationClip.h"
 #include "platform/anim/Animator.h"
 #include "platform/debug/Log.h"
@@ -41,27 +42,9 @@ float X(const AnimationCurve& c, float t) { return c.Evaluate(t).x; }
 
 }  // namespace
 
-class AnimTest : public ::testing::Test {
+class AnimTest : public TempResourcesTest {
 protected:
-    void SetUp() override {
-        Time::Reset();
-        Scene::SetActiveScene(&scene);
-        dir = std::filesystem::path(::testing::TempDir()) / ("wy-anim-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        Resources::SetRoot(dir.string());
-        Resources::ClearCache();
-    }
-    void TearDown() override {
-        Scene::SetActiveScene(nullptr);
-        Resources::ClearCache();
-        std::filesystem::remove_all(dir);
-    }
-    void Write(const std::string& relative, const std::string& text) {
-        auto path = dir / relative;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path) << text;
-    }
+    AnimTest() : TempResourcesTest("anim") {}
     void Frames(int n, float dt = 1.0f / 30.0f) {
         for (int i = 0; i < n; ++i) loop.Frame(dt);
     }
@@ -76,9 +59,7 @@ protected:
         body->transform()->SetLocalRotation(Quaternion::Euler(0, 90, 0));
         return animator;
     }
-    Scene scene{"test"};
     FrameLoop loop{&scene};
-    std::filesystem::path dir;
     GameObject* car = nullptr;
     GameObject* body = nullptr;
 };

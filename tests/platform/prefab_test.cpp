@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "TempResourcesTest.h"
 #include "platform/resources/Prefab.h"
 #include "platform/resources/Resources.h"
 #include "platform/scene/Behaviour.h"
@@ -76,29 +77,9 @@ const char* CAR = R"({
 })";
 }  // namespace
 
-class PrefabTest : public ::testing::Test {
+class PrefabTest : public TempResourcesTest {
 protected:
-    void SetUp() override {
-        Time::Reset();
-        Scene::SetActiveScene(&scene);
-        dir = std::filesystem::path(::testing::TempDir()) / ("wy-prefab-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        Resources::SetRoot(dir.string());
-        Resources::ClearCache();
-    }
-    void TearDown() override {
-        Scene::SetActiveScene(nullptr);
-        Resources::ClearCache();
-        std::filesystem::remove_all(dir);
-    }
-    void Write(const std::string& relative, const std::string& text) {
-        auto path = dir / relative;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path) << text;
-    }
-    Scene scene{"test"};
-    std::filesystem::path dir;
+    PrefabTest() : TempResourcesTest("prefab") {}
 };
 
 TEST_F(PrefabTest, TemplateLoadsEveryFieldKindAndStaysInert) {
