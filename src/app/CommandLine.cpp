@@ -30,11 +30,21 @@ bool ParseDouble(const std::string& text, double& out) {
 
 }  // namespace
 
+bool IsValidSceneName(const std::string& name) {
+    if (name.empty() || name.size() > MAX_SCENE_NAME) return false;
+    for (char c : name) {
+        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+        if (!plain) return false;
+    }
+    return true;
+}
+
 std::string UsageText() {
     return "usage: wreckyard [--headless | --offscreen] [--data-dir DIR] [--resources DIR] [--seed N]\n"
            "                 [--fixed-dt S] [--frames N | --seconds S] [--autoplay [--levels N]]\n"
            "                 [--screenshot FILE] [--trace FILE] [--log FILE] [--check-content]\n"
-           "                 [--window WxH] [--touch-script FILE] [--preview PATH] [--version] [--help]\n"
+           "                 [--window WxH] [--touch-script FILE] [--preview PATH] [--scene NAME]\n"
+           "                 [--version] [--help]\n"
            "\n"
            "  --headless        no window, no GPU, no sound device (tests, the bot, benchmarks)\n"
            "  --offscreen       real rendering without a window (pictures)\n"
@@ -53,12 +63,16 @@ std::string UsageText() {
            "  --log FILE        the debug log goes to FILE instead of stderr\n"
            "  --check-content   load and check every template, report every problem\n"
            "  --preview PATH    show one template (Vehicules/Cars/Car3...) lit and turning\n"
+           "  --scene NAME      run resources/Scenes/NAME.scene.json instead of the game's Main\n"
+           "                    (case does not matter; \"shooter\" is the desktop shooting range:\n"
+           "                    WASD / arrows move, the mouse looks, left button fires, the wheel\n"
+           "                    sets the power, Escape frees the cursor)\n"
            "  --version         print the version\n"
            "  --help            print this text\n";
 }
 
 bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::string& error) {
-    bool sawHeadless = false, sawOffscreen = false;
+    bool sawHeadless = false, sawOffscreen = false, sawScene = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& flag = args[i];
         auto value = [&](std::string& out) -> bool {
@@ -147,6 +161,15 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::str
             if (!value(o.log)) return false;
         } else if (flag == "--preview") {
             if (!value(o.preview)) return false;
+        } else if (flag == "--scene") {
+            if (!value(v)) return false;
+            if (!IsValidSceneName(v)) {
+                error = "--scene needs a scene name of letters, digits, '_' and '-' (at most " +
+                        std::to_string(MAX_SCENE_NAME) + "), not \"" + v + "\"";
+                return false;
+            }
+            o.scene = v;
+            sawScene = true;
         } else if (flag == "--check-content") {
             o.checkContent = true;
         } else if (flag == "--version") {
@@ -164,6 +187,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::str
     }
     if (o.frames && o.seconds) {
         error = "give --frames or --seconds, not both";
+        return false;
+    }
+    if (sawScene && !o.preview.empty()) {
+        error = "--scene and --preview exclude each other";
         return false;
     }
     if (o.levels && !o.autoplay) {

@@ -27,6 +27,9 @@ struct Options {
     std::string log;
     bool checkContent = false;
     std::string preview;  // a template's resource path: show it alone instead of the game
+    // The scene to run: resources/Scenes/<scene>.scene.json, the name matched without regard to
+    // case. Letters, digits, '_' and '-' only, so it always names a file inside Scenes.
+    std::string scene = "Main";
     bool version = false;
     bool help = false;
 };
@@ -34,5 +37,8 @@ struct Options {
 // False with `error` set (naming the flag and what is wrong) when the command line is not valid.
 bool ParseCommandLine(const std::vector<std::string>& args, Options& options, std::string& error);
 std::string UsageText();
+// A scene name the program may open: 1 to MAX_SCENE_NAME letters, digits, '_' or '-'.
+constexpr size_t MAX_SCENE_NAME = 64;
+bool IsValidSceneName(const std::string& name);
 
 }  // namespace Tavrin::App

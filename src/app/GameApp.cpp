@@ -6,11 +6,14 @@
 #include <epoxy/gl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <vector>
 
 #include "core/DataManager.h"
 #include "core/Game.h"
@@ -43,7 +46,34 @@ namespace fs = std::filesystem;
 
 namespace {
 std::atomic<bool> g_quitRequested{false};
+
+// The scene file called `name` in the resources' Scenes folder, the name compared without regard
+// to case (an exact match wins); "" when there is none, with the scenes there listed in `available`.
+// The name is a plain name (checked by the command line), so it cannot leave the folder.
+std::string FindSceneFile(const std::string& name, std::string& available) {
+    const std::string suffix = ".scene.json";
+    if (!IsValidSceneName(name)) return "";
+    std::string exact = Resources::FindFile("Scenes/" + name, {suffix});
+    if (!exact.empty()) return exact;
+    auto lower = [](std::string text) {
+        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(fs::path(Resources::Root()) / "Scenes", ec), end; !ec && it != end; it.increment(ec)) {
+        std::string file = it->path().filename().string();
+        if (file.size() > suffix.size() && file.compare(file.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+            it->is_regular_file(ec))
+            names.push_back(file.substr(0, file.size() - suffix.size()));
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& candidate : names)
+        if (lower(candidate) == lower(name)) return (fs::path(Resources::Root()) / "Scenes" / (candidate + suffix)).string();
+    for (const std::string& candidate : names) available += (available.empty() ? "" : ", ") + candidate;
+    return "";
 }
+}  // namespace
 
 GameApp::GameApp(Options options) : _options(std::move(options)) {}
 
@@ -106,10 +136,15 @@ bool GameApp::Init() {
         }
         Input::SetScript(std::move(script));
     }
-    std::string scenePath = Resources::FindFile(MAIN_SCENE, {".scene.json"});
-    if (scenePath.empty() && _options.preview.empty()) {
-        _error = "the resources folder " + resources + " has no " + MAIN_SCENE + ".scene.json";
-        return false;
+    std::string scenePath;
+    if (_options.preview.empty()) {
+        std::string available;
+        scenePath = FindSceneFile(_options.scene, available);
+        if (scenePath.empty()) {
+            _error = "the resources folder " + resources + " has no scene \"" + _options.scene + "\" (Scenes/" +
+                     _options.scene + ".scene.json); scenes there: " + (available.empty() ? "none" : available);
+            return false;
+        }
     }
 
     // Replayable randomness and time.
@@ -133,7 +168,7 @@ bool GameApp::Init() {
         Debug::LogWarning("no sound: " + audioError);
     if (_options.mode != RunMode::Headless) Haptics::Init();
 
-    _scene = std::make_unique<Scene>("Main");
+    _scene = std::make_unique<Scene>(_options.preview.empty() ? _options.scene : "Preview");
     Scene::SetActiveScene(_scene.get());
     _loop = std::make_unique<FrameLoop>(_scene.get());
     _loop->AddHook(FramePhase::AfterFrame, [](float unscaledDt) {
@@ -177,7 +212,77 @@ void QueuePointer(PointerEvent::Type type, float x, float yFromTop, int pointerI
     Input::QueueEvent(e);
 }
 
+KeyCode KeyOf(SDL_Scancode code) {
+    switch (code) {
+        case SDL_SCANCODE_A: return KeyCode::A;
+        case SDL_SCANCODE_D: return KeyCode::D;
+        case SDL_SCANCODE_S: return KeyCode::S;
+        case SDL_SCANCODE_W: return KeyCode::W;
+        case SDL_SCANCODE_Q: return KeyCode::Q;
+        case SDL_SCANCODE_E: return KeyCode::E;
+        case SDL_SCANCODE_R: return KeyCode::R;
+        case SDL_SCANCODE_SPACE: return KeyCode::Space;
+        case SDL_SCANCODE_LSHIFT: return KeyCode::LeftShift;
+        case SDL_SCANCODE_RETURN: return KeyCode::Return;
+        case SDL_SCANCODE_ESCAPE: return KeyCode::Escape;
+        case SDL_SCANCODE_UP: return KeyCode::UpArrow;
+        case SDL_SCANCODE_DOWN: return KeyCode::DownArrow;
+        case SDL_SCANCODE_LEFT: return KeyCode::LeftArrow;
+        case SDL_SCANCODE_RIGHT: return KeyCode::RightArrow;
+        default: return KeyCode::None;
+    }
+}
+
+KeyCode MouseButtonOf(Uint8 button) {
+    switch (button) {
+        case SDL_BUTTON_LEFT: return KeyCode::Mouse0;
+        case SDL_BUTTON_RIGHT: return KeyCode::Mouse1;
+        case SDL_BUTTON_MIDDLE: return KeyCode::Mouse2;
+        default: return KeyCode::None;
+    }
+}
+
+// Keyboard, mouse buttons, motion and wheel for the desktop's key and axis input (the finger
+// emulation below is separate and unchanged).
+void TranslateDeviceEvent(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (event.key.repeat) break;
+            if (KeyCode key = KeyOf(event.key.keysym.scancode); key != KeyCode::None)
+                Input::QueueKey(key, event.type == SDL_KEYDOWN);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.which == SDL_TOUCH_MOUSEID) break;
+            if (KeyCode key = MouseButtonOf(event.button.button); key != KeyCode::None)
+                Input::QueueKey(key, event.type == SDL_MOUSEBUTTONDOWN);
+            break;
+        case SDL_MOUSEMOTION:
+            if (event.motion.which == SDL_TOUCH_MOUSEID) break;
+            Input::QueueMouseMotion(Vector2(static_cast<float>(event.motion.xrel), -static_cast<float>(event.motion.yrel)));
+            break;
+        case SDL_MOUSEWHEEL: {
+            float notches = event.wheel.preciseY;
+            if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+            if (notches != 0.0f) Input::QueueMouseScroll(notches);
+            break;
+        }
+        default: break;
+    }
+}
+
+// Follows the cursor lock the game asks for (relative mouse mode hides and holds the cursor).
+void ApplyCursorLock(CursorLockMode& applied) {
+    CursorLockMode wanted = Input::cursorLockState();
+    if (wanted == applied) return;
+    if (SDL_SetRelativeMouseMode(wanted == CursorLockMode::Locked ? SDL_TRUE : SDL_FALSE) != 0)
+        Debug::LogWarning(std::string("cursor lock: ") + SDL_GetError());
+    applied = wanted;
+}
+
 void TranslateEvent(const SDL_Event& event) {
+    TranslateDeviceEvent(event);
     switch (event.type) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
@@ -240,7 +345,9 @@ void GameApp::RunWithRenderer(bool offscreen) {
         context.SwapBuffers();
     });
     auto last = std::chrono::steady_clock::now();
+    CursorLockMode cursorLock = CursorLockMode::None;
     while (!ShouldStop()) {
+        if (!offscreen) ApplyCursorLock(cursorLock);
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             if (event.type == SDL_QUIT) g_quitRequested = true;
@@ -270,6 +377,7 @@ void GameApp::RunWithRenderer(bool offscreen) {
         }
     }
     _loop->RemoveHook(renderHook);
+    if (cursorLock == CursorLockMode::Locked) SDL_SetRelativeMouseMode(SDL_FALSE);
     Input::SetInterfaceHandler(nullptr);
     if (!_options.screenshot.empty() && !screenshotTaken) _screenshotFailed = true;
 }

@@ -1,10 +1,13 @@
 #include "core/BackGround.h"
 
+#include "core/Cam.h"
 #include "core/DataManager.h"
 #include "core/Game.h"
 #include "core/Map.h"
 #include "core/ResourcesManager.h"
 #include "platform/debug/Trace.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/scene/Reflect.h"
 
 namespace Tavrin {
@@ -53,6 +56,14 @@ void BackGround::LoadBKG() {
     } else {
         ReportMissing(_pkg.get(), "platform");
     }
+    // The sky: the colour of the "COLOR" object becomes the camera's background. It is looked for
+    // among the controller's own children first, then among the scenery's, where sceneries carry it.
+    Transform* color = g->transform()->Find("COLOR");
+    if (!color) color = _pkg->transform()->Find("COLOR");
+    if (color)
+        if (MeshRenderer* renderer = color->gameObject()->GetComponent<MeshRenderer>())
+            if (Material* material = renderer->GetMaterial(0))
+                if (Cam* camera = cam(); camera && camera->qxCamera) camera->qxCamera->backgroundColor = material->color;
     if (dataManager() && dataManager()->GetLevel() == 1)
         if (Transform* characters = g->transform()->Find("CHARACTERS")) characters->gameObject()->SetActive(false);
     if (map() && !map()->isSpectators) DestroyFence();

@@ -17,9 +17,11 @@ public:
 
     platform::GameObject* scenery() const { return _pkg.get(); }
 
+    // The scenery's platform, moved under the rotation container so that it turns with the car.
+    platform::Ref<platform::GameObject> platform;
+
 private:
     platform::Ref<platform::GameObject> _pkg;
-    platform::Ref<platform::GameObject> platform;
     int _lvlId = 0;
 };
 

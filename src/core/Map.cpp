@@ -1,9 +1,18 @@
 #include "core/Map.h"
 
+#include <algorithm>
+
 #include "core/BackGround.h"
 #include "core/DataManager.h"
 #include "core/Game.h"
+#include "core/ResourcesManager.h"
+#include "crowd/Coin.h"
+#include "destruction/DestroyedPart.h"
+#include "destruction/DetachableObject.h"
 #include "destruction/DestructibleCar.h"
+#include "destruction/DestructiblePartData.h"
+#include "platform/math/Random.h"
+#include "weapons/Projectile.h"
 #include "kit/AdsManager.h"
 #include "kit/QXManager.h"
 #include "platform/anim/Animator.h"
@@ -24,7 +33,40 @@ void Map::Awake() {
 void Map::Update() {
     Mosskit::QXManager* kit = qxManager();
     if (kit && kit->adsManager && kit->adsManager->IsInterstitialOrRewardedVisible()) return;
-    if (!started && game() && game()->state.get() == Game::States::WillPlaying) started = true;
+    if (started || !game() || game()->state.get() != Game::States::WillPlaying) return;
+    started = true;
+    if (isSpectators) InitSpectators();
+}
+
+void Map::InitSpectators() {
+    Game* g = game();
+    if (!g) return;
+    Transform* group = g->transform()->FindDeepChild("Characters");
+    if (!group) {
+        ReportMissing(g->gameObject(), "Characters");
+        return;
+    }
+    const int n = group->childCount();
+    for (int i = 0; i < n; ++i) group->GetChild(i)->gameObject()->SetActive(false);
+    ResourcesManager* catalogue = resourcesManager();
+    GameObject* spectatorTemplate = catalogue ? catalogue->spectator.get() : nullptr;
+    if (!spectatorTemplate) {
+        if (catalogue) ReportMissing(catalogue->gameObject(), "spectator");
+        return;
+    }
+    // Each marker takes one spectator; with fewer markers than spectators, fewer spectators come.
+    const int count = std::min(NB_SPECTATOR, n);
+    for (int k = 0; k < count; ++k) {
+        Transform* marker = nullptr;
+        do {
+            marker = group->GetChild(Random::Range(0, n));
+        } while (marker->gameObject()->activeSelf());
+        marker->gameObject()->SetActive(true);
+        GameObject* spectator = Object::Instantiate(spectatorTemplate, spectators.get());
+        if (!spectator) continue;
+        spectator->transform()->SetPosition(marker->position());
+        spectator->transform()->LookAt(Vector3::zero());
+    }
 }
 
 void Map::EndStep() {
@@ -45,6 +87,7 @@ void Map::LoadCar() {
     car = instance->GetComponentInChildren<DestructibleCar>(true);
     instance->transform()->SetLocalPosition(Vector3(0.0f, 0.0f, 3.0f));
     Ref<DestructibleCar> placed = car;
+    // The parts are discovered once the instance has settled on the platform.
     InvokeCallback(0.01f, [placed] {
         if (!placed) return;
         placed->Destructible();
@@ -55,7 +98,7 @@ void Map::LoadCar() {
     if (Animator* animator = instance->GetComponentInChildren<Animator>(true)) {
         animator->Play("Drift");
         Ref<Animator> entering = animator;
-        InvokeCallback(1.0f, [entering] {
+        InvokeCallback(DRIFT_DURATION, [entering] {
             if (entering) entering->Play("Idle");
         });
     }
@@ -63,7 +106,31 @@ void Map::LoadCar() {
 }
 
 void Map::TakeCoins() {
-    // Coins that lie in the scene fly to the counter here once the crowd and coin work exists.
+    Game* g = game();
+    if (!g) return;
+    for (Coin* coin : g->GetComponentsInChildren<Coin>(true)) coin->Jump();
+}
+
+void Map::CarHitSpectator(int nbCoins) {
+    std::vector<GameObject*> crowd = GetSpectators();
+    if (crowd.empty()) return;
+    GameObject* chosen = crowd[static_cast<size_t>(Random::Range(0, static_cast<int>(crowd.size())))];
+    // The spectator catches the coins and throws them back once spectators exist.
+    Trace::Event("spectator_coins", {{"spectator", chosen->name}, {"coins", nbCoins}});
+}
+
+std::vector<GameObject*> Map::GetSpectators() const {
+    std::vector<GameObject*> out;
+    if (!spectators) return out;
+    for (Transform* child : spectators->children()) out.push_back(child->gameObject());
+    return out;
+}
+
+std::vector<GameObject*> Map::GetDestructibleDataPart() const {
+    std::vector<GameObject*> out;
+    if (Game* g = game())
+        for (DestructiblePartData* part : g->GetComponentsInChildren<DestructiblePartData>(false)) out.push_back(part->gameObject());
+    return out;
 }
 
 void Map::ValidateMoney() {
@@ -73,12 +140,30 @@ void Map::ValidateMoney() {
 }
 
 void Map::DestroyCar() {
-    if (car) Object::Destroy(car->gameObject());
+    Game* g = game();
+    if (car) {
+        ResourcesManager* catalogue = resourcesManager();
+        if (GameObject* smokeTemplate = catalogue ? catalogue->DestructionSmoke.get() : nullptr) {
+            GameObject* smoke = Object::Instantiate(smokeTemplate, transform());
+            if (smoke) {
+                smoke->transform()->SetPosition(car->transform()->position());
+                Object::Destroy(smoke, DESTRUCTION_SMOKE_LIFETIME);
+            }
+        }
+        Object::Destroy(car->gameObject());
+        if (g) {
+            // What came off the car is cleared with it.
+            for (GameObject* part : GetDestructibleDataPart()) Object::Destroy(part);
+            for (DestroyedPart* debris : g->GetComponentsInChildren<DestroyedPart>(false)) debris->DestroyMe();
+            for (DetachableObject* stuck : g->GetComponentsInChildren<DetachableObject>(false)) Object::Destroy(stuck->gameObject());
+            for (Projectile* projectile : g->GetComponentsInChildren<Projectile>(false)) Object::Destroy(projectile->gameObject());
+        }
+    }
     car = nullptr;
     if (spectators)
         for (Transform* child : spectators->children()) Object::Destroy(child->gameObject());
-    if (game())
-        if (Transform* container = game()->GetRotationContainer()) container->SetLocalRotation(Quaternion::identity());
+    if (g)
+        if (Transform* container = g->GetRotationContainer()) container->SetLocalRotation(Quaternion::identity());
 }
 
 }  // namespace Tavrin

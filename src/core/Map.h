@@ -1,6 +1,9 @@
 #pragma once
-// The level map: the car chosen for the level and the one on the platform, the level's start step,
-// and clearing the platform between levels. Spectators and coins join with the crowd work.
+// The level map: puts the chosen car on the turning platform, spawns the crowd from level 5 on,
+// hands coins from the car to a spectator, sends every coin to the purse when the level is won,
+// makes the played car owned and clears the platform between levels.
+#include <vector>
+
 #include "core/QXBehaviour.h"
 #include "platform/scene/Ref.h"
 
@@ -27,10 +30,20 @@ public:
     void EndStep();
     void TakeCoins();
     void ValidateMoney();
+    // A random spectator catches the coins (when there is one).
+    void CarHitSpectator(int nbCoins);
+    // The spectators standing around the platform.
+    std::vector<platform::GameObject*> GetSpectators() const;
     void DestroyCar();
+    // Every active object of the controller's hierarchy that carries part data.
+    std::vector<platform::GameObject*> GetDestructibleDataPart() const;
+
+    static constexpr float DESTRUCTION_SMOKE_LIFETIME = 1.5f;
+    static constexpr float DRIFT_DURATION = 1.0f;
 
 private:
     void LoadCar();
+    void InitSpectators();
 };
 
 }  // namespace Tavrin

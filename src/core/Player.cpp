@@ -1,45 +1,82 @@
 #include "core/Player.h"
 
+#include "core/Cam.h"
 #include "core/Game.h"
+#include "core/ResourcesManager.h"
 #include "platform/debug/Trace.h"
 #include "platform/input/Input.h"
+#include "platform/scene/GameObject.h"
 #include "platform/scene/Reflect.h"
+#include "weapons/IWeapon.h"
 
 namespace Tavrin {
-using platform::Ref;
+using namespace platform;
 
 WY_REGISTER(Player)
 
-void Player::SelectWeapon(const std::string& fixId) {
-    heldWeapon = fixId;
-    weaponsHidden = false;
-    platform::Trace::Event("weapon", {{"fixID", fixId}});
-}
-
-void Player::HideWeapons() { weaponsHidden = true; }
-
 void Player::Awake() {
     QXBehaviour::Awake();
-    _gesture = std::make_shared<platform::PanGesture>(0.0f);
+    // One instance of every weapon, for the whole run: the first list, then the second.
+    weapons.clear();
+    if (ResourcesManager* catalogue = resourcesManager()) {
+        weapons.reserve(catalogue->weapons.size() + catalogue->weaponsV2.size());
+        for (const auto* list : {&catalogue->weapons, &catalogue->weaponsV2})
+            for (const Ref<IWeapon>& weaponTemplate : *list) {
+                if (!weaponTemplate) continue;
+                GameObject* instance = Object::Instantiate(weaponTemplate->gameObject(), transform());
+                if (IWeapon* created = instance ? instance->GetComponent<IWeapon>() : nullptr) weapons.emplace_back(created);
+            }
+    }
+    SelectWeapon("0");
+
+    _gesture = std::make_shared<PanGesture>(0.0f);
     Ref<Player> self = this;
-    _gesture->onStateUpdated = [self](platform::PanGesture& g) {
+    _gesture->onStateUpdated = [self](PanGesture& g) {
         if (Player* p = self.get()) p->OnGesture(g);
     };
-    platform::Input::AddGesture(_gesture);
+    Input::AddGesture(_gesture);
+}
+
+void Player::SelectWeapon(const std::string& fixId) {
+    // The boost hands the weapon held so far its template values back, and boosts the new one,
+    // once boosts exist.
+    for (const Ref<IWeapon>& instance : weapons) {
+        if (!instance) continue;
+        instance->Hide();
+        if (instance->fixID == fixId) weapon = instance;
+    }
+    IWeapon* held = weapon.get();
+    if (!held) return;
+    held->Show();
+    held->CheckHighLight();
+    Trace::Event("weapon", {{"fixID", held->fixID}, {"asked", fixId}});
+
+    Cam* camera = cam();
+    if (!camera || camera->transform()->position().z == held->zoom) return;
+    Vector3 forward = camera->qxCamera ? camera->qxCamera->transform()->forward() : camera->transform()->forward();
+    held->gameObject()->SetActive(false);
+    Ref<IWeapon> moving = held;
+    camera->MoveTo(forward * held->zoom).OnComplete([moving] {
+        if (moving) moving->gameObject()->SetActive(true);
+    });
+}
+
+void Player::HideWeapons() {
+    for (const Ref<IWeapon>& instance : weapons)
+        if (instance) instance->Hide();
 }
 
 void Player::OnDestroy() {
-    if (_gesture) platform::Input::RemoveGesture(_gesture);
+    if (_gesture) Input::RemoveGesture(_gesture);
     _gesture.reset();
     QXBehaviour::OnDestroy();
 }
 
-void Player::OnGesture(platform::PanGesture& g) {
+void Player::OnGesture(PanGesture& g) {
     Game* controller = game();
     if (!controller || controller->state.get() != Game::States::Playing) return;
     ++forwardedUpdates;
-    // The held weapon's Hit(gesture) takes it from here once weapons exist.
-    (void)g;
+    if (IWeapon* held = weapon.get()) held->Hit(g);
 }
 
 }  // namespace Tavrin

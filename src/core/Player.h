@@ -1,20 +1,28 @@
 #pragma once
-// The player's weapon holder. Weapons arrive with the weapon work; the controller already hides
-// them on the home screen and while a weapon is being picked.
+// The player's weapon holder: one instance of every catalogue weapon, the held one, switching
+// (with the camera moving to the weapon's viewing distance), and the touch gesture handed to the
+// held weapon while the level is being played.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/QXBehaviour.h"
 #include "platform/input/PanGesture.h"
+#include "platform/scene/Ref.h"
 
 namespace Tavrin {
+
+class IWeapon;
 
 class Player : public QXBehaviour {
     WY_COMPONENT(Player, QXBehaviour)
 public:
-    // Identifier of the held weapon ("" before the first selection).
-    std::string heldWeapon;
-    bool weaponsHidden = true;
+    // The held weapon.
+    platform::Ref<IWeapon> weapon;
+    // One instance per catalogue template: the first list in order, then the second.
+    std::vector<platform::Ref<IWeapon>> weapons;
+    // A boost is running (set and cleared by the boost).
+    bool isBoost = false;
 
     void SelectWeapon(const std::string& fixId);
     void HideWeapons();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/DataManager.h"
+#include "core/BackGround.h"
 #include "core/Game.h"
 #include "core/Map.h"
 #include "core/Player.h"
@@ -189,11 +190,12 @@ int DestructibleElement::SpecialDestructionCut(bool /*cancelAnimation*/) {
 
 Transform* DestructibleElement::FlyOffParent() const {
     Game* controller = game();
-    Transform* container = controller ? controller->GetRotationContainer() : nullptr;
-    if (!container) return nullptr;
-    // The scenery's platform sits directly under the rotation container.
-    if (Transform* platformNode = container->Find("platform")) return platformNode;
-    ReportMissing(container->gameObject(), "platform");
+    if (!controller) return nullptr;
+    if (BackGround* scenery = controller->backGround.get())
+        if (GameObject* platformObject = scenery->platform.get()) return platformObject->transform();
+    // No scenery loaded (a bare test scene): the part still turns with the car.
+    Transform* container = controller->GetRotationContainer();
+    if (container) ReportMissing(container->gameObject(), "platform");
     return container;
 }
 
@@ -252,9 +254,7 @@ void DestructibleElement::StartHoodSmoke() {
 
 bool DestructibleElement::IsFlameThrowerHeld() const {
     Player* holder = player();
-    ResourcesManager* catalogue = resourcesManager();
-    if (!holder || !catalogue || holder->heldWeapon.empty()) return false;
-    return dynamic_cast<FlameThrower*>(catalogue->GetWeapon(holder->heldWeapon)) != nullptr;
+    return holder && dynamic_cast<FlameThrower*>(holder->weapon.get()) != nullptr;
 }
 
 void DestructibleElement::CheckCheck() {

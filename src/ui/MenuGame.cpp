@@ -1,5 +1,8 @@
 #include "ui/MenuGame.h"
 
+#include "core/DataManager.h"
+#include "core/Map.h"
+#include "destruction/DestructibleCar.h"
 #include "platform/debug/Trace.h"
 #include "platform/scene/Reflect.h"
 
@@ -19,5 +22,13 @@ void MenuGame::Hide() {
 }
 
 void MenuGame::ResetContent() { ++resetCount; }
+
+void MenuGame::AddCoin() {
+    Map* level = map();
+    DestructibleCar* car = level ? level->car.get() : nullptr;
+    DataManager* data = dataManager();
+    if (!car || !data) return;
+    data->AddCoins(car->GetValueByCoins());
+}
 
 }  // namespace Tavrin

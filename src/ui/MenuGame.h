@@ -14,6 +14,8 @@ public:
     // Clears the stars, empties the progress bar and shows the level number.
     void ResetContent();
     int resetCount = 0;
+    // A coin reached the counter: the purse gains the current car's value per coin.
+    void AddCoin();
 };
 
 }  // namespace Tavrin

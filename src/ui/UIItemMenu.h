@@ -1,6 +1,7 @@
 #pragma once
-// The weapon picker. Its content and behaviour arrive with the interface work; the operations the controller
-// calls are here already.
+#include <string>
+// The weapon picker. Until its screen exists it stands in for the player's choice: shown, it
+// takes the weapon named by `placeholderWeapon` a moment later and sends the game back to play.
 #include "core/QXBehaviour.h"
 
 namespace Tavrin {
@@ -13,6 +14,10 @@ public:
     // Reloads every weapon tile and refills the held weapon's ammunition.
     void ReloadItems();
     int reloadCount = 0;
+
+    // The weapon the stand-in picks (the command line's --weapon).
+    static inline std::string placeholderWeapon = "0";
+    static constexpr float PLACEHOLDER_PICK_DELAY = 0.5f;
 };
 
 }  // namespace Tavrin

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/BackGround.h"
 #include "core/DataManager.h"
 #include "core/Game.h"
 #include "core/Map.h"
@@ -65,6 +66,9 @@ protected:
 
         Transform* rotation = GameObject::Create("Rotation")->transform();
         platformNode = GameObject::Create("platform", rotation)->transform();
+        scenery = GameObject::Create("Scenery", managers->transform())->AddComponent<BackGround>();
+        scenery->platform = platformNode->gameObject();
+        game->backGround = scenery;
         GameObject* container = GameObject::Create("carContainer", rotation);
         game->carContainer = container;
         GameObject* carObject = GameObject::Create("Car", container->transform());
@@ -123,6 +127,7 @@ protected:
     ResourcesManager* catalogue = nullptr;
     GameObject* smokeTemplate = nullptr;
     Transform* platformNode = nullptr;
+    BackGround* scenery = nullptr;
     DestructibleCar* car = nullptr;
     std::vector<std::string> errors;
     std::vector<std::string> debris;
@@ -294,7 +299,7 @@ TEST_F(DestructibleElementTest, OnlyStruckPanelsShakeAndNeverUnderAFlameThrower)
     auto* flame = flameObject->AddComponent<FlameThrower>();
     flame->fixID = "flame";
     catalogue->weapons = {flame};
-    holder->heldWeapon = "flame";
+    holder->weapon = flame;
     TweenManager::Clear();
     DestructibleElement* door = Part("Door", T::Door, nullptr, 100);
     door->ImpactPoint(10);

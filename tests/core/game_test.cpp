@@ -4,6 +4,7 @@
 #include "GameFixture.h"
 #include "core/DataManager.h"
 #include "core/Game.h"
+#include "weapons/IWeapon.h"
 #include "core/Map.h"
 #include "core/Player.h"
 #include "platform/input/Input.h"
@@ -112,7 +113,8 @@ TEST_F(GameTest, AWholeLevelWalksEveryStateWithItsTimers) {
     QXBehaviour::PLAYER->SelectWeapon("0");
     game()->state = S::Playing;  // a weapon was picked
     EXPECT_EQ(game()->uIItemMenu->reloadCount, reloads + 1);
-    EXPECT_TRUE(QXBehaviour::PLAYER->heldWeapon == "0");
+    ASSERT_TRUE(QXBehaviour::PLAYER->weapon);
+    EXPECT_EQ(QXBehaviour::PLAYER->weapon->fixID, "0");
     Seconds(2);
     EXPECT_EQ(game()->state.get(), S::Playing) << "a re-entry schedules no timer";
 

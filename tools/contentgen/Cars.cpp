@@ -656,11 +656,13 @@ void CarBuilder::BuildWheels(size_t root) {
         _car.nodes[t].components = Json::array(
             {{{"type", "DestructibleWheel"}, {"deflatedTire", std::stof(Fmt(flat))}, {"metalHeight", std::stof(Fmt(rin))}},
              {{"type", "MeshFilter"}, {"mesh", folder + "Tire"}},
-             {{"type", "MeshRenderer"}, {"materials", {Mat("Tyre")}}, {"castShadows", true}}});
+             {{"type", "MeshRenderer"}, {"materials", {Mat("Tyre")}}, {"castShadows", true}},
+             {{"type", "MeshCollider"}}});
         size_t metal = AddNode(t, "Metal", V3(mount.x, r, mount.z));
         _car.nodes[metal].components =
             Json::array({{{"type", "MeshFilter"}, {"mesh", folder + "Rim"}},
-                         {{"type", "MeshRenderer"}, {"materials", {Mat("Rim"), Mat("Chrome")}}, {"castShadows", true}}});
+                         {{"type", "MeshRenderer"}, {"materials", {Mat("Rim"), Mat("Chrome")}}, {"castShadows", true}},
+                         {{"type", "MeshCollider"}}});
     }
 }
 

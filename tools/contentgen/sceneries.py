@@ -12,7 +12,7 @@ import os
 import random
 
 ROOT = os.path.join(os.path.dirname(__file__), "..", "..", "resources", "Background")
-CAR_Z = 3.0
+CAR_Z = 0.0
 
 
 def material(name, color, **extra):
@@ -24,10 +24,12 @@ def material(name, color, **extra):
     return "Background/Materials/" + name
 
 
-def mesh(name, shape, mat, pos, scale, rot=None, children=None, shadows=True, tag=None, layer=None):
+def mesh(name, shape, mat, pos, scale, rot=None, children=None, shadows=True, tag=None, layer=None, collider=None):
     o = {"name": name, "position": [round(v, 3) for v in pos], "scale": [round(v, 3) for v in scale],
          "components": [{"type": "MeshFilter", "mesh": "Builtin/" + shape},
                         {"type": "MeshRenderer", "materials": [mat], "castShadows": shadows}]}
+    if collider:
+        o["components"].append(collider)
     if rot:
         o["rotation"] = [round(v, 2) for v in rot]
     if tag:
@@ -45,8 +47,12 @@ def ring(radius, count, offset=0.5):
         yield a, math.sin(a) * radius, CAR_Z + math.cos(a) * radius
 
 
+# The ground's collider: a slab under the plane, thick enough that fast debris cannot pass it.
+GROUND_COLLIDER = {"type": "BoxCollider", "center": [0, -0.5, 0], "size": [10, 1, 10]}
+
+
 def platform(top, rim):
-    return mesh("platform", "Cylinder", top, [0, -0.15, CAR_Z], [7, 0.3, 7], children=[
+    return mesh("platform", "Cylinder", top, [0, -0.15, CAR_Z], [7, 0.3, 7], collider={"type": "MeshCollider", "convex": True}, children=[
         mesh("Rim", "Cylinder", rim, [0, -0.05, 0], [1.03, 0.8, 1.03]),
         mesh("Stripe", "Cylinder", rim, [0, 0.52, 0], [0.12, 0.05, 0.12], shadows=False)])
 
@@ -111,7 +117,8 @@ def junkyard():
         mesh("CraneArm", "Cube", rust2, [-9, 8.3, 20], [7, 0.5, 0.5]),
         mesh("Crate", "Cube", crate, [7.5, 0.2, 11], [1.1, 1.1, 1.1], [0, 25, 0])]
     return ("Background0", "#B9D3E3", [
-        mesh("Ground", "Plane", ground, [0, -0.3, CAR_Z + 10], [10, 1, 10], shadows=False, tag="Ground", layer=10),
+        mesh("Ground", "Plane", ground, [0, -0.3, CAR_Z + 10], [10, 1, 10], shadows=False, tag="Ground", layer=10,
+             collider=GROUND_COLLIDER),
         platform(top, rim), characters(), fence(post, post), {"name": "Props", "children": props},
         sun([46, -38, 0], "#FFF0D8", 0.95)])
 
@@ -137,7 +144,8 @@ def car_park():
     props.append(mesh("Roof", "Cube", pillar, [0, 4.9, 24], [32, 0.4, 3]))
     lamps = [lamp("Lamp%d" % i, [x, 4, 12], "#FFE9B0", 1.5, 12) for i, x in enumerate([-8, 8])]
     return ("Background1", "#9DB4C8", [
-        mesh("Ground", "Plane", ground, [0, -0.3, CAR_Z + 10], [10, 1, 10], shadows=False, tag="Ground", layer=10),
+        mesh("Ground", "Plane", ground, [0, -0.3, CAR_Z + 10], [10, 1, 10], shadows=False, tag="Ground", layer=10,
+             collider=GROUND_COLLIDER),
         platform(top, rim), characters(), fence(kerb, kerb, posts=20), {"name": "Props", "children": props + lamps},
         sun([55, 30, 0], "#F4F6FF", 0.95)])
 
@@ -159,7 +167,8 @@ def desert():
             mesh("ArmR", "Cylinder", cactus, [0.35, h * 0.7, 0], [0.25, 0.6, 0.25], [0, 0, -40])]}
     props = scatter(21, 7, 26, 40, mesa) + scatter(22, 9, 10, 18, plant)
     return ("Background2", "#F2C98B", [
-        mesh("Ground", "Plane", sand, [0, -0.3, CAR_Z + 10], [12, 1, 12], shadows=False, tag="Ground", layer=10),
+        mesh("Ground", "Plane", sand, [0, -0.3, CAR_Z + 10], [12, 1, 12], shadows=False, tag="Ground", layer=10,
+             collider=GROUND_COLLIDER),
         platform(top, rim), characters(), fence(wood, wood, posts=14), {"name": "Props", "children": props},
         sun([38, -60, 0], "#FFE2B8", 0.95)])
 
@@ -181,7 +190,8 @@ def snowy_yard():
     props = scatter(31, 14, 11, 24, tree) + scatter(32, 8, 10, 16, drift) + [
         mesh("FrozenPond", "Cylinder", ice, [9, -0.28, 14], [6, 0.05, 4], shadows=False)]
     return ("Background3", "#C8D8E6", [
-        mesh("Ground", "Plane", snow, [0, -0.3, CAR_Z + 10], [10, 1, 10], shadows=False, tag="Ground", layer=10),
+        mesh("Ground", "Plane", snow, [0, -0.3, CAR_Z + 10], [10, 1, 10], shadows=False, tag="Ground", layer=10,
+             collider=GROUND_COLLIDER),
         platform(top, rim), characters(), fence(wood, wood), {"name": "Props", "children": props},
         sun([30, 20, 0], "#E8F0FF", 0.75)])
 
@@ -210,7 +220,8 @@ def night_street():
         props.append(mesh("LampPole%d" % i, "Cylinder", pole, [x, 2.2, z], [0.18, 5, 0.18]))
         lamps.append(lamp("StreetLamp%d" % i, [x * 0.8, 4.6, z], "#FFC46B", 2.6, 12))
     return ("Background4", "#1B2340", [
-        mesh("Ground", "Plane", road, [0, -0.3, CAR_Z + 10], [10, 1, 10], shadows=False, tag="Ground", layer=10),
+        mesh("Ground", "Plane", road, [0, -0.3, CAR_Z + 10], [10, 1, 10], shadows=False, tag="Ground", layer=10,
+             collider=GROUND_COLLIDER),
         mesh("PavementL", "Cube", side, [-10.5, -0.22, CAR_Z + 10], [5, 0.2, 60], shadows=False),
         mesh("PavementR", "Cube", side, [10.5, -0.22, CAR_Z + 10], [5, 0.2, 60], shadows=False),
         platform(top, rim), characters(), fence(pole, pole), {"name": "Props", "children": props + lamps},

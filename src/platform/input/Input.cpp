@@ -1,10 +1,14 @@
 #include "platform/input/Input.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
+#include "platform/debug/Log.h"
 #include "platform/time/Time.h"
 
 namespace platform {
@@ -14,8 +18,32 @@ struct Press {
     bool interface = false;  // the handler took its Down
 };
 
+constexpr size_t KEY_COUNT = static_cast<size_t>(KeyCode::Count);
+
+// One keyboard or mouse event, applied in the order it was queued.
+struct DeviceEvent {
+    enum class Kind { Key, Motion, Scroll };
+    Kind kind = Kind::Key;
+    KeyCode key = KeyCode::None;
+    bool down = false;
+    Vector2 motion;
+    float scroll = 0;
+};
+
+struct KeyState {
+    bool held = false;
+    bool pressed = false;   // this frame
+    bool released = false;  // this frame
+};
+
 struct InputState {
     std::vector<PointerEvent> queue;
+    std::vector<DeviceEvent> deviceQueue;
+    std::array<KeyState, KEY_COUNT> keys{};
+    Vector2 mouseDelta;
+    float mouseScroll = 0;
+    CursorLockMode cursorLock = CursorLockMode::None;
+    std::set<std::string, std::less<>> unknownAxes;  // reported once each
     std::map<int, Press> presses;  // pointers down now, by id
     std::optional<int> primary;
     Vector2 position;
@@ -87,6 +115,54 @@ void Route(const PointerEvent& e) {
     }
 }
 
+size_t KeyIndex(KeyCode key) {
+    size_t i = static_cast<size_t>(key);
+    return i < KEY_COUNT ? i : 0;
+}
+
+void ApplyDeviceEvents() {
+    InputState& s = S();
+    for (KeyState& k : s.keys) k.pressed = k.released = false;
+    s.mouseDelta = Vector2();
+    s.mouseScroll = 0;
+    std::vector<DeviceEvent> events;
+    events.swap(s.deviceQueue);
+    for (const DeviceEvent& e : events) {
+        switch (e.kind) {
+            case DeviceEvent::Kind::Key: {
+                size_t i = KeyIndex(e.key);
+                if (i == 0) break;
+                KeyState& k = s.keys[i];
+                // Repeats of a held key and releases of a key never pressed change nothing.
+                if (e.down && !k.held) k.held = k.pressed = true;
+                else if (!e.down && k.held) {
+                    k.held = false;
+                    k.released = true;
+                }
+                break;
+            }
+            case DeviceEvent::Kind::Motion: s.mouseDelta = s.mouseDelta + e.motion; break;
+            case DeviceEvent::Kind::Scroll: s.mouseScroll += e.scroll; break;
+        }
+    }
+}
+
+KeyCode MouseKey(int button) {
+    switch (button) {
+        case 0: return KeyCode::Mouse0;
+        case 1: return KeyCode::Mouse1;
+        case 2: return KeyCode::Mouse2;
+        default: return KeyCode::None;
+    }
+}
+
+float KeyAxis(KeyCode positive, KeyCode positiveAlt, KeyCode negative, KeyCode negativeAlt) {
+    float value = 0;
+    if (Input::GetKey(positive) || Input::GetKey(positiveAlt)) value += 1.0f;
+    if (Input::GetKey(negative) || Input::GetKey(negativeAlt)) value -= 1.0f;
+    return value;
+}
+
 }  // namespace
 
 void Input::QueueEvent(const PointerEvent& event) { S().queue.push_back(event); }
@@ -94,6 +170,7 @@ void Input::QueueEvent(const PointerEvent& event) { S().queue.push_back(event); 
 void Input::Update() {
     InputState& s = S();
     s.pointerDown = s.pointerUp = s.interfaceEnded = false;
+    ApplyDeviceEvents();
 
     if (s.hasScript) {
         const auto& events = s.script.events();
@@ -178,6 +255,66 @@ bool Input::scriptFinished() {
     const InputState& s = S();
     return !s.hasScript || s.scriptNext >= s.script.size();
 }
+
+void Input::QueueKey(KeyCode key, bool down) {
+    DeviceEvent e;
+    e.kind = DeviceEvent::Kind::Key;
+    e.key = key;
+    e.down = down;
+    S().deviceQueue.push_back(e);
+}
+
+void Input::QueueMouseMotion(const Vector2& delta) {
+    DeviceEvent e;
+    e.kind = DeviceEvent::Kind::Motion;
+    e.motion = delta;
+    S().deviceQueue.push_back(e);
+}
+
+void Input::QueueMouseScroll(float notches) {
+    DeviceEvent e;
+    e.kind = DeviceEvent::Kind::Scroll;
+    e.scroll = notches;
+    S().deviceQueue.push_back(e);
+}
+
+bool Input::GetKey(KeyCode key) {
+    size_t i = KeyIndex(key);
+    return i != 0 && S().keys[i].held;
+}
+
+bool Input::GetKeyDown(KeyCode key) {
+    size_t i = KeyIndex(key);
+    return i != 0 && S().keys[i].pressed;
+}
+
+bool Input::GetKeyUp(KeyCode key) {
+    size_t i = KeyIndex(key);
+    return i != 0 && S().keys[i].released;
+}
+
+bool Input::GetMouseButton(int button) { return GetKey(MouseKey(button)); }
+bool Input::GetMouseButtonDown(int button) { return GetKeyDown(MouseKey(button)); }
+bool Input::GetMouseButtonUp(int button) { return GetKeyUp(MouseKey(button)); }
+Vector2 Input::mouseDelta() { return S().mouseDelta; }
+float Input::mouseScroll() { return S().mouseScroll; }
+
+float Input::GetAxis(std::string_view name) {
+    if (name == "Horizontal") return KeyAxis(KeyCode::D, KeyCode::RightArrow, KeyCode::A, KeyCode::LeftArrow);
+    if (name == "Vertical") return KeyAxis(KeyCode::W, KeyCode::UpArrow, KeyCode::S, KeyCode::DownArrow);
+    if (name == "Mouse X") return S().mouseDelta.x * MOUSE_AXIS_SCALE;
+    if (name == "Mouse Y") return S().mouseDelta.y * MOUSE_AXIS_SCALE;
+    if (name == "Mouse ScrollWheel") return S().mouseScroll * SCROLL_AXIS_SCALE;
+    auto& unknown = S().unknownAxes;
+    if (unknown.find(name) == unknown.end()) {
+        unknown.emplace(name);
+        Debug::LogError("Input: there is no axis named \"" + std::string(name) + "\"");
+    }
+    return 0.0f;
+}
+
+CursorLockMode Input::cursorLockState() { return S().cursorLock; }
+void Input::SetCursorLockState(CursorLockMode mode) { S().cursorLock = mode; }
 
 void Input::Reset() { S() = InputState{}; }
 

@@ -10,7 +10,12 @@
 //   4. feeds the primary press to every registered enabled gesture and delivers their updates.
 // Callbacks run inside Update on the main thread. Events queued from a callback wait for the next
 // Update. Screen points are pixels, origin bottom-left, y up. Nothing here needs a window.
+//
+// Beside the pointer it keeps the desktop's keyboard and mouse: keys and mouse buttons (held, and
+// pressed or released during this frame's Update), the mouse's motion and wheel summed over the
+// frame, named axes read from them, and the cursor lock the window applies.
 #include <memory>
+#include <string_view>
 
 #include "platform/input/PanGesture.h"
 #include "platform/input/PointerEvent.h"
@@ -19,8 +24,25 @@
 
 namespace platform {
 
+// The keys the desktop builds read, and the mouse buttons (Mouse0 is the left one).
+enum class KeyCode {
+    None,
+    A, D, S, W, Q, E, R, Space, LeftShift, Return, Escape,
+    UpArrow, DownArrow, LeftArrow, RightArrow,
+    Mouse0, Mouse1, Mouse2,
+    Count
+};
+
+// Locked: the cursor is hidden and held in the window, and the mouse reports motion only.
+enum class CursorLockMode { None, Locked };
+
 class Input {
 public:
+    // Scale from mouse pixels (and wheel notches) to the "Mouse X", "Mouse Y" and
+    // "Mouse ScrollWheel" axes.
+    static constexpr float MOUSE_AXIS_SCALE = 0.1f;
+    static constexpr float SCROLL_AXIS_SCALE = 0.1f;
+
     // Slack when deciding that a script event is due, so float frame times that sum to just
     // under an event's time still deliver it in that frame.
     static constexpr double SCRIPT_TIME_SLACK = 1e-6;
@@ -54,7 +76,37 @@ public:
     // True when no script is installed or all of its events have been delivered.
     static bool scriptFinished();
 
-    // Drops queued events, pointer state, gestures, the handler and the script (tests).
+    // Keyboard and mouse, queued like pointer events and applied in order by Update. A key pressed
+    // and released within one frame reads as pressed and released in that frame, not as held.
+    static void QueueKey(KeyCode key, bool down);
+    // Mouse motion in pixels, x right, y up (also while the cursor is locked).
+    static void QueueMouseMotion(const Vector2& delta);
+    // Wheel notches, positive away from the user.
+    static void QueueMouseScroll(float notches);
+
+    static bool GetKey(KeyCode key);      // held now
+    static bool GetKeyDown(KeyCode key);  // went down during this frame's Update
+    static bool GetKeyUp(KeyCode key);    // went up during this frame's Update
+    // 0 left, 1 right, 2 middle; other numbers read as up.
+    static bool GetMouseButton(int button);
+    static bool GetMouseButtonDown(int button);
+    static bool GetMouseButtonUp(int button);
+    // This frame's summed mouse motion (pixels) and wheel notches.
+    static Vector2 mouseDelta();
+    static float mouseScroll();
+
+    // Named axes: "Horizontal" (D / right minus A / left) and "Vertical" (W / up minus S / down),
+    // each -1, 0 or 1; "Mouse X" and "Mouse Y" (this frame's motion × MOUSE_AXIS_SCALE, y up);
+    // "Mouse ScrollWheel" (notches × SCROLL_AXIS_SCALE). An unknown name reads 0 and is reported
+    // once to the log.
+    static float GetAxis(std::string_view name);
+
+    // The requested cursor lock; the window runner applies it (tests and headless runs only read it).
+    static CursorLockMode cursorLockState();
+    static void SetCursorLockState(CursorLockMode mode);
+
+    // Drops queued events, pointer state, keys, mouse, cursor lock, gestures, the handler and the
+    // script (tests).
     static void Reset();
 };
 

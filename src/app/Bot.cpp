@@ -1,0 +1,242 @@
+#include "app/Bot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/Game.h"
+#include "core/Map.h"
+#include "core/Player.h"
+#include "core/QXBehaviour.h"
+#include "destruction/DestructibleCar.h"
+#include "destruction/DestructibleElement.h"
+#include "destruction/DestructibleWheel.h"
+#include "platform/input/Input.h"
+#include "platform/input/PointerEvent.h"
+#include "platform/math/Mathf.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/RaycastHit.h"
+#include "platform/render/Camera.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Screen.h"
+#include "platform/scene/GameObject.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/RectTransformUtility.h"
+#include "ui/MenuBegin.h"
+#include "core/Cam.h"
+#include "weapons/Canon.h"
+#include "weapons/FlameThrower.h"
+#include "weapons/Gun.h"
+#include "weapons/IWeapon.h"
+
+namespace Tavrin::App {
+using namespace platform;
+
+namespace {
+// Aim limits of the families that turn with the finger, less a margin for the muzzle's own tilt.
+constexpr float AIM_CONE = 22.0f;
+
+bool AimsByDrag(const IWeapon& weapon) {
+    return dynamic_cast<const Gun*>(&weapon) || dynamic_cast<const FlameThrower*>(&weapon) ||
+           dynamic_cast<const Canon*>(&weapon);
+}
+
+Transform* MuzzleOf(IWeapon& weapon) {
+    if (Transform* shoot = weapon.transform()->FindDeepChild("ShootPoint")) return shoot;
+    return weapon.transform();
+}
+
+// Yaw and pitch (degrees, pitch positive downwards) of a direction in `space`.
+void Angles(const Transform* space, const Vector3& worldDirection, float& yaw, float& pitch) {
+    Vector3 d = space ? space->InverseTransformDirection(worldDirection) : worldDirection;
+    d = d.normalized();
+    yaw = std::atan2(d.x, d.z) * Mathf::Rad2Deg;
+    pitch = std::asin(Mathf::Clamp(-d.y, -1.0f, 1.0f)) * Mathf::Rad2Deg;
+}
+}  // namespace
+
+void Bot::Queue(int type, const Vector2& position) {
+    PointerEvent e;
+    e.type = static_cast<PointerEvent::Type>(type);
+    e.position = position;
+    e.pointerId = 0;
+    Input::QueueEvent(e);
+}
+
+void Bot::Lift() {
+    if (!_down) return;
+    Queue(static_cast<int>(PointerEvent::Type::Up), _finger);
+    _down = false;
+    _pressFrames = 0;
+}
+
+void Bot::BeforeFrame() {
+    Game* game = QXBehaviour::GAME.get();
+    if (!game || _finished) return;
+    if (_tapCooldown > 0) --_tapCooldown;
+    switch (game->state.get()) {
+        case Game::States::Home: PressPlay(); break;
+        case Game::States::Playing: Play(); break;
+        default: Lift(); break;
+    }
+}
+
+void Bot::PressPlay() {
+    Game* game = QXBehaviour::GAME.get();
+    MenuBegin* begin = game ? game->menuBegin.get() : nullptr;
+    if (_down) {
+        Lift();  // the tap's second half: the button clicks on release
+        _tapCooldown = 15;
+        return;
+    }
+    if (_tapCooldown > 0 || !begin || !begin->gameObject()->activeInHierarchy() || !begin->bPlay) return;
+    auto* rect = begin->bPlay->GetComponent<RectTransform>();
+    if (!rect) return;
+    _finger = RectTransformUtility::LocalPointToScreenPoint(rect, rect->rect().center());
+    Queue(static_cast<int>(PointerEvent::Type::Down), _finger);
+    _down = true;
+}
+
+bool Bot::CanStillDamage(const DestructibleElement& element, const IWeapon& weapon) const {
+    if (!element.gameObject()->activeInHierarchy() || !weapon.ValidTarget(element.GetElementType())) return false;
+    // A wheel loses half of what it has left per hit: at 1 it cannot lose more.
+    if (dynamic_cast<const DestructibleWheel*>(&element)) return element.GetRemainingHp() >= 2;
+    return element.GetRemainingHp() > 0;
+}
+
+bool Bot::ChooseTarget(IWeapon& weapon, Transform& muzzle) {
+    Map* map = QXBehaviour::MAP.get();
+    DestructibleCar* car = map ? map->car.get() : nullptr;
+    if (!car) return false;
+    const Transform* aimSpace = weapon.transform()->parent();
+    float yawNow = 0, pitchNow = 0;
+    Angles(aimSpace, muzzle.forward(), yawNow, pitchNow);
+
+    struct Candidate {
+        DestructibleElement* element;
+        float cost;
+    };
+    std::vector<Candidate> candidates;
+    for (DestructibleElement* element : car->GetElements()) {
+        if (!CanStillDamage(*element, weapon) || !car->CheckIfPartIsDestructibleSoFar(element)) continue;
+        float yaw = 0, pitch = 0;
+        Angles(aimSpace, element->GetCenter() - muzzle.position(), yaw, pitch);
+        // Closest to the current aim first: the finger travels least.
+        candidates.push_back({element, std::fabs(Mathf::DeltaAngle(yawNow, yaw)) + std::fabs(pitch - pitchNow)});
+    }
+    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) { return a.cost < b.cost; });
+
+    const bool dragAim = AimsByDrag(weapon);
+    for (const Candidate& c : candidates) {
+        auto* renderer = c.element->GetComponent<MeshRenderer>();
+        Bounds bounds = renderer ? renderer->bounds() : Bounds(c.element->GetCenter(), Vector3::zero());
+        const Vector3 e = bounds.extents * 0.6f;
+        const Vector3 samples[] = {bounds.center,
+                                   bounds.center + Vector3(e.x, 0, 0),
+                                   bounds.center - Vector3(e.x, 0, 0),
+                                   bounds.center + Vector3(0, e.y, 0),
+                                   bounds.center - Vector3(0, e.y, 0),
+                                   bounds.center + Vector3(0, 0, e.z),
+                                   bounds.center - Vector3(0, 0, e.z)};
+        for (const Vector3& point : samples) {
+            Vector3 toPoint = point - muzzle.position();
+            if (dragAim) {
+                float yaw = 0, pitch = 0;
+                Angles(aimSpace, toPoint, yaw, pitch);
+                if (std::fabs(yaw) > AIM_CONE || std::fabs(pitch) > AIM_CONE) continue;
+            }
+            RaycastHit hit;
+            if (!Physics::Raycast(muzzle.position(), toPoint.normalized(), hit, toPoint.magnitude() + 1.0f, IWeapon::HIT_LAYER))
+                continue;
+            if (!hit.collider || hit.collider->GetComponent<DestructibleElement>() != c.element) continue;
+            _target = c.element;
+            _targetLocal = c.element->transform()->InverseTransformPoint(hit.point);
+            _blockedFrames = 0;
+            return true;
+        }
+    }
+    return false;
+}
+
+void Bot::Play() {
+    Map* map = QXBehaviour::MAP.get();
+    Player* player = QXBehaviour::PLAYER.get();
+    DestructibleCar* car = map ? map->car.get() : nullptr;
+    IWeapon* weapon = player ? player->weapon.get() : nullptr;
+    if (!car || !car->IsReady() || !weapon || !weapon->gameObject()->activeInHierarchy()) {
+        Lift();
+        return;
+    }
+    if (car->GetCompletion() >= 1.0f) {
+        Lift();
+        _finished = true;
+        return;
+    }
+    Transform* muzzle = MuzzleOf(*weapon);
+    if (!_target || !CanStillDamage(*_target, *weapon) || _blockedFrames > MAX_BLOCKED_FRAMES) {
+        _target = nullptr;
+        if (!ChooseTarget(*weapon, *muzzle)) {
+            // Nothing in reach this frame (the platform turns): wait with the finger up.
+            Lift();
+            return;
+        }
+    }
+    const Vector3 point = _target->transform()->TransformPoint(_targetLocal);
+    const Vector3 toPoint = point - muzzle->position();
+
+    // Still in sight? Another part in the way (or the platform) means the target is blocked.
+    RaycastHit hit;
+    bool seen = Physics::Raycast(muzzle->position(), toPoint.normalized(), hit, toPoint.magnitude() + 1.0f, IWeapon::HIT_LAYER) &&
+                hit.collider && hit.collider->GetComponent<DestructibleElement>() == _target.get();
+    _blockedFrames = seen ? 0 : _blockedFrames + 1;
+
+    Vector2 move;
+    if (AimsByDrag(*weapon)) {
+        const Transform* aimSpace = weapon->transform()->parent();
+        float yawNow = 0, pitchNow = 0, yawWanted = 0, pitchWanted = 0;
+        Angles(aimSpace, muzzle->forward(), yawNow, pitchNow);
+        Angles(aimSpace, toPoint, yawWanted, pitchWanted);
+        // The weapon turns by a tenth of a degree per pixel: dx turns it right, dy tilts it up.
+        move = Vector2(Mathf::DeltaAngle(yawNow, yawWanted) * 10.0f, (pitchNow - pitchWanted) * 10.0f);
+        float length = move.magnitude();
+        if (length > MAX_DRAG_PER_FRAME) move = move * (MAX_DRAG_PER_FRAME / length);
+    }
+    if (!_down || _pressFrames >= FRAMES_PER_PRESS) {
+        if (_down) {
+            Lift();
+            return;  // the finger comes back next frame
+        }
+        if (AimsByDrag(*weapon)) {
+            _finger = Vector2(static_cast<float>(Screen::width()) * 0.5f, static_cast<float>(Screen::height()) * 0.35f);
+        } else if (Cam* cam = QXBehaviour::CAM.get(); cam && cam->qxCamera) {
+            Vector3 screen = cam->qxCamera->WorldToScreenPoint(point);
+            _finger = Vector2(screen.x, screen.y);
+        }
+        Queue(static_cast<int>(PointerEvent::Type::Down), _finger);
+        _down = true;
+        _pressFrames = 0;
+        return;
+    }
+    if (AimsByDrag(*weapon)) {
+        _finger = _finger + move;
+    } else if (Cam* cam = QXBehaviour::CAM.get(); cam && cam->qxCamera) {
+        Vector3 screen = cam->qxCamera->WorldToScreenPoint(point);
+        Vector2 wanted(screen.x, screen.y);
+        Vector2 step = wanted - _finger;
+        if (step.magnitude() > MAX_DRAG_PER_FRAME) step = step * (MAX_DRAG_PER_FRAME / step.magnitude());
+        _finger = _finger + step;
+    }
+    // A finger cannot leave the glass: near the edge it lifts and grips again.
+    const float margin = 4.0f;
+    if (_finger.x < margin || _finger.y < margin || _finger.x > static_cast<float>(Screen::width()) - margin ||
+        _finger.y > static_cast<float>(Screen::height()) - margin) {
+        Lift();
+        return;
+    }
+    Queue(static_cast<int>(PointerEvent::Type::Move), _finger);
+    ++_pressFrames;
+}
+
+}  // namespace Tavrin::App

@@ -1,0 +1,46 @@
+#include "destruction/PaintableCar.h"
+
+#include "platform/meshkit/MaterialCloner.h"
+#include "platform/meshkit/Paintable.h"
+#include "platform/meshkit/PaintableTexture.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Reflect.h"
+
+namespace Tavrin {
+using namespace platform;
+
+WY_REGISTER(PaintableCar)
+
+namespace {
+template <class T>
+void RemoveAll(GameObject& go) {
+    for (T* c : go.GetComponents<T>()) Object::DestroyImmediate(c);
+}
+}  // namespace
+
+void PaintableCar::Awake() {
+    GameObject* go = gameObject();
+    if (!go) return;
+    // Cloners first: each puts its slot's shared material back before the textures let go of theirs.
+    RemoveAll<MaterialCloner>(*go);
+    RemoveAll<PaintableTexture>(*go);
+    RemoveAll<Paintable>(*go);
+}
+
+void PaintableCar::Start() {
+    GameObject* go = gameObject();
+    if (!go) return;
+    Paintable* paintable = go->GetComponent<Paintable>();
+    if (!paintable) paintable = go->AddComponent<Paintable>();
+    paintable->activation = PaintableActivation::OnStart;
+    MeshRenderer* renderer = go->GetComponent<MeshRenderer>();
+    const int slots = renderer ? static_cast<int>(renderer->materials.size()) : 0;
+    for (int i = 0; i < slots; ++i) {
+        go->AddComponent<MaterialCloner>()->index = i;
+        go->AddComponent<PaintableTexture>()->slot = i;
+    }
+    paintable->Activate();
+}
+
+}  // namespace Tavrin
