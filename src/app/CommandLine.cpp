@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -42,7 +43,7 @@ bool IsValidSceneName(const std::string& name) {
 std::string UsageText() {
     return "usage: wreckyard [--headless | --offscreen] [--data-dir DIR] [--resources DIR] [--seed N]\n"
            "                 [--fixed-dt S] [--frames N | --seconds S] [--autoplay [--levels N]]\n"
-           "                 [--screenshot FILE] [--trace FILE] [--log FILE] [--check-content]\n"
+           "                 [--weapon ID] [--screenshot FILE] [--trace FILE] [--log FILE] [--check-content]\n"
            "                 [--window WxH] [--touch-script FILE] [--preview PATH] [--scene NAME]\n"
            "                 [--version] [--help]\n"
            "\n"
@@ -56,6 +57,7 @@ std::string UsageText() {
            "  --frames N        stop after N frames\n"
            "  --seconds S       stop after S seconds of game time\n"
            "  --autoplay        the built-in player bot plays (--levels N: stop after N levels won)\n"
+           "  --weapon ID       the weapon taken when the game asks for one (default 0)\n"
            "  --screenshot FILE write the last frame as PNG\n"
            "  --window WxH      window (and offscreen frame) size in pixels, default 720x1280\n"
            "  --touch-script F  play timed touches from a JSON file (also headless)\n"
@@ -140,6 +142,15 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::str
                 return false;
             }
             o.levels = static_cast<int>(n);
+        } else if (flag == "--weapon") {
+            if (!value(v)) return false;
+            bool plain = !v.empty() && v.size() <= 16;
+            for (char ch : v) plain = plain && (std::isalnum(static_cast<unsigned char>(ch)) != 0);
+            if (!plain) {
+                error = "--weapon needs a weapon identifier (letters and digits, like 0 or 2V1), not \"" + v + "\"";
+                return false;
+            }
+            o.weapon = v;
         } else if (flag == "--screenshot") {
             if (!value(o.screenshot)) return false;
         } else if (flag == "--touch-script") {

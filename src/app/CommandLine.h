@@ -19,6 +19,8 @@ struct Options {
     std::optional<double> seconds;
     bool autoplay = false;
     std::optional<int> levels;
+    // The weapon taken when the game asks for one (the bot's, and the stand-in picker's).
+    std::string weapon = "0";
     std::string screenshot;
     std::string touchScript;
     int windowWidth = 720;   // portrait by default

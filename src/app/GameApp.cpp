@@ -32,6 +32,13 @@
 #include "platform/render/Renderer.h"
 #include "platform/ui/CanvasRenderer.h"
 #include "platform/ui/EventSystem.h"
+#include "app/Bot.h"
+#include "core/Map.h"
+#include "core/Player.h"
+#include "core/ResourcesManager.h"
+#include "destruction/DestructibleCar.h"
+#include "ui/UIItemMenu.h"
+#include "weapons/IWeapon.h"
 #include "platform/render/Screen.h"
 #include "platform/resources/Resources.h"
 #include "platform/scene/FrameLoop.h"
@@ -182,11 +189,33 @@ bool GameApp::Init() {
         _error = sceneError;
         return false;
     }
+    // The weapon taken at the weapon pick, by the bot or by the stand-in picker.
+    UIItemMenu::placeholderWeapon = _options.weapon;
+    if (QXBehaviour::GAME) {
+        ResourcesManager* catalogue = QXBehaviour::RESOURCESMANAGER.get();
+        if (!catalogue || !catalogue->GetWeapon(_options.weapon)) {
+            _error = "--weapon " + _options.weapon + ": the catalogue has no weapon with that identifier";
+            return false;
+        }
+    }
+    if (_options.autoplay) {
+        if (!QXBehaviour::GAME) {
+            _error = "--autoplay plays the game's scene; \"" + _options.scene + "\" has no game in it";
+            return false;
+        }
+        _bot = std::make_unique<Bot>(_options.weapon);
+        // The bot looks at the game after the frame's input and queues its touches for the next frame.
+        _loop->AddHook(FramePhase::Input, [this](float) {
+            if (_bot) _bot->BeforeFrame();
+        });
+    }
     return true;
 }
 
 bool GameApp::ShouldStop() const {
     if (g_quitRequested) return true;
+    // Until the screens after a level exist, the bot's run ends with the destroyed car.
+    if (_bot && _bot->Finished()) return true;
     if (_options.frames && _loop->framesRun() >= *_options.frames) return true;
     if (_options.seconds && Time::timeAsDouble() + 1e-9 >= *_options.seconds) return true;
     return false;
@@ -199,7 +228,11 @@ void GameApp::Step() {
 }
 
 void GameApp::RunHeadless() {
+    // Touches reach the interface headless too: a tap on a button clicks it.
+    EventSystem events(_scene.get());
+    Input::SetInterfaceHandler(&events);
     while (!ShouldStop()) Step();
+    Input::SetInterfaceHandler(nullptr);
 }
 
 namespace {
@@ -383,8 +416,10 @@ void GameApp::RunWithRenderer(bool offscreen) {
 }
 
 void GameApp::Run() {
-    // Headless runs without a limit play ten seconds of the game.
-    if (_options.mode != RunMode::Window && !_options.frames && !_options.seconds) _options.seconds = 10.0;
+    // Headless runs without a limit play ten seconds of the game; the bot plays until it is done,
+    // within an hour of game time.
+    if (_options.mode != RunMode::Window && !_options.frames && !_options.seconds)
+        _options.seconds = _options.autoplay ? 3600.0 : 10.0;
     switch (_options.mode) {
         case RunMode::Headless: RunHeadless(); break;
         case RunMode::Offscreen: RunWithRenderer(true); break;
@@ -405,6 +440,13 @@ nlohmann::json GameApp::Summary() const {
     s["state"] = game ? Game::StateName(game->state.get()) : "None";
     s["levelsWon"] = _levelsWon;
     s["msPerFrame"] = frames > 0 ? _simulatedMs / static_cast<double>(frames) : 0.0;
+    Map* map = QXBehaviour::MAP.get();
+    DestructibleCar* car = map ? map->car.get() : nullptr;
+    s["completion"] = car ? car->GetCompletion() : 0.0f;
+    s["coins_shed"] = car ? car->coinsShed() : 0;
+    s["hits"] = car ? car->hits() : 0;
+    Player* player = QXBehaviour::PLAYER.get();
+    s["weapon"] = player && player->weapon ? player->weapon->fixID : "";
     s["seed"] = _seed;
     return s;
 }

@@ -16,6 +16,8 @@ class FrameLoop;
 
 namespace Tavrin::App {
 
+class Bot;
+
 class GameApp {
 public:
     static constexpr const char* MAIN_SCENE = "Scenes/Main";
@@ -50,6 +52,7 @@ private:
     void RunWithRenderer(bool offscreen);
 
     Options _options;
+    std::unique_ptr<Bot> _bot;
     std::string _error;
     std::unique_ptr<platform::Scene> _scene;
     std::unique_ptr<platform::FrameLoop> _loop;

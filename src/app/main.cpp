@@ -31,10 +31,6 @@ int main(int argc, char** argv) {
         std::printf("wreckyard %s\n", WY_VERSION);
         return 0;
     }
-    if (options.autoplay) {
-        std::fprintf(stderr, "wreckyard: --autoplay is not available in this build yet\n");
-        return 2;
-    }
     if (options.checkContent) {
         std::string resources = options.resourcesDir.empty() ? GameApp::DefaultResourcesDir() : options.resourcesDir;
         std::error_code ec;

@@ -9,8 +9,12 @@
 #include "core/Map.h"
 #include "core/Player.h"
 #include "core/ResourcesManager.h"
+#include "destruction/DestroyedPart.h"
 #include "destruction/DestructibleCar.h"
+#include "destruction/PaintableCar.h"
+#include "destruction/SmokeManager.h"
 #include "platform/debug/Log.h"
+#include "platform/debug/Trace.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/Rigidbody.h"
@@ -28,9 +32,6 @@ WY_REGISTER(DestructibleElement)
 
 float DestructibleElement::CURRENT_WEAPON_STRENGTH = 0.0f;
 Vector3 DestructibleElement::CAR_CENTER;
-std::function<void(GameObject&)> DestructibleElement::addPaintable;
-std::function<void(DestructibleElement&)> DestructibleElement::addDestroyedPart;
-std::function<void(DestructibleElement&, GameObject&)> DestructibleElement::bindHoodSmoke;
 
 namespace {
 bool FliesOff(DestructiblePartData::Type type) {
@@ -65,7 +66,7 @@ void DestructibleElement::Awake() {
 }
 
 void DestructibleElement::Init() {
-    if (addPaintable && gameObject()) addPaintable(*gameObject());
+    if (gameObject()) gameObject()->AddComponent<PaintableCar>();
 
     _destructiblePartData = GetComponent<DestructiblePartData>();
     if (!_destructiblePartData && gameObject()) {
@@ -118,6 +119,7 @@ int DestructibleElement::HelthPointsCalculation(int damage, bool cancelAnimation
     int result = 0;
     if (_healthPoints >= 1) {
         _healthPoints -= taken;
+        if (_healthPoints <= 0 && taken > 0) ReportDestroyed();
         CheckCheck();
         result = taken + SpecialDestruction(cancelAnimation);
     } else {
@@ -132,7 +134,13 @@ int DestructibleElement::HelthPointsCalculationCut() {
     int taken = std::max(0, _healthPoints);
     if (_healthPoints <= 0) return 0;
     _healthPoints = 0;
+    ReportDestroyed();
     return taken + SpecialDestructionCut(false);
+}
+
+void DestructibleElement::ReportDestroyed() const {
+    Trace::Event("part_destroyed", {{"part", gameObject() ? gameObject()->name : std::string()},
+                                    {"type", DestructiblePartData::TypeName(GetElementType())}});
 }
 
 int DestructibleElement::SpecialDestruction(bool cancelAnimation) {
@@ -231,7 +239,7 @@ void DestructibleElement::DestroyDoorAndBumper() {
 
     Ref<Collider> colliderRef = collider;
     InvokeCallback(FLY_OFF_DEBRIS_DELAY, [this, colliderRef] {
-        if (addDestroyedPart) addDestroyedPart(*this);
+        if (gameObject()) gameObject()->AddComponent<DestroyedPart>();
         if (Collider* c = colliderRef.get()) c->isTrigger = false;
     });
 }
@@ -249,7 +257,7 @@ void DestructibleElement::StartHoodSmoke() {
     GameObject* smoke = Object::Instantiate(smokeTemplate, car ? car->transform() : nullptr);
     if (!smoke) return;
     smoke->transform()->SetPosition(GetCenter());
-    if (bindHoodSmoke) bindHoodSmoke(*this, *smoke);
+    if (auto* manager = smoke->GetComponent<SmokeManager>()) manager->destructibleElement = this;
 }
 
 bool DestructibleElement::IsFlameThrowerHeld() const {

@@ -4,8 +4,6 @@
 // of hits on a part already at 0, and the one-time special destruction when the health runs out
 // (linked part, everything mounted on the part, and doors, bumpers, hood, trunk, side panels,
 // mirrors and wings flying off). The kinds (glass, deformable body, wheel) add their own reaction.
-#include <functional>
-
 #include "core/QXBehaviour.h"
 #include "destruction/DestructiblePartData.h"
 #include "platform/math/Vector3.h"
@@ -30,15 +28,6 @@ public:
     static constexpr float SHAKE_DURATION = 0.15f;
     // Delay before a flown-off part becomes debris and its collider is solid again.
     static constexpr float FLY_OFF_DEBRIS_DELAY = 0.3f;
-
-    // Hooks for work that lives in other components. Each is empty until that component's code
-    // installs it; an empty hook is skipped.
-    // Prepares a part for paint marks (adds the painting component to it) during Init.
-    static std::function<void(platform::GameObject& part)> addPaintable;
-    // Turns a part that flew off into debris (adds the debris component to it).
-    static std::function<void(DestructibleElement& part)> addDestroyedPart;
-    // Binds a freshly made hood smoke instance to the hood that let it out.
-    static std::function<void(DestructibleElement& hood, platform::GameObject& smoke)> bindHoodSmoke;
 
     // Creation handler: the registry step, then the player's level.
     void Awake() override;
@@ -77,6 +66,8 @@ protected:
     int HelthPointsCalculationCut();
     int SpecialDestruction(bool cancelAnimation);
     int SpecialDestructionCut(bool cancelAnimation);
+    // Trace line for a part whose health has just run out.
+    void ReportDestroyed() const;
     // Throws the part off the car as a loose physical object.
     void DestroyDoorAndBumper();
     // Makes the hood smoke under the car, at the hood's centre.

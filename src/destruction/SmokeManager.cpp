@@ -44,7 +44,11 @@ void SmokeManager::BlackSmoke() {
     Tweens::To<Color>(
         this, [this] { return _currentColor; }, [this](const Color& c) { _currentColor = c; }, BLACK_SMOKE_COLOR,
         BLACK_SMOKE_DURATION)
-        .OnComplete([this] { _colorTransitionOngoing = false; });
+        .OnComplete([this] {
+            // The last step lands after this frame's update: hand the final colour over too.
+            if (ParticleSystem* system = ps.get()) system->startColor = _currentColor;
+            _colorTransitionOngoing = false;
+        });
     _colorTransitionOngoing = true;
     _balckSmoke = true;
 }

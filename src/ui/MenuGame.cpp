@@ -1,10 +1,15 @@
 #include "ui/MenuGame.h"
 
 #include "core/DataManager.h"
+#include "core/Game.h"
 #include "core/Map.h"
+#include "core/Player.h"
 #include "destruction/DestructibleCar.h"
+#include "kit/AdsManager.h"
+#include "kit/QXManager.h"
 #include "platform/debug/Trace.h"
 #include "platform/scene/Reflect.h"
+#include "weapons/IWeapon.h"
 
 namespace Tavrin {
 
@@ -29,6 +34,16 @@ void MenuGame::AddCoin() {
     DataManager* data = dataManager();
     if (!car || !data) return;
     data->AddCoins(car->GetValueByCoins());
+}
+
+void MenuGame::Update() {
+    Mosskit::QXManager* kit = qxManager();
+    if (kit && kit->adsManager && kit->adsManager->IsInterstitialOrRewardedVisible()) return;
+    Game* controller = game();
+    Player* holder = player();
+    IWeapon* held = holder ? holder->weapon.get() : nullptr;
+    if (controller && held && controller->state.get() == Game::States::Playing && held->GetMunitionsPercentage() <= 0.0f)
+        controller->state = Game::States::PickWeapon;
 }
 
 }  // namespace Tavrin

@@ -16,6 +16,8 @@ public:
     int resetCount = 0;
     // A coin reached the counter: the purse gains the current car's value per coin.
     void AddCoin();
+    // An empty weapon sends the game back to the weapon picker.
+    void Update() override;
 };
 
 }  // namespace Tavrin

@@ -67,14 +67,6 @@ protected:
         _logId = Debug::AddListener([this](LogLevel level, std::string_view line) {
             if (level == LogLevel::Error) errors.emplace_back(line);
         });
-        // How the parts hand their debris and smoke over.
-        DestructibleElement::addDestroyedPart = [](DestructibleElement& part) {
-            part.gameObject()->AddComponent<DestroyedPart>();
-        };
-        DestructibleElement::bindHoodSmoke = [](DestructibleElement& hood, GameObject& smoke) {
-            if (auto* manager = smoke.GetComponent<SmokeManager>()) manager->destructibleElement = &hood;
-        };
-
         GameObject* managers = GameObject::Create("Managers");
         data = GameObject::Create("Data", managers->transform())->AddComponent<DataManager>();
         game = GameObject::Create("Game", managers->transform())->AddComponent<Game>();
@@ -137,8 +129,6 @@ protected:
         scene.Quit();
         TweenManager::Clear();
         Debug::RemoveListener(_logId);
-        DestructibleElement::addDestroyedPart = nullptr;
-        DestructibleElement::bindHoodSmoke = nullptr;
         QXBehaviour::ClearRegistry();
         Scene::SetActiveScene(nullptr);
         Resources::ClearCache();
@@ -186,14 +176,16 @@ protected:
     // A dart stuck in `part`, pointing into it.
     DetachableObject* Dart(DestructibleElement* part) {
         GameObject* o = GameObject::Create("Dart", part ? part->transform() : car->transform());
+        o->transform()->SetPosition(Vector3(0, 1.5f, 0));
         o->transform()->SetLocalEulerAngles(Vector3(90, 0, 0));
         o->AddComponent<BoxCollider>()->size = Vector3(0.02f, 0.02f, 0.15f);
         auto* stuck = o->AddComponent<DetachableObject>();
         if (part) stuck->SetDestructibleElement(part);
         return stuck;
     }
-    Coin* MakeCoin(const Vector3& where) {
-        GameObject* o = Object::Instantiate(coinPrefab->root(), car->transform());
+    // A coin as the car sheds it (under the car), or as a spectator throws it (under `parent`).
+    Coin* MakeCoin(const Vector3& where, Transform* parent = nullptr) {
+        GameObject* o = Object::Instantiate(coinPrefab->root(), parent ? parent : car->transform());
         o->transform()->SetPosition(where);
         return o->GetComponent<Coin>();
     }
@@ -323,7 +315,7 @@ TEST_F(DebrisTest, AStuckObjectFallsWhenItsPartIsWornDownToItsShareOrGone) {
             EXPECT_TRUE(body->useGravity);
             EXPECT_EQ(body->collisionDetectionMode, CollisionDetectionMode::ContinuousSpeculative);
             EXPECT_FALSE(dart->GetComponent<BoxCollider>()->enabled()) << "clears the part first";
-            Seconds(0.1f);
+            for (int i = 0; i < 4; ++i) { loop.Frame(1.0f/30); auto v = body->velocity(); auto q = dart->transform()->position(); printf("DBG v %f %f %f p %f %f %f en=%d\n", v.x, v.y, v.z, q.x, q.y, q.z, dart->GetComponent<BoxCollider>()->enabled()); }
             EXPECT_TRUE(dart->GetComponent<BoxCollider>()->enabled());
             EXPECT_LT(body->velocity().z, -0.5f) << "pushed out along its own axis, off the part";
             Seconds(0.4f);
@@ -414,7 +406,8 @@ TEST_F(DebrisTest, CoinsShedByTheCarFlyUpAndAwayAndLandNearbyAsDebris) {
 TEST_F(DebrisTest, ASpectatorsCoinFliesTowardsThePlatformAndFreezesAfterFiveSeconds) {
     level->isSpectators = true;
     const Vector3 start(5.8f, 1.4f, 2.0f);
-    Coin* coin = MakeCoin(start);
+    Transform* spectator = GameObject::Create("Spectator", level->spectators.get())->transform();
+    Coin* coin = MakeCoin(start, spectator);
     loop.Frame(1.0f / 30.0f);
     loop.Frame(1.0f / 30.0f);
     Vector3 v = coin->rb->velocity();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/BackGround.h"
+#include "destruction/DestroyedPart.h"
 #include "core/DataManager.h"
 #include "core/Game.h"
 #include "core/Map.h"
@@ -47,8 +48,6 @@ protected:
             if (level == LogLevel::Error) errors.emplace_back(line);
         });
         DestructibleElement::CURRENT_WEAPON_STRENGTH = 0.05f;
-        DestructibleElement::addDestroyedPart = [this](DestructibleElement& e) { debris.push_back(e.gameObject()->name); };
-        DestructibleElement::bindHoodSmoke = [this](DestructibleElement&, GameObject& smoke) { smokes.push_back(&smoke); };
 
         GameObject* managers = GameObject::Create("Managers");
         data = GameObject::Create("Data", managers->transform())->AddComponent<DataManager>();
@@ -80,8 +79,6 @@ protected:
         scene.Quit();
         TweenManager::Clear();
         Debug::RemoveListener(_logId);
-        DestructibleElement::addDestroyedPart = nullptr;
-        DestructibleElement::bindHoodSmoke = nullptr;
         QXBehaviour::ClearRegistry();
         Scene::SetActiveScene(nullptr);
     }
@@ -130,8 +127,20 @@ protected:
     BackGround* scenery = nullptr;
     DestructibleCar* car = nullptr;
     std::vector<std::string> errors;
-    std::vector<std::string> debris;
-    std::vector<GameObject*> smokes;
+    // Hood smokes made under the car.
+    std::vector<GameObject*> Smokes() const {
+        std::vector<GameObject*> out;
+        for (Transform* child : car->transform()->children())
+            if (child->gameObject()->name.rfind("SmokeTemplate", 0) == 0) out.push_back(child->gameObject());
+        return out;
+    }
+    // The parts that have become debris, in the order given.
+    static std::vector<std::string> Debris(const std::vector<DestructibleElement*>& parts) {
+        std::vector<std::string> out;
+        for (DestructibleElement* e : parts)
+            if (e->GetComponent<DestroyedPart>()) out.push_back(e->gameObject()->name);
+        return out;
+    }
 
 private:
     int _logId = 0;
@@ -330,9 +339,8 @@ TEST_F(DestructibleElementTest, LoosePanelsFlyOffTheCarAndBecomeDebris) {
             EXPECT_TRUE(e->GetComponent<MeshCollider>()->isTrigger) << "passes through the car at first";
         }
     }
-    ASSERT_EQ(smokes.size(), 1u) << "only the hood lets out smoke";
-    EXPECT_EQ(smokes[0]->transform()->parent(), car->transform());
-    EXPECT_TRUE(debris.empty());
+    ASSERT_EQ(Smokes().size(), 1u) << "only the hood lets out smoke";
+    EXPECT_TRUE(Debris(parts).empty());
 
     Seconds(0.4f);
     std::vector<std::string> expected;
@@ -341,7 +349,7 @@ TEST_F(DestructibleElementTest, LoosePanelsFlyOffTheCarAndBecomeDebris) {
         expected.push_back(parts[i]->gameObject()->name);
         EXPECT_FALSE(parts[i]->GetComponent<MeshCollider>()->isTrigger) << parts[i]->gameObject()->name;
     }
-    EXPECT_EQ(debris, expected);
+    EXPECT_EQ(Debris(parts), expected);
 }
 
 TEST_F(DestructibleElementTest, ADestructionWithoutActionKeepsThePartOnForGood) {
@@ -369,7 +377,7 @@ TEST_F(DestructibleElementTest, ACutTakesEverythingOnceShattersPanesAndNeverThro
     EXPECT_EQ(pane->GetRemainingHp(), 10);
     EXPECT_EQ(hood->extraHit(), 0);
     EXPECT_FALSE(Shaking(hood->transform()));
-    EXPECT_EQ(smokes.size(), 1u) << "the cut hood smokes";
+    EXPECT_EQ(Smokes().size(), 1u) << "the cut hood smokes";
     EXPECT_FALSE(FlewOff(hood)) << "a cut part is sliced, not thrown";
     EXPECT_TRUE(FlewOff(trunk)) << "the linked part takes an ordinary hit";
 
@@ -377,7 +385,7 @@ TEST_F(DestructibleElementTest, ACutTakesEverythingOnceShattersPanesAndNeverThro
     EXPECT_EQ(hood->ImpactPoint(10), 0);
     EXPECT_EQ(hood->extraHit(), 1);
     EXPECT_FALSE(FlewOff(hood));
-    EXPECT_EQ(smokes.size(), 1u);
+    EXPECT_EQ(Smokes().size(), 1u);
 }
 
 TEST_F(DestructibleElementTest, SetUpSwitchesHeadlightsOffAndAMissingPartDataIsLogged) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "Brushes.h"
 #include "Cars.h"
 #include "Pictures.h"
 #include "Sounds.h"
@@ -29,7 +30,8 @@ int main(int argc, char** argv) {
     std::string error;
     bool ok = templates ? contentgen::GenerateCarTemplates(dir, error)
                         : contentgen::GenerateCarMeshes(dir, error) && GenerateWeaponIcons(dir, error) &&
-                              contentgen::GenerateSounds(dir, error) && contentgen::GeneratePictures(dir, error);
+                              contentgen::GenerateSounds(dir, error) && contentgen::GeneratePictures(dir, error) &&
+                              contentgen::GenerateBrushes(dir, error);
     if (!ok) {
         std::fprintf(stderr, "contentgen: %s\n", error.c_str());
         return 1;

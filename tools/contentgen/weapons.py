@@ -4,7 +4,8 @@ materials, effects and thrown-object templates.
 
 Each weapon is a root carrying its family component with the weapon record's values, and a child
 "Weapon" holding the model built from the built-in meshes, plus the named children its family looks
-up ("ShootPoint", "FX", "Skin", "Projectile", "RotatingCannon"). A weapon root sits where the camera
+up ("ShootPoint", "FX", "Skin", "Projectile", "RotatingCannon"); guns and the flamethrower also get a
+last child "HitPainter" carrying their paint-mark brush. A weapon root sits where the camera
 sits; "Weapon" places the model low in the view, pointing along +Z at the car. Icons are pictures
 generated at build time (tools/contentgen/WeaponIcons.cpp) under Weapons/Icons/<name>.
 
@@ -383,20 +384,36 @@ def held(children, pos=HELD_POSITION, rot=HELD_ROTATION):
     return group("Weapon", pos, children, rot=rot)
 
 
-def gun(name, rec, model, muzzle_z, window_damage, strength=1.0, rotary=False):
+# Paint marks left where shots land: the brush's size is the mark's diameter in metres on the
+# struck part; its picture (generated, tools/contentgen/Brushes.cpp) gives the shape and shading,
+# its colour tints it. The painter sits on its own child, after the model ("Weapon" stays first).
+BULLET_HOLE = {"size": 0.07, "color": "#2B2724", "texture": "Weapons/Brushes/BulletHole"}
+SCORCH = {"size": 0.45, "color": [0.05, 0.04, 0.035, 0.85], "texture": "Weapons/Brushes/Scorch"}
+
+
+def painter(brush, size=None):
+    b = dict(brush)
+    if size is not None:
+        b["size"] = size
+    return group("HitPainter", components=[{"type": "HitPainter", "brush": b}])
+
+
+def gun(name, rec, model, muzzle_z, window_damage, strength=1.0, rotary=False, hole=None):
     c = {"type": "Gun", **rec, "fxImpactHit": "@Weapons/FX/ImpactHit", "fxImpactGround": "@Weapons/FX/ImpactGround",
          "fxBoost": "Weapon/Boost", "windowDamage": window_damage, "deflateTire": True,
          "weaponStrengthAnimation": strength, "weaponSkin": "Weapon", "shootPoint": "Weapon/ShootPoint",
          "_nuseleFX": "Weapon/ShootPoint/FX"}
     if rotary:
         c["_rotatingCanon"] = "Weapon/RotatingCannon"
-    return root(name, c, [held(model + [group("ShootPoint", [0, 0.005, muzzle_z], [muzzle_flash()]), boost_glow()])])
+    return root(name, c, [held(model + [group("ShootPoint", [0, 0.005, muzzle_z], [muzzle_flash()]), boost_glow()]),
+                          painter(BULLET_HOLE, hole)])
 
 
 def flamethrower(name, rec):
     c = {"type": "FlameThrower", **rec, "weaponSkin": "Weapon", "shootPoint": "Weapon/ShootPoint",
          "fireFX": "Weapon/ShootPoint/Flame", "fxBoost": "Weapon/Boost"}
-    return root(name, c, [held(flamethrower_model() + [group("ShootPoint", [0, 0.01, 0.37], [flame()]), boost_glow()])])
+    return root(name, c, [held(flamethrower_model() + [group("ShootPoint", [0, 0.01, 0.37], [flame()]), boost_glow()]),
+                          painter(SCORCH)])
 
 
 def projectile(shape, material, size, damage, stick=False, raygun=False, force_destroy=False, trail_colors=None,
@@ -554,7 +571,8 @@ def weapons():
     add("WeaponsV2", thrown("Axe", record("2V0", "axe", 18, 30, 0.5, 30, THROW_ZOOM, power=0.5, rng=0.4), "Axe",
                             axe_skin()))
     add("WeaponsV2", gun("SniperRiffle", record("2V1", "sniperriffle", 19, 50, 1.0, 15, GUN_ZOOM, cam_shake=0.1,
-                                                 power=0.8, rng=0.5), sniper_model(), 0.56, 50, strength=2.0))
+                                                 power=0.8, rng=0.5), sniper_model(), 0.56, 50, strength=2.0,
+                           hole=0.1))
     add("WeaponsV2", melee("Crowbar", record("2V2", "crowbar", 20, 26, 0.4, 0, TOUCH_ZOOM, power=0.5, rng=0.4),
                            crowbar_model()))
     return w
