@@ -148,8 +148,8 @@ bool GameApp::Init() {
         std::string available;
         scenePath = FindSceneFile(_options.scene, available);
         if (scenePath.empty()) {
-            _error = "the resources folder " + resources + " has no scene \"" + _options.scene + "\" (Scenes/" +
-                     _options.scene + ".scene.json); scenes there: " + (available.empty() ? "none" : available);
+            _error = "the resources folder " + resources + " has no Scenes/" + _options.scene +
+                     ".scene.json (scenes there: " + (available.empty() ? "none" : available) + ")";
             return false;
         }
     }

@@ -1,5 +1,7 @@
 #include "destruction/PaintableCar.h"
 
+#include <vector>
+
 #include "platform/meshkit/MaterialCloner.h"
 #include "platform/meshkit/Paintable.h"
 #include "platform/meshkit/PaintableTexture.h"
@@ -13,9 +15,12 @@ using namespace platform;
 WY_REGISTER(PaintableCar)
 
 namespace {
+// Newest first: each component undoes its own change to the renderer, and stacked ones unwind in
+// the order they were made.
 template <class T>
 void RemoveAll(GameObject& go) {
-    for (T* c : go.GetComponents<T>()) Object::DestroyImmediate(c);
+    std::vector<T*> found = go.GetComponents<T>();
+    for (auto it = found.rbegin(); it != found.rend(); ++it) Object::DestroyImmediate(*it);
 }
 }  // namespace
 

@@ -315,9 +315,10 @@ TEST_F(DebrisTest, AStuckObjectFallsWhenItsPartIsWornDownToItsShareOrGone) {
             EXPECT_TRUE(body->useGravity);
             EXPECT_EQ(body->collisionDetectionMode, CollisionDetectionMode::ContinuousSpeculative);
             EXPECT_FALSE(dart->GetComponent<BoxCollider>()->enabled()) << "clears the part first";
-            for (int i = 0; i < 4; ++i) { loop.Frame(1.0f/30); auto v = body->velocity(); auto q = dart->transform()->position(); printf("DBG v %f %f %f p %f %f %f en=%d\n", v.x, v.y, v.z, q.x, q.y, q.z, dart->GetComponent<BoxCollider>()->enabled()); }
+            const Vector3 axis = dart->transform()->up();  // points out of the part (the platform turns it)
+            Seconds(0.1f);
             EXPECT_TRUE(dart->GetComponent<BoxCollider>()->enabled());
-            EXPECT_LT(body->velocity().z, -0.5f) << "pushed out along its own axis, off the part";
+            EXPECT_LT(Vector3::Dot(body->velocity(), axis), -0.9f) << "pushed back along its own axis, off the part";
             Seconds(0.4f);
             EXPECT_EQ(body->collisionDetectionMode, CollisionDetectionMode::Discrete);
         } else {

@@ -408,9 +408,10 @@ TEST_F(GunTest, ImpactEffectsAppearUnderTheCarFacingTheGunAndGoAfterThreeSeconds
     Vector3 toSkin = (gun->weaponSkin->transform()->position() - point).normalized();
     EXPECT_GT(Vector3::Dot(onCar[0]->transform()->forward(), toSkin), 0.999f);
 
-    // The ground beside the car gets the ground effect, still parked under the car.
-    gun->transform()->SetPosition(Vector3(3, 0, 0));
+    // The ground beside the car gets the ground effect, still parked under the car. (The gun is
+    // moved once its recoil shake is over.)
     Frames(5);
+    gun->transform()->SetPosition(Vector3(3, 0, 0));
     Tap();
     EXPECT_EQ(effects("GroundFx(Clone)").size(), 1u);
     EXPECT_EQ(effects("HitFx(Clone)").size(), 1u);
@@ -424,8 +425,8 @@ TEST_F(GunTest, ImpactEffectsAppearUnderTheCarFacingTheGunAndGoAfterThreeSeconds
     // With no car on the map nothing is made (and nothing breaks).
     level->car = nullptr;
     size_t before = car->transform()->childCount();
-    gun->transform()->SetPosition(Vector3::zero());
     Frames(5);
+    gun->transform()->SetPosition(Vector3::zero());
     Tap();
     EXPECT_EQ(car->transform()->childCount(), before);
 }

@@ -385,7 +385,7 @@ TEST_F(MeshDeformerTest, ChunksTakeCellsFromTheMaxCornerSplitOverfullOnesAndKeep
     EXPECT_EQ(halves[0].vertexIndexes.size() + halves[1].vertexIndexes.size(), 150u);
 }
 
-TEST_F(MeshDeformerTest, ABlowVisitsTheChunksItsSearchBoxTouchesAndAOneChunkMeshAlwaysVisitsChunkZero) {
+TEST_F(MeshDeformerTest, ABlowVisitsTheChunksItsSearchBoxMeetsAndAOneChunkMeshAlwaysVisitsChunkZero) {
     MeshDeformer* split = Deformer(Grid(33, 0.0625f), 2);
     MeshDeformer* single = Deformer(Grid(33, 0.0625f), 1);
     const Vector3 far(10, 10, 10);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <memory>
 #include <string>
@@ -69,8 +70,8 @@ bool IsDark(const Color& c) { return c.r < 0.1f && c.g < 0.1f && c.b < 0.1f; }
 int ChangedPixels(const Texture& a, const std::vector<uint8_t>& before) {
     int n = 0;
     for (size_t i = 0; i < before.size(); i += 4)
-        n += !std::equal(before.begin() + static_cast<long>(i), before.begin() + static_cast<long>(i) + 4,
-                         a.pixels().begin() + static_cast<long>(i));
+        n += !std::equal(before.begin() + static_cast<std::ptrdiff_t>(i), before.begin() + static_cast<std::ptrdiff_t>(i) + 4,
+                         a.pixels().begin() + static_cast<std::ptrdiff_t>(i));
     return n;
 }
 
@@ -122,7 +123,6 @@ TEST(PaintBrushStamp, ATexturedBrushPaintsItsOpaquePartTintedByItsColour) {
     auto shape = std::make_shared<Texture>(4, 4, Color::white());
     for (int y = 0; y < 4; ++y)
         for (int x = 2; x < 4; ++x) shape->SetPixel(x, y, Color(1, 1, 1, 0));
-    shape->filterMode = FilterMode::Point;
     PaintBrush brush = Disc(1.0f, Color::red());
     brush.texture = shape;
     Texture target(32, 32, Color::white());
@@ -201,10 +201,19 @@ TEST_F(MeshkitTest, ClonedSlotsKeepMarksOffEveryOtherRendererOfTheMaterial) {
     EXPECT_TRUE(IsDark(At(*PaintTexture(a, 0), {0.5f, 0.5f})));
     EXPECT_TRUE(IsWhite(At(*PaintTexture(a, 1), {0.5f, 0.5f}))) << "one slot's mark stays on that slot";
 
-    // Removing a slot's copy puts the shared material back, and its picture with it.
+    // Removing a slot's copy puts the shared material back, unmarked.
     Object::DestroyImmediate(a->GetComponents<MaterialCloner>()[0]);
     EXPECT_EQ(ra->materials[0], paint);
-    Object::DestroyImmediate(a->GetComponents<PaintableTexture>()[0]);
+    EXPECT_EQ(paint->mainTexture, nullptr);
+
+    // Set up by hand and activated once, components in any order: the copy is made first.
+    GameObject* c = Part("Trunk", {-5, 0, 3}, {paint});
+    c->AddComponent<PaintableTexture>();
+    c->AddComponent<MaterialCloner>();
+    auto* manual = c->AddComponent<Paintable>();
+    manual->activation = PaintableActivation::Manual;
+    manual->Activate();
+    EXPECT_NE(c->GetComponent<MeshRenderer>()->materials[0], paint);
     EXPECT_EQ(paint->mainTexture, nullptr);
 }
 
@@ -279,7 +288,7 @@ TEST_F(MeshkitTest, AHitOnAMeshColliderPaintsItsSlotAtItsTextureCoordinate) {
         Vector3 origin;
         int slot;
         Vector2 uv;
-    } cases[] = {{{1, -1, 0}, 0, {0.625f, 0.375f}}, {{-1, 1, 0}, 1, {0.375f, 0.625f}}};
+    } cases[] = {{{1, -1, 0}, 0, {0.75f, 0.25f}}, {{-1, 1, 0}, 1, {0.25f, 0.75f}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.slot);
         RaycastHit hit;
@@ -361,8 +370,8 @@ TEST_F(MeshkitTest, ACarPartFromTheContentTakesMarksWhereItIsShot) {
 // The mark in a picture: drawn once before painting (the texture reaches the GPU), painted, drawn
 // again (the changed texture is uploaded again).
 TEST_F(MeshkitTest, AMarkShowsInTheNextPicture) {
-    static RenderContext* context = new RenderContext();  // kept for the process, as the GL driver is
-    if (!context->isValid()) ASSERT_TRUE(context->Create(64, 64, true, "meshkit")) << context->error();
+    RenderContext context;
+    ASSERT_TRUE(context.Create(64, 64, true, "meshkit")) << context.error();
     Renderer renderer;
     std::string error;
     ASSERT_TRUE(renderer.Init(error)) << error;
@@ -382,7 +391,7 @@ TEST_F(MeshkitTest, AMarkShowsInTheNextPicture) {
     int w = 0, h = 0;
     auto draw = [&] {
         renderer.Render(scene, 64, 64);
-        ASSERT_TRUE(context->ReadPixels(pixels, w, h));
+        ASSERT_TRUE(context.ReadPixels(pixels, w, h));
     };
     auto pixel = [&](int x, int y) { return &pixels[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4]; };
     draw();

@@ -54,17 +54,11 @@ bool PaintBrush::Stamp(Texture& target, const Vector2& uv, const Vector2& extent
         return false;
     if (!(extent.x > 0.0f) || !(extent.y > 0.0f) || !(color.a > 0.0f)) return false;
 
-    const Texture* shape = texture && texture->width() > 0 && texture->height() > 0 &&
-                                   texture->pixels().size() >= static_cast<size_t>(texture->width()) *
-                                                                   static_cast<size_t>(texture->height()) * 4
-                               ? texture.get()
-                               : nullptr;
     const bool wrap = target.wrapMode == WrapMode::Repeat;
     const float fw = static_cast<float>(w), fh = static_cast<float>(h);
-    // Half-sizes in pixels: at least half a pixel, so that a tiny brush still marks one, and at most
-    // the whole texture.
-    const float rx = std::clamp(extent.x * 0.5f * fw, 0.5f, 0.5f * fw);
-    const float ry = std::clamp(extent.y * 0.5f * fh, 0.5f, 0.5f * fh);
+    // Half-sizes in pixels, at most the whole texture.
+    float rx = std::min(extent.x * 0.5f * fw, 0.5f * fw);
+    float ry = std::min(extent.y * 0.5f * fh, 0.5f * fh);
     float u = uv.x, v = uv.y;
     if (wrap) {
         u -= std::floor(u);
@@ -72,6 +66,18 @@ bool PaintBrush::Stamp(Texture& target, const Vector2& uv, const Vector2& extent
     }
     // Rows run bottom to top, as texture coordinates do.
     const float cx = u * fw, cy = v * fh;
+    if (rx < 1.0f && ry < 1.0f) {
+        // Smaller than a pixel: the pixel under the centre takes the brush's middle, so that a tiny
+        // brush still leaves a mark.
+        if (!wrap && (cx < 0.0f || cx >= fw || cy < 0.0f || cy >= fh)) return false;
+        rx = ry = 1.0f;
+        const int x = std::min(static_cast<int>(cx), w - 1), y = std::min(static_cast<int>(cy), h - 1);
+        return StampPixels(target, x, x, y, y, static_cast<float>(x) + 0.5f - rx, static_cast<float>(y) + 0.5f - ry,
+                           2.0f * rx, 2.0f * ry, false);
+    }
+    // Never thinner than a pixel across.
+    rx = std::max(rx, 1.0f);
+    ry = std::max(ry, 1.0f);
     if (!wrap && (cx + rx <= 0.0f || cx - rx >= fw || cy + ry <= 0.0f || cy - ry >= fh)) return false;
 
     int x0 = static_cast<int>(std::floor(cx - rx)), x1 = static_cast<int>(std::ceil(cx + rx)) - 1;
@@ -87,7 +93,18 @@ bool PaintBrush::Stamp(Texture& target, const Vector2& uv, const Vector2& extent
         y1 = std::min(y1, h - 1);
     }
 
-    const float left = cx - rx, bottom = cy - ry, spanX = 2.0f * rx, spanY = 2.0f * ry;
+    return StampPixels(target, x0, x1, y0, y1, cx - rx, cy - ry, 2.0f * rx, 2.0f * ry, wrap);
+}
+
+bool PaintBrush::StampPixels(Texture& target, int x0, int x1, int y0, int y1, float left, float bottom, float spanX,
+                             float spanY, bool wrap) const {
+    const int w = target.width(), h = target.height();
+    std::vector<uint8_t>& pixels = target.pixels();
+    const Texture* shape = texture && texture->width() > 0 && texture->height() > 0 &&
+                                   texture->pixels().size() >= static_cast<size_t>(texture->width()) *
+                                                                   static_cast<size_t>(texture->height()) * 4
+                               ? texture.get()
+                               : nullptr;
     bool changed = false;
     for (int y = y0; y <= y1; ++y) {
         const int row = wrap ? ((y % h) + h) % h : y;

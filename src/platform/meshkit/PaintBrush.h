@@ -32,6 +32,12 @@ struct PaintBrush {
     // at most the whole texture. True when at least one pixel changed; the target is then marked
     // modified so that its GPU copy uploads again.
     bool Stamp(Texture& target, const Vector2& uv, const Vector2& extent) const;
+
+private:
+    // Blends the brush over pixels x0..x1, y0..y1 (wrapped into the texture when `wrap`), the brush
+    // spanning spanX x spanY pixels from (left, bottom).
+    bool StampPixels(Texture& target, int x0, int x1, int y0, int y1, float left, float bottom, float spanX,
+                     float spanY, bool wrap) const;
 };
 
 }  // namespace platform

@@ -1,0 +1,157 @@
+// Denting a body panel of 20,000 vertices: one blow through the spatial chunks against the same
+// blow visiting every vertex (the ratio is printed beside them), and the once-a-frame upload of the
+// dented mesh (vertices, normals, the collider's mesh and its rebuilt shape).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "destruction/MeshDeformer.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/scene/FrameLoop.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
+#include "platform/time/Time.h"
+
+namespace Tavrin {
+namespace {
+using namespace platform;
+
+constexpr double FRAME_BUDGET_MS = 1000.0 / 30.0;
+constexpr int COLUMNS = 100, ROWS = 200;  // 20,000 vertices, 1 cm apart: a 1 x 2 m panel
+constexpr float STEP = 0.01f;
+
+struct Lcg {
+    uint32_t state = 12345u;
+    float Next() {  // 0..1
+        state = state * 1664525u + 1013904223u;
+        return static_cast<float>(state >> 8) / static_cast<float>(1u << 24);
+    }
+    float Range(float lo, float hi) { return lo + (hi - lo) * Next(); }
+};
+
+std::shared_ptr<Mesh> Panel() {
+    auto mesh = std::make_shared<Mesh>();
+    mesh->name = "panel";
+    for (int j = 0; j < ROWS; ++j)
+        for (int i = 0; i < COLUMNS; ++i)
+            mesh->vertices.emplace_back(static_cast<float>(i) * STEP - 0.5f, static_cast<float>(j) * STEP - 1.0f, 0.0f);
+    std::vector<int> triangles;
+    for (int j = 0; j + 1 < ROWS; ++j)
+        for (int i = 0; i + 1 < COLUMNS; ++i) {
+            int a = j * COLUMNS + i, b = a + 1, c = a + COLUMNS, d = c + 1;
+            triangles.insert(triangles.end(), {a, c, b, b, c, d});
+        }
+    mesh->SetTriangles(std::move(triangles), 0);
+    return mesh;
+}
+
+// A started deformer past its warm-up, set as a car part is, with a typical weapon's ranges
+// (power 0.3, reach 0.4).
+MeshDeformer* AddDeformer(Scene& scene, const std::shared_ptr<Mesh>& mesh, int cells, const Vector3& at) {
+    GameObject* o = scene.CreateGameObject("panel");
+    o->transform()->SetPosition(at);
+    o->AddComponent<MeshFilter>()->sharedMesh = mesh;
+    o->AddComponent<MeshCollider>();
+    auto* deformer = o->AddComponent<MeshDeformer>();
+    deformer->minChunksCubed = cells;
+    deformer->minMaxCollisionVelocity = Vector2(1.0f, 10.0f);
+    deformer->minMaxDeformationRange = Vector2(0.0f, 0.3f);
+    return deformer;
+}
+
+void Ready(FrameLoop& loop, MeshDeformer* deformer) {
+    for (int i = 0; i < 6; ++i) loop.Frame(1.0f / 30.0f);
+    deformer->minMaxCollisionVelocity = Vector2(0.0f, 0.3f);
+    deformer->minMaxDeformationRange = Vector2(0.0f, 0.4f);
+}
+
+// A blow at a random point of the panel, pushing in or out so that the panel stays about flat.
+struct Blow {
+    Vector3 local;
+    Vector3 push;
+};
+Blow NextBlow(Lcg& random, int n) {
+    return {Vector3(random.Range(-0.45f, 0.45f), random.Range(-0.95f, 0.95f), 0.0f),
+            Vector3(0, 0, (n % 2 ? -1.0f : 1.0f) * 0.09f)};
+}
+
+}  // namespace
+
+static void BM_BlowOn20000VertexPanel_ChunkedAgainstEveryVertex(benchmark::State& state) {
+    Time::Reset();
+    Scene scene("bench");
+    Scene::SetActiveScene(&scene);
+    FrameLoop loop;
+    loop.SetScene(&scene);
+    const std::shared_ptr<Mesh> mesh = Panel();
+    MeshDeformer* chunked = AddDeformer(scene, mesh, 2, Vector3(0, 0, 0));
+    MeshDeformer* everyVertex = AddDeformer(scene, mesh, 1, Vector3(5, 0, 0));  // one chunk: the whole mesh
+    Ready(loop, chunked);
+    Ready(loop, everyVertex);
+
+    Lcg random;
+    int n = 0;
+    double chunkedMs = 0, everyMs = 0;
+    for (auto _ : state) {
+        Blow blow = NextBlow(random, n++);
+        auto begin = std::chrono::steady_clock::now();
+        chunked->DeformMesh(blow.local, blow.push);
+        auto middle = std::chrono::steady_clock::now();
+        everyVertex->DeformMesh(blow.local + Vector3(5, 0, 0), blow.push);
+        auto end = std::chrono::steady_clock::now();
+        chunkedMs += std::chrono::duration<double, std::milli>(middle - begin).count();
+        everyMs += std::chrono::duration<double, std::milli>(end - middle).count();
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["chunks"] = static_cast<double>(chunked->deformChunks.size());
+    state.counters["chunked_us"] = 1000.0 * chunkedMs / iterations;
+    state.counters["every_vertex_us"] = 1000.0 * everyMs / iterations;
+    state.counters["every_vertex_over_chunked"] = chunkedMs > 0 ? everyMs / chunkedMs : 0.0;
+    state.counters["budget_ms"] = FRAME_BUDGET_MS;
+    scene.Quit();
+    Scene::SetActiveScene(nullptr);
+}
+BENCHMARK(BM_BlowOn20000VertexPanel_ChunkedAgainstEveryVertex)->Unit(benchmark::kMicrosecond);
+
+static void BM_UploadOfA20000VertexDentedPanel(benchmark::State& state) {
+    Time::Reset();
+    Scene scene("bench");
+    Scene::SetActiveScene(&scene);
+    FrameLoop loop;
+    loop.SetScene(&scene);
+    MeshDeformer* deformer = AddDeformer(scene, Panel(), 2, Vector3::zero());
+    Ready(loop, deformer);
+    Physics::SyncTransforms();
+
+    Lcg random;
+    int n = 0;
+    double uploadMs = 0, colliderMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Blow blow = NextBlow(random, n++);
+        deformer->DeformMesh(blow.local, blow.push);
+        state.ResumeTiming();
+        auto begin = std::chrono::steady_clock::now();
+        deformer->UploadDeformation();
+        auto middle = std::chrono::steady_clock::now();
+        Physics::SyncTransforms();  // the collider's triangle shape is rebuilt from the new version
+        auto end = std::chrono::steady_clock::now();
+        uploadMs += std::chrono::duration<double, std::milli>(middle - begin).count();
+        colliderMs += std::chrono::duration<double, std::milli>(end - middle).count();
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["upload_ms"] = uploadMs / iterations;
+    state.counters["collider_rebuild_ms"] = colliderMs / iterations;
+    state.counters["share_of_budget"] = (uploadMs + colliderMs) / iterations / FRAME_BUDGET_MS;
+    scene.Quit();
+    Scene::SetActiveScene(nullptr);
+}
+BENCHMARK(BM_UploadOfA20000VertexDentedPanel)->Unit(benchmark::kMillisecond);
+
+}  // namespace Tavrin
