@@ -370,7 +370,7 @@ void GameApp::RunWithRenderer(bool offscreen) {
             std::string why;
             if (context.SavePng(_options.screenshot, why)) {
                 screenshotTaken = true;
-                Trace::Event("screenshot", {{"file", _options.screenshot}, {"width", w}, {"height", h}});
+                Trace::Event("screenshot", {{"file", _options.screenshot}, {"width", w}, {"height", h}, {"drawCalls", renderer.stats().drawCalls}, {"shadowDrawCalls", renderer.stats().shadowDrawCalls}, {"triangles", renderer.stats().triangles}});
             } else {
                 Debug::LogError("screenshot: " + why);
             }

@@ -41,9 +41,21 @@ void PaintableCar::Start() {
     paintable->activation = PaintableActivation::OnStart;
     MeshRenderer* renderer = go->GetComponent<MeshRenderer>();
     const int slots = renderer ? static_cast<int>(renderer->materials.size()) : 0;
+    // A slot that has its pair already (a second set-up on the part in the same frame) keeps it:
+    // two paint textures on one slot would hide the marks of one of them.
+    auto hasCloner = [go](int i) {
+        for (MaterialCloner* c : go->GetComponents<MaterialCloner>())
+            if (c->index == i) return true;
+        return false;
+    };
+    auto hasTexture = [go](int i) {
+        for (PaintableTexture* t : go->GetComponents<PaintableTexture>())
+            if (t->slot == i) return true;
+        return false;
+    };
     for (int i = 0; i < slots; ++i) {
-        go->AddComponent<MaterialCloner>()->index = i;
-        go->AddComponent<PaintableTexture>()->slot = i;
+        if (!hasCloner(i)) go->AddComponent<MaterialCloner>()->index = i;
+        if (!hasTexture(i)) go->AddComponent<PaintableTexture>()->slot = i;
     }
     paintable->Activate();
 }

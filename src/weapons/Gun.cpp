@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/Cam.h"
 #include "core/Map.h"
 #include "core/Player.h"
 #include "core/Utils.h"
@@ -59,6 +60,7 @@ void Gun::Awake() {
     IWeapon::Awake();
     if (Transform* point = transform()->FindDeepChild("ShootPoint")) shootPoint = point->gameObject();
     else if (!shootPoint) ReportMissing(gameObject(), "ShootPoint");
+    hitPainter = GetComponentInChildren<platform::HitPainter>(true);
     if (!_nuseleFX) {
         if (Transform* fx = transform()->FindDeepChild("FX")) _nuseleFX = fx->gameObject();
         else ReportMissing(gameObject(), "FX");
@@ -163,7 +165,7 @@ void Gun::Shoot(platform::PanGesture& gesture) {
                 const int32_t authoredDamage = damage;
                 // Spectators struck by the ray die here once the crowd exists.
                 DestructibleElement* element = collider ? collider->GetComponent<DestructibleElement>() : nullptr;
-                if (struck && collider && struck->gameObject()->name == WHEEL_METAL) ShakeRim(struck);
+                if (struck && collider && struck->gameObject()->name == DestructibleWheel::WHEEL_METAL) ShakeRim(struck);
                 bool dontAplyAction = false;
                 if (element && DestructiblePartData::IsAGlass(element->GetElementType())) {
                     damage = windowDamage;
@@ -199,7 +201,11 @@ void Gun::ClampAngle() {
 }
 
 void Gun::DropTheFX(const platform::RaycastHit& hit) {
-    // Paint marks join here with the painting kit.
+    // The mark goes where the player sees the shot land.
+    if (platform::HitPainter* painter = hitPainter.get()) {
+        Cam* camera = cam();
+        painter->PaintFromCamera(camera ? camera->qxCamera.get() : nullptr, hit);
+    }
     if (GameObject* fx = _nuseleFX.get()) fx->SetActive(true);
 
     Map* level = map();
@@ -251,12 +257,7 @@ void Gun::Vibrate(bool heavy) {
 void Gun::ShakeRim(Transform* rim) {
     Transform* mount = rim ? rim->parent() : nullptr;
     if (!mount) return;
-    for (DestructibleElement* element : mount->gameObject()->GetComponentsInChildren<DestructibleElement>(true)) {
-        if (dynamic_cast<DestructibleWheel*>(element)) {
-            element->CheckCheck();
-            return;
-        }
-    }
+    if (DestructibleWheel* wheel = mount->gameObject()->GetComponentInChildren<DestructibleWheel>(true)) wheel->CheckCheck();
 }
 
 }  // namespace Tavrin

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/math/Vector3.h"
+#include "platform/meshkit/HitPainter.h"
 #include "platform/physics/RaycastHit.h"
 #include "platform/scene/Ref.h"
 #include "weapons/IWeapon.h"
@@ -24,8 +25,6 @@ public:
     static constexpr float ROTATION_DECELERATION_CANON = 180.0f;
     // Spin every trigger update gives the barrel, degrees per second.
     static constexpr float ROTATION_SPEED_ON_TRIGGER = 360.0f;
-    // Name of a wheel's rim object: a shot on it shakes the wheel.
-    static inline const std::string WHEEL_METAL = "Metal";
     static constexpr float IMPACT_FX_LIFETIME = 3.0f;
     static constexpr float VIBRATION_INTERVAL = 0.03f;
 
@@ -45,6 +44,8 @@ public:
     platform::Ref<platform::GameObject> _laser;
     float _rotatingCannonSpeed = 0.0f;  // degrees per second, 0 to MAX_ROTATION_SPEED_CANNON
     bool _isShooting = false;
+    // The paint-mark maker among the gun's children (found on creation).
+    platform::Ref<platform::HitPainter> hitPainter;
 
     // Creation: the weapon base's step, then the named children, the laser sight, a cold barrel.
     void Awake() override;

@@ -18,8 +18,10 @@
 #include "destruction/DestructibleCar.h"
 #include "destruction/DestructibleElement.h"
 #include "destruction/DestructiblePartData.h"
+#include "destruction/DestructibleWheel.h"
 #include "platform/input/Input.h"
 #include "platform/math/Random.h"
+#include "platform/meshkit/HitPainter.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/prefs/PlayerPrefs.h"
@@ -136,6 +138,9 @@ protected:
         GameObject::Create("FX", muzzle->transform())->SetActive(false);
         GameObject* boost = GameObject::Create("Boost", model->transform());
         boost->SetActive(false);
+        GameObject* painter = GameObject::Create("HitPainter", root->transform());
+        painter->AddComponent<HitPainter>();
+        painter->SetActive(false);  // found all the same
         auto* gun = root->AddComponent<RecordingGun>();
         gun->fixID = "2";
         gun->nbMaxMunition = 100;
@@ -205,6 +210,8 @@ TEST_F(GunTest, CreationFindsTheNamedChildrenAndMakesAHiddenSightAtTheMuzzle) {
     ASSERT_TRUE(gun->_rotatingCanon);
     ASSERT_TRUE(gun->weaponSkin);
     EXPECT_EQ(gun->weaponSkin->name, "Weapon");
+    ASSERT_TRUE(gun->hitPainter);
+    EXPECT_EQ(gun->hitPainter->gameObject()->name, "HitPainter");
     EXPECT_EQ(gun->ammunition, 150);
     ASSERT_TRUE(gun->_laser);
     EXPECT_FALSE(gun->_laser->activeSelf());
@@ -326,6 +333,30 @@ TEST_F(GunTest, GlassTakesTheWindowDamageAndWheelsGetTheTyreFlagOnlyFromTyreDefl
         EXPECT_TRUE(gun->vibrations.back());  // a counted hit: heavy
         Object::DestroyImmediate(gun->gameObject());
         Object::DestroyImmediate(part->gameObject());
+    }
+}
+
+TEST_F(GunTest, AShotOnARimShakesItsWheel) {
+    for (const char* name : {"Metal", "Hubcap"}) {
+        SCOPED_TRACE(name);
+        RecordingGun* gun = MakeGun();
+        scene.SuspendLifecycle();
+        GameObject* mount = GameObject::Create("Wheel_FL", car->transform());
+        mount->transform()->SetPosition(Vector3(0, 0, 6));
+        GameObject* tire = GameObject::Create("Tire", mount->transform());
+        tire->AddComponent<DestructibleWheel>();
+        GameObject* rim = GameObject::Create(name, tire->transform());
+        rim->transform()->SetLocalPosition(Vector3(0, 0, -1));
+        rim->AddComponent<MeshCollider>()->sharedMesh = PrimitiveMeshes::Cube();
+        scene.ResumeLifecycle();
+        scene.ActivateHierarchy(mount);
+        Tap();
+        EXPECT_EQ(TweenManager::IsTweening(mount->transform()), std::string(name) == "Metal");
+        ASSERT_EQ(gun->vibrations.size(), 1u);
+        EXPECT_FALSE(gun->vibrations[0]);  // the rim is no part: the hit does not count
+        Object::DestroyImmediate(gun->gameObject());
+        Object::DestroyImmediate(mount);
+        TweenManager::Clear();
     }
 }
 

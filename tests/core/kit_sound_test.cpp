@@ -291,25 +291,25 @@ TEST_F(KitSoundTest, MusicAskedForWhileOffStartsWhenSwitchedOn) {
 
 TEST_F(KitSoundTest, VibrationPresetsReachTheHapticsInTheirOrder) {
     LoadKit();
-    using Preset = void (VibrationManager::*)(float, const std::string&);
+    using Preset = void (*)(VibrationManager&);
     struct Case {
         Preset preset;
         HapticType type;
         int value;
     } cases[] = {
-        {&VibrationManager::Selection, HapticType::Selection, 0},
-        {&VibrationManager::Success, HapticType::Success, 1},
-        {&VibrationManager::Warning, HapticType::Warning, 2},
-        {&VibrationManager::Failure, HapticType::Failure, 3},
-        {&VibrationManager::LightImpact, HapticType::LightImpact, 4},
-        {&VibrationManager::MediumImpact, HapticType::MediumImpact, 5},
-        {&VibrationManager::HeavyImpact, HapticType::HeavyImpact, 6},
-        {&VibrationManager::RigidImpact, HapticType::RigidImpact, 7},
-        {&VibrationManager::SoftImpact, HapticType::SoftImpact, 8},
+        {[](VibrationManager& v) { v.Selection(0.03f, "k"); }, HapticType::Selection, 0},
+        {[](VibrationManager& v) { v.Success(0.03f, "k"); }, HapticType::Success, 1},
+        {[](VibrationManager& v) { v.Warning(0.03f, "k"); }, HapticType::Warning, 2},
+        {[](VibrationManager& v) { v.Failure(0.03f, "k"); }, HapticType::Failure, 3},
+        {[](VibrationManager& v) { v.LightImpact(0.03f, "k"); }, HapticType::LightImpact, 4},
+        {[](VibrationManager& v) { v.MediumImpact(0.03f, "k"); }, HapticType::MediumImpact, 5},
+        {[](VibrationManager& v) { v.HeavyImpact(0.03f, "k"); }, HapticType::HeavyImpact, 6},
+        {[](VibrationManager& v) { v.RigidImpact(0.03f, "k"); }, HapticType::RigidImpact, 7},
+        {[](VibrationManager& v) { v.SoftImpact(0.03f, "k"); }, HapticType::SoftImpact, 8},
     };
     for (const Case& c : cases) {
         Haptics::ClearHistory();
-        (vibration->*c.preset)(0.03f, "k");
+        c.preset(*vibration);
         std::vector<HapticType> played = Played();
         ASSERT_EQ(played.size(), 1u) << c.value;
         EXPECT_EQ(played[0], c.type);
@@ -363,27 +363,30 @@ TEST_F(KitSoundTest, SettingsAreStoredUnderTheirVersionedKeys) {
     LoadKit();
     struct Case {
         const char* key;
-        bool (QXDataManager::*get)() const;
-        void (QXDataManager::*toggle)();
+        bool (*get)(const QXDataManager&);
+        void (*toggle)(QXDataManager&);
     } cases[] = {
-        {"VIBRATION1", &QXDataManager::GetVibration, &QXDataManager::ToggleVibration},
-        {"SOUNDEFFECT1", &QXDataManager::GetSoundEffect, &QXDataManager::ToggleSoundEffect},
-        {"SOUNDMUSIC1", &QXDataManager::GetSoundMusic, &QXDataManager::ToggleSoundMusic},
+        {"VIBRATION1", [](const QXDataManager& d) { return d.GetVibration(); },
+         [](QXDataManager& d) { d.ToggleVibration(); }},
+        {"SOUNDEFFECT1", [](const QXDataManager& d) { return d.GetSoundEffect(); },
+         [](QXDataManager& d) { d.ToggleSoundEffect(); }},
+        {"SOUNDMUSIC1", [](const QXDataManager& d) { return d.GetSoundMusic(); },
+         [](QXDataManager& d) { d.ToggleSoundMusic(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         EXPECT_FALSE(PlayerPrefs::HasKey(c.key));
-        EXPECT_TRUE((data->*c.get)()) << "on by default";
-        (data->*c.toggle)();
+        EXPECT_TRUE(c.get(*data)) << "on by default";
+        c.toggle(*data);
         EXPECT_EQ(PlayerPrefs::GetInt(c.key, -1), 0);
-        EXPECT_FALSE((data->*c.get)());
-        (data->*c.toggle)();
+        EXPECT_FALSE(c.get(*data));
+        c.toggle(*data);
         EXPECT_EQ(PlayerPrefs::GetInt(c.key, -1), 1);
         // What an earlier run stored is what the player gets; only 1 means on.
         PlayerPrefs::SetInt(c.key, 0);
-        EXPECT_FALSE((data->*c.get)());
+        EXPECT_FALSE(c.get(*data));
         PlayerPrefs::SetInt(c.key, 2);
-        EXPECT_FALSE((data->*c.get)());
+        EXPECT_FALSE(c.get(*data));
         PlayerPrefs::SetInt(c.key, 1);
     }
 }

@@ -231,6 +231,7 @@ TEST_F(MeshkitTest, PartSetUpLeavesOnePaintableAndOneClonerAndTexturePerSlot) {
     ASSERT_NE(paint->mainTexture, nullptr);
 
     part->AddComponent<Tavrin::PaintableCar>();
+    part->AddComponent<Tavrin::PaintableCar>();  // set up twice over: still one of each
     // Gone at once, and what they changed undone.
     EXPECT_TRUE(part->GetComponents<Paintable>().empty());
     EXPECT_TRUE(part->GetComponents<MaterialCloner>().empty());

@@ -21,25 +21,6 @@ float SmoothStep(float t) {
 
 uint8_t ToByte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
-// Bilinear read of the brush picture at (s, t) in 0..1, clamped at its edges; rgba in 0..1.
-void SampleBrush(const Texture& brush, float s, float t, float out[4]) {
-    const int w = brush.width(), h = brush.height();
-    const std::vector<uint8_t>& p = brush.pixels();
-    float x = s * static_cast<float>(w) - 0.5f, y = t * static_cast<float>(h) - 0.5f;
-    float fx = std::floor(x), fy = std::floor(y);
-    float ax = x - fx, ay = y - fy;
-    int x0 = std::clamp(static_cast<int>(fx), 0, w - 1), x1 = std::clamp(static_cast<int>(fx) + 1, 0, w - 1);
-    int y0 = std::clamp(static_cast<int>(fy), 0, h - 1), y1 = std::clamp(static_cast<int>(fy) + 1, 0, h - 1);
-    auto at = [&](int px, int py, int c) {
-        return static_cast<float>(p[(static_cast<size_t>(py) * static_cast<size_t>(w) + static_cast<size_t>(px)) * 4 + c]);
-    };
-    for (int c = 0; c < 4; ++c) {
-        float bottom = at(x0, y0, c) + (at(x1, y0, c) - at(x0, y0, c)) * ax;
-        float top = at(x0, y1, c) + (at(x1, y1, c) - at(x0, y1, c)) * ax;
-        out[c] = (bottom + (top - bottom) * ay) / 255.0f;
-    }
-}
-
 }  // namespace
 
 void PaintBrush::ReflectStruct(StructBuilder<PaintBrush>& b) {
@@ -105,36 +86,73 @@ bool PaintBrush::StampPixels(Texture& target, int x0, int x1, int y0, int y1, fl
                                                                    static_cast<size_t>(texture->height()) * 4
                                ? texture.get()
                                : nullptr;
+    // Where each column and row falls on the brush, worked out once: the per-pixel work is then a
+    // few reads and an integer blend.
+    struct Step {
+        int target;      // column or row in the texture
+        float along;     // 0..1 across the brush
+        int brush0, brush1;  // neighbouring brush texels (textured brushes)
+        float weight;    // share of brush1
+    };
+    auto steps = [&](int from, int to, float start, float span, int size, int brushSize) {
+        std::vector<Step> out;
+        out.reserve(static_cast<size_t>(std::max(0, to - from + 1)));
+        for (int i = from; i <= to; ++i) {
+            const float along = (static_cast<float>(i) + 0.5f - start) / span;
+            if (along <= 0.0f || along >= 1.0f) continue;
+            Step st{wrap ? ((i % size) + size) % size : i, along, 0, 0, 0.0f};
+            if (brushSize > 0) {
+                const float b = along * static_cast<float>(brushSize) - 0.5f, fb = std::floor(b);
+                st.brush0 = std::clamp(static_cast<int>(fb), 0, brushSize - 1);
+                st.brush1 = std::clamp(static_cast<int>(fb) + 1, 0, brushSize - 1);
+                st.weight = b - fb;
+            }
+            out.push_back(st);
+        }
+        return out;
+    };
+    const std::vector<Step> cols = steps(x0, x1, left, spanX, w, shape ? shape->width() : 0);
+    const std::vector<Step> rows = steps(y0, y1, bottom, spanY, h, shape ? shape->height() : 0);
+    const float tint[3] = {color.r, color.g, color.b};
+    const int colourBytes[3] = {ToByte(color.r), ToByte(color.g), ToByte(color.b)};
+    const size_t brushWidth = shape ? static_cast<size_t>(shape->width()) : 0;
+    const uint8_t* brush = shape ? shape->pixels().data() : nullptr;
+    const float inner = 1.0f - SOFT_RIM;
+
     bool changed = false;
-    for (int y = y0; y <= y1; ++y) {
-        const int row = wrap ? ((y % h) + h) % h : y;
-        const float t = (static_cast<float>(y) + 0.5f - bottom) / spanY;
-        if (t <= 0.0f || t >= 1.0f) continue;
-        for (int x = x0; x <= x1; ++x) {
-            const float s = (static_cast<float>(x) + 0.5f - left) / spanX;
-            if (s <= 0.0f || s >= 1.0f) continue;
-            float src[3] = {color.r, color.g, color.b};
+    for (const Step& row : rows) {
+        uint8_t* line = &pixels[static_cast<size_t>(row.target) * static_cast<size_t>(w) * 4];
+        const float dy = 2.0f * row.along - 1.0f;
+        const uint8_t* brushRow0 = brush ? brush + static_cast<size_t>(row.brush0) * brushWidth * 4 : nullptr;
+        const uint8_t* brushRow1 = brush ? brush + static_cast<size_t>(row.brush1) * brushWidth * 4 : nullptr;
+        for (const Step& col : cols) {
             float coverage = color.a;
-            if (shape) {
+            int src[3] = {colourBytes[0], colourBytes[1], colourBytes[2]};
+            if (brush) {
+                const uint8_t* a = brushRow0 + static_cast<size_t>(col.brush0) * 4;
+                const uint8_t* b = brushRow0 + static_cast<size_t>(col.brush1) * 4;
+                const uint8_t* c = brushRow1 + static_cast<size_t>(col.brush0) * 4;
+                const uint8_t* d = brushRow1 + static_cast<size_t>(col.brush1) * 4;
                 float sample[4];
-                SampleBrush(*shape, s, t, sample);
-                for (int c = 0; c < 3; ++c) src[c] *= sample[c];
+                for (int k = 0; k < 4; ++k) {
+                    const float lower = static_cast<float>(a[k]) + (static_cast<float>(b[k]) - static_cast<float>(a[k])) * col.weight;
+                    const float upper = static_cast<float>(c[k]) + (static_cast<float>(d[k]) - static_cast<float>(c[k])) * col.weight;
+                    sample[k] = (lower + (upper - lower) * row.weight) * (1.0f / 255.0f);
+                }
                 coverage *= sample[3];
+                if (coverage < MIN_COVERAGE) continue;
+                for (int k = 0; k < 3; ++k) src[k] = ToByte(tint[k] * sample[k]);
             } else {
-                const float dx = 2.0f * s - 1.0f, dy = 2.0f * t - 1.0f;
-                const float d = std::sqrt(dx * dx + dy * dy);
-                if (d >= 1.0f) continue;
-                coverage *= SmoothStep((1.0f - d) / SOFT_RIM);
+                const float dx = 2.0f * col.along - 1.0f;
+                const float d2 = dx * dx + dy * dy;
+                if (d2 >= 1.0f) continue;
+                if (d2 > inner * inner) coverage *= SmoothStep((1.0f - std::sqrt(d2)) / SOFT_RIM);
+                if (coverage < MIN_COVERAGE) continue;
             }
-            if (coverage < MIN_COVERAGE) continue;
-            const int col = wrap ? ((x % w) + w) % w : x;
-            uint8_t* p = &pixels[(static_cast<size_t>(row) * static_cast<size_t>(w) + static_cast<size_t>(col)) * 4];
-            for (int c = 0; c < 3; ++c) {
-                const float dst = static_cast<float>(p[c]) / 255.0f;
-                p[c] = ToByte(dst + (src[c] - dst) * coverage);
-            }
-            const float dstA = static_cast<float>(p[3]) / 255.0f;
-            p[3] = ToByte(dstA + (1.0f - dstA) * coverage);
+            const int a = static_cast<int>(std::min(coverage, 1.0f) * 256.0f + 0.5f);
+            uint8_t* p = line + static_cast<size_t>(col.target) * 4;
+            for (int k = 0; k < 3; ++k) p[k] = static_cast<uint8_t>((p[k] * (256 - a) + src[k] * a + 128) >> 8);
+            p[3] = static_cast<uint8_t>((p[3] * (256 - a) + 255 * a + 128) >> 8);
             changed = true;
         }
     }

@@ -39,9 +39,16 @@ void Paintable::Activate() {
 PaintableTexture* Paintable::GetPaintTexture(int slot) const {
     GameObject* go = gameObject();
     if (!go) return nullptr;
-    for (PaintableTexture* texture : go->GetComponents<PaintableTexture>())
-        if (texture->slot == slot && texture->texture()) return texture;
-    return nullptr;
+    // With two for one slot, the one the slot's material shows wins: marks must land where they are seen.
+    MeshRenderer* renderer = GetComponent<MeshRenderer>();
+    Material* shown = renderer ? renderer->GetMaterial(slot) : nullptr;
+    PaintableTexture* first = nullptr;
+    for (PaintableTexture* texture : go->GetComponents<PaintableTexture>()) {
+        if (texture->slot != slot || !texture->texture()) continue;
+        if (shown && texture->material() == shown && shown->mainTexture.get() == texture->texture()) return texture;
+        if (!first) first = texture;
+    }
+    return first;
 }
 
 bool Paintable::Paint(const PaintBrush& brush, const Vector2& uv, int slot, const Vector2& extent) {
@@ -84,7 +91,8 @@ Vector2 Paintable::MarkExtent(const RaycastHit& hit, float size) {
     if (!(size > 0.0f) || !std::isfinite(size)) return Vector2::zero();
     auto finish = [](float eu, float ev) {
         if (std::max(eu, ev) > MAX_MARK_STRETCH * std::min(eu, ev)) eu = ev = std::min(eu, ev);
-        return Vector2(std::min(eu, MAX_MARK_EXTENT), std::min(ev, MAX_MARK_EXTENT));
+        const float largest = std::max(eu, ev);
+        return largest > MAX_MARK_EXTENT ? Vector2(eu, ev) * (MAX_MARK_EXTENT / largest) : Vector2(eu, ev);
     };
     if (!hit.collider) return finish(size, size);
     const ColliderShape& shape = hit.collider->shape();

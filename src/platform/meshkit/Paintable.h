@@ -25,9 +25,10 @@ class Paintable : public Behaviour {
 public:
     static void Reflect(TypeBuilder<Paintable>& t);
 
-    // Largest share of the texture a mark may cover on either axis: a hit on a face whose texture
-    // space is tiny in metres (a thin edge) must not flood the whole picture.
-    static constexpr float MAX_MARK_EXTENT = 0.5f;
+    // Largest share of the texture a mark may cover on either axis; a larger one is scaled down,
+    // keeping its shape. A hit on a face that is small in metres but large in texture space (a thin
+    // edge) must not flood the whole picture.
+    static constexpr float MAX_MARK_EXTENT = 0.25f;
     // Beyond this ratio between a mark's texture-space width and height the face is a strip squeezed
     // into the texture; the mark then takes the smaller size both ways.
     static constexpr float MAX_MARK_STRETCH = 8.0f;
@@ -42,7 +43,7 @@ public:
     void Activate();
     bool activated() const { return _activated; }
 
-    // The set-up paint texture of a material slot, or null.
+    // The set-up paint texture of a material slot (the one its material shows), or null.
     PaintableTexture* GetPaintTexture(int slot) const;
 
     // Stamps `brush` where `hit` struck this object (its collider must sit on this object). True
