@@ -192,7 +192,9 @@ platform::GameObject* IWeapon::CreateLaser(platform::Transform* shootPoint) {
     platform::GameObject* laser = platform::Object::Instantiate(laserTemplate, shootPoint->parent());
     if (!laser) return nullptr;
     laser->transform()->SetPosition(shootPoint->position());
-    laser->transform()->SetLocalEulerAngles(platform::Vector3(100.0f, 0.0f, 0.0f));
+    // The beam runs along the sight's local up axis; turned a quarter about x from the muzzle's
+    // own turn, it lies exactly along the shot.
+    laser->transform()->SetLocalRotation(shootPoint->localRotation() * platform::Quaternion::Euler(90.0f, 0.0f, 0.0f));
     return laser;
 }
 

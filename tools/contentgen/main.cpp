@@ -11,6 +11,7 @@
 #include "Brushes.h"
 #include "Cars.h"
 #include "Pictures.h"
+#include "SceneryMeshes.h"
 #include "Sounds.h"
 #include "WeaponIcons.h"
 
@@ -31,7 +32,7 @@ int main(int argc, char** argv) {
     bool ok = templates ? contentgen::GenerateCarTemplates(dir, error)
                         : contentgen::GenerateCarMeshes(dir, error) && GenerateWeaponIcons(dir, error) &&
                               contentgen::GenerateSounds(dir, error) && contentgen::GeneratePictures(dir, error) &&
-                              contentgen::GenerateBrushes(dir, error);
+                              contentgen::GenerateBrushes(dir, error) && contentgen::GenerateSceneryMeshes(dir, error);
     if (!ok) {
         std::fprintf(stderr, "contentgen: %s\n", error.c_str());
         return 1;

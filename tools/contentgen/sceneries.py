@@ -26,7 +26,7 @@ def material(name, color, **extra):
 
 def mesh(name, shape, mat, pos, scale, rot=None, children=None, shadows=True, tag=None, layer=None, collider=None):
     o = {"name": name, "position": [round(v, 3) for v in pos], "scale": [round(v, 3) for v in scale],
-         "components": [{"type": "MeshFilter", "mesh": "Builtin/" + shape},
+         "components": [{"type": "MeshFilter", "mesh": shape if "/" in shape else "Builtin/" + shape},
                         {"type": "MeshRenderer", "materials": [mat], "castShadows": shadows}]}
     if collider:
         o["components"].append(collider)
@@ -52,9 +52,11 @@ GROUND_COLLIDER = {"type": "BoxCollider", "center": [0, -0.5, 0], "size": [10, 1
 
 
 def platform(top, rim):
-    return mesh("platform", "Cylinder", top, [0, -0.15, CAR_Z], [7, 0.3, 7], collider={"type": "MeshCollider", "convex": True}, children=[
-        mesh("Rim", "Cylinder", rim, [0, -0.05, 0], [1.03, 0.8, 1.03]),
-        mesh("Stripe", "Cylinder", rim, [0, 0.52, 0], [0.12, 0.05, 0.12], shadows=False)])
+    # Unit scale on the platform itself: debris parented under it turns with it unstretched.
+    return mesh("platform", "Background/Meshes/Platform", top, [0, -0.15, CAR_Z], [1, 1, 1],
+                collider={"type": "MeshCollider"}, children=[
+        mesh("Rim", "Cylinder", rim, [0, -0.015, 0], [7.21, 0.24, 7.21]),
+        mesh("Stripe", "Cylinder", rim, [0, 0.156, 0], [0.84, 0.015, 0.84], shadows=False)])
 
 
 def characters(count=14, radius=6.4):

@@ -502,7 +502,7 @@ def write_thrown_templates():
 
 # The weapons ---------------------------------------------------------------------------------
 
-GUN_ZOOM, TOUCH_ZOOM, THROW_ZOOM = -6.5, -5.5, -6.0
+GUN_ZOOM, TOUCH_ZOOM, THROW_ZOOM = -8.0, -7.0, -7.5
 GLASSES = (FRONT_GLASS, BACK_GLASS, SIDE_GLASS, SMALL_GLASS)
 
 

@@ -1,5 +1,8 @@
 #include "platform/physics/Collider.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/debug/Log.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
@@ -45,9 +48,12 @@ bool Collider::RefreshShape(bool forceConvex) const {
     bool scaleChanged = false;
     if (t->poseVersion() != _scaleVersion) {
         _scaleVersion = t->poseVersion();
+        // The world scale read back from a turning hierarchy carries rounding noise; a shape is
+        // rebuilt (and its contacts dropped) only for a real change of scale.
         Vector3 s = t->lossyScale();
-        scaleChanged = s.x != _scale.x || s.y != _scale.y || s.z != _scale.z;
-        _scale = s;
+        auto differs = [](float a, float b) { return std::fabs(a - b) > 1e-4f * std::max({1.0f, std::fabs(a), std::fabs(b)}); };
+        scaleChanged = !_built || differs(s.x, _scale.x) || differs(s.y, _scale.y) || differs(s.z, _scale.z);
+        if (scaleChanged) _scale = s;
     }
     if (_built && !scaleChanged && forceConvex == _forceConvex && request == _request) return false;
     _request = std::move(request);
