@@ -7,6 +7,10 @@
 
 #include "core/BackGround.h"
 #include "core/Cam.h"
+#include "core/CameraArrow.h"
+#include "core/StopSleep.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/ui/Button.h"
 #include "core/DataManager.h"
 #include "core/Game.h"
 #include "core/Layers.h"
@@ -20,6 +24,7 @@
 #include "destruction/DestructiblePartData.h"
 #include "platform/debug/Log.h"
 #include "platform/math/Random.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/Physics.h"
 #include "platform/prefs/PlayerPrefs.h"
@@ -333,6 +338,46 @@ TEST_F(DestructibleCarTest, ThePlatformTurnsAtTheCarsSpeedAndIsSteeredWhileFirin
     start = yaw();
     Seconds(1.0f);
     EXPECT_NEAR(Mathf::DeltaAngle(start, yaw()), 22.5f, 0.05f);
+}
+
+TEST_F(DestructibleCarTest, TheArrowsTurnThePlatformEitherWayAndPauseIt) {
+    Weapon("0", 0, {T::All});
+    MakeCar(600);
+    GameObject* ui = GameObject::Create("Arrows");
+    auto* arrows = ui->AddComponent<CameraArrow>();
+    arrows->btLeftArrow = GameObject::Create("Left", ui->transform())->AddComponent<Button>();
+    arrows->btRightArrow = GameObject::Create("Right", ui->transform())->AddComponent<Button>();
+    arrows->btPausePlay = GameObject::Create("Pause", ui->transform())->AddComponent<Button>();
+    loop.Frame(1.0f / 30.0f);  // the buttons are bound before the first frame
+
+    arrows->btRightArrow->Click();
+    EXPECT_FLOAT_EQ(car->CAR_ROTATION_SPEED, -22.5f) << "before any pause the arrows keep the speed";
+    arrows->btLeftArrow->Click();
+    arrows->btPausePlay->Click();
+    EXPECT_FLOAT_EQ(car->CAR_ROTATION_SPEED, 0.0f);
+    EXPECT_FALSE(arrows->play);
+    EXPECT_TRUE(arrows->btLeftArrow->interactable && arrows->btRightArrow->interactable);
+    // An arrow pressed while paused resumes turning, in the arrow's direction.
+    arrows->btRightArrow->Click();
+    EXPECT_FLOAT_EQ(car->CAR_ROTATION_SPEED, -22.5f);
+    EXPECT_TRUE(arrows->play);
+    EXPECT_FALSE(arrows->btRightArrow->interactable);
+    EXPECT_TRUE(arrows->btLeftArrow->interactable);
+    arrows->btLeftArrow->Click();
+    EXPECT_FLOAT_EQ(car->CAR_ROTATION_SPEED, 22.5f);
+    arrows->btPausePlay->Click();
+    arrows->btPausePlay->Click();
+    EXPECT_FLOAT_EQ(car->CAR_ROTATION_SPEED, 22.5f) << "play again at the saved speed";
+}
+
+TEST_F(DestructibleCarTest, StopSleepKeepsItsBodyAwake) {
+    GameObject* o = GameObject::Create("Crate");
+    o->AddComponent<BoxCollider>();
+    auto* body = o->AddComponent<Rigidbody>();
+    o->AddComponent<StopSleep>();
+    body->Sleep();
+    loop.Frame(1.0f / 30.0f);
+    EXPECT_FALSE(body->IsSleeping());
 }
 
 }  // namespace Tavrin
