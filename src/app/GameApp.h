@@ -20,7 +20,6 @@ class Bot;
 
 class GameApp {
 public:
-    static constexpr const char* MAIN_SCENE = "Scenes/Main";
 
     explicit GameApp(Options options);
     ~GameApp();
