@@ -20,7 +20,7 @@ public:
     static constexpr int HIGHLIGHT_LAYER = 11;
     static constexpr int MAX_LIGHTS_PER_OBJECT = 8;
     static constexpr int MAX_DIRECTIONAL_LIGHTS = 4;
-    static constexpr int SHADOW_MAP_SIZE = 2048;
+    static constexpr int SHADOW_MAP_SIZE = 1024;
     static constexpr float MAX_OUTLINE_WIDTH = 16.0f;
 
     Renderer();
