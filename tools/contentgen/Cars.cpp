@@ -354,9 +354,10 @@ private:
     std::string Paint() const { return kMatRoot + "Paint_" + _s.paint; }
     static std::string Mat(const char* name) { return kMatRoot + name; }
 
-    // Adds an object showing `mesh`, centred on the mesh's bounds.
+    // Adds an object showing `mesh`, centred on the mesh's bounds, its charts packed in texture space.
     size_t AddMesh(size_t parent, const std::string& name, MeshData mesh, const std::vector<std::string>& materials,
                    int partType = -1, bool slicer = false) {
+        PackCharts(mesh);
         V3 lo, hi;
         mesh.Bounds(lo, hi);
         V3 centre = (lo + hi) * 0.5f;
@@ -399,12 +400,7 @@ void CarBuilder::BuildBodyMain(size_t body) {
     const float s = _s.sillY;
     // Front and rear faces of the body behind the bumpers.
     float rearTop = _s.rear == Rear::Deck ? _s.beltY : _tailLowY;
-    auto addUpright = [&](float z, float y0, float y1, float dir, float halfW) {
-        MeshData part = UprightPanel(z, y0, y1, dir, halfW, 10);
-        uint32_t base = static_cast<uint32_t>(m.vertices.size());
-        m.vertices.insert(m.vertices.end(), part.vertices.begin(), part.vertices.end());
-        for (uint32_t i : part.subMeshes[0]) m.Sub(0).push_back(base + i);
-    };
+    auto addUpright = [&](float z, float y0, float y1, float dir, float halfW) { m.Append(UprightPanel(z, y0, y1, dir, halfW, 10)); };
     addUpright(_zNose, s - 0.04f, _s.noseY, 1, HalfW(_zNose));
     addUpright(_zTail, s - 0.04f, rearTop, -1, HalfW(_zTail));
     if (_s.rear == Rear::Bed) addUpright(_zCab - 0.02f, s + 0.1f, _s.beltY, -1, _hw - 0.02f);
@@ -442,7 +438,8 @@ void CarBuilder::BuildBodyMain(size_t body) {
         }
     }
     float floorHalfX = _wheelX - _s.wheelW * 0.5f - 0.06f;
-    Box(m, 1, V3(0, s - 0.05f, (_zNose + _zTail) * 0.5f), V3(floorHalfX, 0.02f, (_zNose - _zTail) * 0.5f - 0.03f));
+    // The floor is hardly ever seen: little of the texture.
+    Box(m, 1, V3(0, s - 0.05f, (_zNose + _zTail) * 0.5f), V3(floorHalfX, 0.02f, (_zNose - _zTail) * 0.5f - 0.03f), 0.4f);
     Box(m, 1, V3(0, (_bumperTop + _s.noseY - 0.12f) * 0.5f, _zNose + 0.02f),
         V3(HalfW(_zNose) * 0.42f, std::max(0.03f, (_s.noseY - 0.12f - _bumperTop) * 0.5f), 0.02f));
     if (_s.rear == Rear::Bed) Box(m, 1, V3(0, s + 0.1f, (_zCab + _zTail) * 0.5f), V3(_hw - 0.05f, 0.02f, (_zCab - _zTail) * 0.5f));
@@ -638,6 +635,8 @@ void CarBuilder::BuildWheels(size_t root) {
                    at(x1, r0, a - da0), at(x1, r0, a + da0), at(x1, r1, a + da1), at(x1, r1, a - da1)};
         Block(rim, 0, c);
     }
+    PackCharts(tire);
+    PackCharts(rim);
     tire.name = "Tire";
     rim.name = "Rim";
     std::string folder = kMeshRoot + "Car" + std::to_string(_index) + "/";
