@@ -4,6 +4,7 @@
 #include "core/Map.h"
 #include "core/Player.h"
 #include "core/ResourcesManager.h"
+#include "destruction/DeflatedTire.h"
 #include "destruction/DestroyedPart.h"
 #include "destruction/DestructibleCar.h"
 #include "destruction/DestructiblePartData.h"
@@ -14,6 +15,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/Reflect.h"
+#include "platform/tween/TweenManager.h"
 #include "platform/tween/Tweens.h"
 #include "weapons/IWeapon.h"
 
@@ -30,15 +32,18 @@ void DestructibleWheel::Awake() {
     DestructibleElement::Awake();
     Init();
     ResourcesManager* catalogue = resourcesManager();
-    if (GameObject* smokeTemplate = catalogue ? catalogue->wheelsSmoke.get() : nullptr) {
-        GameObject* smoke = Object::Instantiate(smokeTemplate, transform());
-        if (smoke) {
-            smoke->transform()->SetLocalPosition(Vector3(0.12f, -0.8f * metalHeight, 0.0f));
-            smoke->transform()->SetEulerAngles(Vector3(-40.0f, 0.0f, 0.0f));
-            smoke->SetActive(false);
-            _smoke = smoke;
-        }
+    GameObject* smokeTemplate = catalogue ? catalogue->wheelsSmoke.get() : nullptr;
+    if (!smokeTemplate) {
+        if (catalogue) ReportMissing(catalogue->gameObject(), "wheelsSmoke");
+        return;
     }
+    // Just outside the rim's face, below the axle, blowing up and forwards; lit when the tyre goes flat.
+    GameObject* smoke = Object::Instantiate(smokeTemplate, transform());
+    if (!smoke) return;
+    smoke->transform()->SetLocalPosition(Vector3(0.12f, -0.8f * metalHeight, 0.0f));
+    smoke->transform()->SetEulerAngles(Vector3(-40.0f, 0.0f, 0.0f));
+    smoke->SetActive(false);
+    _smoke = smoke;
 }
 
 void DestructibleWheel::Init() {
@@ -64,10 +69,15 @@ int DestructibleWheel::ImpactPoint(int, const Vector3&, const Vector3&, bool) {
         Drop();
     } else if (_state == States::Normal) {
         SetState(WeaponDeflateTire() ? States::Deflate : States::Explode);
-        if (Mosskit::QXManager* kit = Mosskit::QXManager::instance.get())
-            if (kit->soundManager) kit->soundManager->PlayEffect("TireBlow", 1.0f, "", 0.03f);
+        PlayTireBlow();
     }
     return taken;
+}
+
+void DestructibleWheel::PlayTireBlow() {
+    Mosskit::QXManager* kit = Mosskit::QXManager::instance.get();
+    if (Mosskit::SoundManager* sound = kit ? kit->soundManager.get() : nullptr)
+        sound->PlayEffect("TireBlow", 1.0f, "", TIRE_BLOW_INTERVAL);
 }
 
 bool DestructibleWheel::WeaponDeflateTire() const {
@@ -91,11 +101,14 @@ void DestructibleWheel::SetState(States value) {
                     ResourcesManager* catalogue = wheel->resourcesManager();
                     if (GameObject* fx = catalogue ? catalogue->wheelsExplosion.get() : nullptr)
                         Object::Instantiate(fx, wheel->transform());
+                    else if (catalogue)
+                        ReportMissing(catalogue->gameObject(), "wheelsExplosion");
                 });
             Trace::Event("tyre", {{"part", gameObject()->name}, {"state", "burst"}});
         } else if (value == States::Deflate) {
-            // The tyre's flattening pass joins with the tyre work; the smoke already shows it.
-            if (_smoke) _smoke->SetActive(true);
+            DeflatedTire* tire = gameObject()->AddComponent<DeflatedTire>();
+            tire->SetDeflateValue(deflatedTire);
+            if (GameObject* smoke = _smoke.get()) smoke->SetActive(true);
             Trace::Event("tyre", {{"part", gameObject()->name}, {"state", "flat"}});
         }
     }
@@ -112,6 +125,9 @@ void DestructibleWheel::Drop() {
     Transform* mount = transform()->parent();
     if (mount) {
         GameObject* mountObject = mount->gameObject();
+        // The hit has just started the mount's shake: end it where it started, or it would drag the
+        // loose wheel back to its old place in the new parent's space.
+        TweenManager::Kill(mountObject, true);
         Rigidbody* body = mountObject->GetComponent<Rigidbody>();
         if (!body) body = mountObject->AddComponent<Rigidbody>();
         if (Game* controller = game())

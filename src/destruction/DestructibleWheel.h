@@ -22,6 +22,8 @@ public:
     static constexpr float BURST_SCALE = 1.2f;
     static constexpr float BURST_DURATION = 0.4f;
     static constexpr float DROP_SOLID_DELAY = 0.3f;
+    // Minimum seconds between two tyre-blow sounds.
+    static constexpr float TIRE_BLOW_INTERVAL = 0.03f;
 
     static void Reflect(platform::TypeBuilder<DestructibleWheel>& t);
 
@@ -46,6 +48,12 @@ public:
     bool WeaponDeflateTire() const;
     // Knocks the wheel (its mount) off the car.
     void Drop();
+    // The flat tyre's smoke, made with the wheel and lit when it goes flat.
+    platform::GameObject* smoke() const { return _smoke.get(); }
+
+protected:
+    // The sound of a tyre giving way.
+    virtual void PlayTireBlow();
 
 private:
     platform::Ref<platform::GameObject> _tire;
