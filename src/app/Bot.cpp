@@ -43,6 +43,12 @@ bool AimsByDrag(const IWeapon& weapon) {
            dynamic_cast<const Canon*>(&weapon);
 }
 
+bool MeantFor(const IWeapon& weapon, DestructiblePartData::Type type) {
+    using T = DestructiblePartData::Type;
+    if (!weapon.highLightAPart) return false;
+    return type == weapon.highLightTarget || (weapon.highLightTarget == T::Glass && DestructiblePartData::IsAGlass(type));
+}
+
 Transform* MuzzleOf(IWeapon& weapon) {
     if (Transform* shoot = weapon.transform()->FindDeepChild("ShootPoint")) return shoot;
     return weapon.transform();
@@ -123,8 +129,11 @@ bool Bot::ChooseTarget(IWeapon& weapon, Transform& muzzle) {
         if (!CanStillDamage(*element, weapon) || !car->CheckIfPartIsDestructibleSoFar(element)) continue;
         float yaw = 0, pitch = 0;
         Angles(aimSpace, element->GetCenter() - muzzle.position(), yaw, pitch);
-        // Closest to the current aim first: the finger travels least.
-        candidates.push_back({element, std::fabs(Mathf::DeltaAngle(yawNow, yaw)) + std::fabs(pitch - pitchNow)});
+        // The parts the weapon is meant for (its outline) first, as a player goes for what lights
+        // up; among those, the closest to the current aim: the finger travels least.
+        float cost = std::fabs(Mathf::DeltaAngle(yawNow, yaw)) + std::fabs(pitch - pitchNow);
+        if (MeantFor(weapon, element->GetElementType())) cost -= 1000.0f;
+        candidates.push_back({element, cost});
     }
     std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) { return a.cost < b.cost; });
 

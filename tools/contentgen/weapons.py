@@ -324,11 +324,15 @@ def glassbreaker_model():
 
 
 def screwdriver_model():
-    # The tip at the origin, pointing +Z; the handle behind it.
-    return [tube("Shaft", "Chrome", [0, 0, -0.08], 0.012, 0.16),
-            tube("Tip", "Steel", [0, 0, 0.0], 0.008, 0.02),
-            tube("Handle", "Yellow", [0, 0, -0.21], 0.04, 0.11),
-            tube("Band", "Orange", [0, 0, -0.17], 0.042, 0.02)]
+    # Standing along +Y, the blade's tip at y = 0.26: a jab turns the copy so that +Y runs into the
+    # surface and ends 0.2 short of the touched point, so the blade sinks in by a few centimetres.
+    # Large enough to read from the touch weapons' viewing distance.
+    up = (0, 0, 0)
+    return [box("Tip", "Steel", [0, 0.245, 0], [0.016, 0.03, 0.005]),
+            tube("Shaft", "Chrome", [0, 0.145, 0], 0.014, 0.19, rot=up),
+            tube("Ferrule", "Orange", [0, 0.045, 0], 0.05, 0.02, rot=up),
+            tube("Handle", "Yellow", [0, -0.025, 0], 0.055, 0.13, rot=up),
+            ball("Cap", "Orange", [0, -0.09, 0], 0.055)]
 
 
 def katana_model():
@@ -463,12 +467,18 @@ def melee(name, rec, model, strength=1.0, height=0.3, y=0.2, kind="MeleWeapons")
     return root(name, c, [group("Weapon", children=[group(name, children=model)])])
 
 
-def deflate(name, rec, model_name, model):
-    c = {"type": "DeflateTireWeapon", **rec, "weaponStrengthAnimation": 0.6, "isStayOnCar": True,
+# A stab leaves a small dark puncture where the blade went in.
+PUNCTURE = {"size": 0.035, "color": "#1C1917", "texture": "Weapons/Brushes/BulletHole"}
+
+
+def deflate(name, rec, model_name, model, strength=0.6, stay=True):
+    """The model is the first child of "Weapon" (hidden; each jab moves a copy of it), with a box
+    collider around it for the copies that bounce off; the painter marks where a jab sticks."""
+    c = {"type": "DeflateTireWeapon", **rec, "weaponStrengthAnimation": strength, "isStayOnCar": stay,
          "weaponSkin": "Weapon/" + model_name}
     skin = group(model_name, children=model, layer=WEAPON_LAYER,
-                 components=[{"type": "BoxCollider", "center": [0, 0, -0.12], "size": [0.05, 0.05, 0.26]}])
-    return root(name, c, [group("Weapon", children=[skin])])
+                 components=[{"type": "BoxCollider", "center": [0, 0.085, 0], "size": [0.055, 0.375, 0.055]}])
+    return root(name, c, [group("Weapon", children=[skin]), painter(PUNCTURE)])
 
 
 def thrown(name, rec, thrown_template, hand_model):
