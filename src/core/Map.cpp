@@ -9,6 +9,7 @@
 #include "crowd/Coin.h"
 #include "destruction/DestroyedPart.h"
 #include "destruction/DetachableObject.h"
+#include "destruction/WindowPatch.h"
 #include "destruction/DestructibleCar.h"
 #include "destruction/DestructiblePartData.h"
 #include "platform/math/Random.h"
@@ -154,6 +155,7 @@ void Map::DestroyCar() {
         if (g) {
             // What came off the car is cleared with it.
             for (GameObject* part : GetDestructibleDataPart()) Object::Destroy(part);
+            for (WindowPatch* piece : g->GetComponentsInChildren<WindowPatch>(true)) Object::Destroy(piece->gameObject());
             for (DestroyedPart* debris : g->GetComponentsInChildren<DestroyedPart>(false)) debris->DestroyMe();
             for (DetachableObject* stuck : g->GetComponentsInChildren<DetachableObject>(false)) Object::Destroy(stuck->gameObject());
             for (Projectile* projectile : g->GetComponentsInChildren<Projectile>(false)) Object::Destroy(projectile->gameObject());

@@ -13,6 +13,7 @@
 #include "destruction/DestructibleElement.h"
 #include "destruction/DestructibleGlass.h"
 #include "destruction/DestructibleMesh.h"
+#include "destruction/WindowPatch.h"
 #include "kit/AdsManager.h"
 #include "kit/QXManager.h"
 #include "platform/debug/Log.h"
@@ -213,6 +214,7 @@ bool DestructibleCar::HitCar(const RaycastHit& raycastHit, float weaponStrengthA
     DestructibleElement::CURRENT_WEAPON_STRENGTH = weaponStrengthAnimation;
     GameObject* struck = raycastHit.collider ? raycastHit.collider->gameObject() : nullptr;
     DestructibleElement* element = struck ? struck->GetComponent<DestructibleElement>() : nullptr;
+    WindowPatch* patch = struck ? struck->GetComponent<WindowPatch>() : nullptr;
 
     if (Cam* camera = cam()) {
         float strength = weapon ? weapon->camShake : Cam::SHAKE_STRENGHT;
@@ -220,7 +222,8 @@ bool DestructibleCar::HitCar(const RaycastHit& raycastHit, float weaponStrengthA
         if (holder && holder->isBoost) strength *= 2.0f;
         camera->CheckCam(strength, 1);
     }
-    // A window patch hands the hit to its pane once patches exist; the pane is found upwards.
+    // A piece of a cracked pane hands the hit to its pane.
+    if (patch) element = patch->GetComponentInParent<DestructibleElement>(true);
     if (!element || !weapon || !weapon->ValidTarget(element->GetElementType())) return false;
 
     Ref<DestructibleElement> hitElement = element;
@@ -228,7 +231,7 @@ bool DestructibleCar::HitCar(const RaycastHit& raycastHit, float weaponStrengthA
     int taken = element->ImpactPoint(weapon->damage, raycastHit.point, dir, dontAplyAction);
     _currentHealthPoints -= taken;
     ++_hits;
-    Trace::Event("hit", {{"part", struck->name},
+    Trace::Event("hit", {{"part", hitElement ? hitElement->gameObject()->name : struck->name},
                          {"type", DestructiblePartData::TypeName(hitElement ? hitElement->GetElementType() : Type::None)},
                          {"taken", taken},
                          {"before", before},

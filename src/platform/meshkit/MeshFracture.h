@@ -11,7 +11,8 @@
 // every other seed. The cells tile the outline with no gap and no overlap. Each cell is extruded
 // through the pane's thickness: front and back faces in sub-mesh 0 (the pane's material), the cut
 // faces in sub-mesh 1 (the inside material); a side lying on the outline is the pane's own edge
-// and stays in sub-mesh 0.
+// and stays in sub-mesh 0. Texture coordinates come from the pane's own faces at the same place,
+// so a picture (or paint marks) on the pane shows on its pieces where it was.
 //
 // Iterations are relaxation steps: each one moves every seed halfway to the centre of its cell,
 // which evens out slivers while keeping the pattern's pull towards the impact.
@@ -93,10 +94,6 @@ public:
     // Seeds for `count` pieces on `pane`'s outline (see Settings and Split).
     static std::vector<Vector2> PlaceSeeds(const Pane& pane, int count, const Vector2* impact, float radius,
                                            RandomGenerator& random);
-
-private:
-    static std::shared_ptr<Mesh> Extrude(const Pane& pane, const std::vector<Vector2>& cell, const Vector3& center,
-                                         const std::string& name);
 };
 
 }  // namespace platform
