@@ -54,7 +54,7 @@ GROUND_COLLIDER = {"type": "BoxCollider", "center": [0, -0.5, 0], "size": [10, 1
 def platform(top, rim):
     # Unit scale on the platform itself: debris parented under it turns with it unstretched.
     return mesh("platform", "Background/Meshes/Platform", top, [0, -0.15, CAR_Z], [1, 1, 1],
-                collider={"type": "MeshCollider"}, children=[
+                collider={"type": "MeshCollider", "convex": True}, children=[
         mesh("Rim", "Cylinder", rim, [0, -0.015, 0], [7.21, 0.24, 7.21]),
         mesh("Stripe", "Cylinder", rim, [0, 0.156, 0], [0.84, 0.015, 0.84], shadows=False)])
 
