@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/debug/Log.h"
@@ -20,6 +21,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshFilter.h"
+#include "platform/render/PrimitiveMeshes.h"
 #include "platform/render/Screen.h"
 #include "platform/resources/Prefab.h"
 #include "platform/scene/Behaviour.h"
@@ -511,6 +513,86 @@ TEST_F(PhysicsTest, BoxOnATurningStaticPlatformTurnsWithIt) {
         << crate->transform()->position().ToString() << " vs " << expected.ToString();
     EXPECT_LT(Quaternion::Angle(crate->transform()->rotation(), Quaternion::AngleAxis(90, Vector3::up())), 8.0f);
 }
+
+namespace {
+enum class PlatformKind { TriangleMesh, ConvexMesh, Box };
+enum class BodyKind { Coin, SmallBox, LargeBox, SmallHull };
+using RestCase = std::tuple<PlatformKind, bool, BodyKind>;  // platform, turning, body
+
+std::string RestCaseName(const ::testing::TestParamInfo<RestCase>& info) {
+    static const char* platforms[] = {"TriangleMesh", "ConvexMesh", "Box"};
+    static const char* bodies[] = {"Coin", "SmallBox", "LargeBox", "SmallHull"};
+    return std::string(bodies[static_cast<int>(std::get<2>(info.param))]) + "On" + (std::get<1>(info.param) ? "Turning" : "Still") +
+           platforms[static_cast<int>(std::get<0>(info.param))];
+}
+}  // namespace
+
+class RestingOnAPlatformTest : public PhysicsTest, public ::testing::WithParamInterface<RestCase> {};
+
+// A disc platform 7 m across and 0.3 m thick, its top at y = 0, under a node that turns a quarter turn
+// in four seconds. The node turns in Update, as the game turns its car's platform, and frames run at
+// 30 a second: the platform moves on some 0.02 s steps and stands still on others, so whatever rests
+// on it slides on it a little every step. A body set down on it stays at its resting height, and on a
+// turning platform goes round with it.
+TEST_P(RestingOnAPlatformTest, StaysAtItsRestingHeightAndTurnsWithThePlatform) {
+    const auto [platformKind, turning, bodyKind] = GetParam();
+    GameObject* turntable = GameObject::Create("turntable");
+    if (turning) turntable->AddComponent<Spinner>()->degreesPerSecond = 22.5f;
+    GameObject* platform = GameObject::Create("platform", turntable->transform());
+    platform->transform()->SetLocalPosition({0, -0.15f, 0});
+    platform->transform()->SetLocalScale({7, 0.3f, 7});
+    if (platformKind == PlatformKind::Box) {
+        platform->AddComponent<BoxCollider>();
+    } else {
+        auto* collider = platform->AddComponent<MeshCollider>();
+        collider->sharedMesh = PrimitiveMeshes::Cylinder();
+        collider->convex = platformKind == PlatformKind::ConvexMesh;
+    }
+
+    // Flat bodies lie on their broad face; the coin is a thin one with continuous detection.
+    Vector3 size = bodyKind == BodyKind::Coin       ? Vector3(0.14f, 0.012f, 0.14f)
+                   : bodyKind == BodyKind::LargeBox ? Vector3(0.3f, 0.3f, 0.3f)
+                                                    : Vector3(0.14f, 0.04f, 0.14f);
+    float rest = size.y * 0.5f;
+    const Vector3 start(1.5f, rest, 0.5f);
+    GameObject* body = GameObject::Create("body");
+    body->transform()->SetPosition(start + Vector3(0, 0.005f, 0));
+    auto* rigidbody = body->AddComponent<Rigidbody>();
+    if (bodyKind == BodyKind::Coin) rigidbody->collisionDetectionMode = CollisionDetectionMode::Continuous;
+    if (bodyKind == BodyKind::SmallHull) {
+        body->transform()->SetLocalScale(size);
+        auto* collider = body->AddComponent<MeshCollider>();
+        collider->sharedMesh = CubeMesh();
+        collider->convex = true;
+    } else {
+        body->AddComponent<BoxCollider>()->size = size;
+    }
+
+    // A second to land and settle; then three more, a quarter turn where it turns.
+    auto onPlatform = [&] { return turntable->transform()->InverseTransformPoint(body->transform()->position()); };
+    for (int frame = 0; frame < 30; ++frame) loop.Frame(1.0f / 30.0f);
+    Vector3 settled = onPlatform();
+    EXPECT_LT(Vector3::Distance(settled, start), 0.1f) << "landed at " << settled.ToString();
+    float lowest = Mathf::Infinity, highest = -Mathf::Infinity;
+    for (int frame = 0; frame < 90; ++frame) {
+        loop.Frame(1.0f / 30.0f);
+        float y = body->transform()->position().y;
+        lowest = std::min(lowest, y);
+        highest = std::max(highest, y);
+    }
+    EXPECT_NEAR(lowest, rest, 0.002f) << "sank into the platform";
+    EXPECT_NEAR(highest, rest, 0.002f) << "rocked or bounced";
+    EXPECT_LT(Vector3::Distance(onPlatform(), settled), 0.02f) << "slid from " << settled.ToString() << " to " << onPlatform().ToString()
+                                                              << " on the platform";
+    EXPECT_NEAR(turntable->transform()->eulerAngles().y, turning ? 90.0f : 0.0f, 1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(PlatformKindsAndBodies, RestingOnAPlatformTest,
+                         ::testing::Combine(::testing::Values(PlatformKind::TriangleMesh, PlatformKind::ConvexMesh, PlatformKind::Box),
+                                            ::testing::Bool(),
+                                            ::testing::Values(BodyKind::Coin, BodyKind::SmallBox, BodyKind::LargeBox,
+                                                              BodyKind::SmallHull)),
+                         RestCaseName);
 
 TEST_F(PhysicsTest, AutoSimulationOffFreezesBodies) {
     GameObject* ball = Ball("ball", {0, 10, 0}, 0.5f);

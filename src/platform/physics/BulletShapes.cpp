@@ -1,9 +1,11 @@
 #include "platform/physics/BulletShapes.h"
 
+#include <BulletCollision/CollisionShapes/btConvexPolyhedron.h>
 #include <btBulletDynamicsCommon.h>
 #include <LinearMath/btConvexHullComputer.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "platform/physics/ColliderShape.h"
 
@@ -44,6 +46,34 @@ public:
         : MeshStorage(points, triangles), btBvhTriangleMeshShape(&array, true, true) {}
 };
 
+// A hull with a twin that also knows its faces, as the mesh has them (before the margin shrink), for
+// contacts clipped face against face. The faces sit on the twin so that contacts between two moving
+// hulls keep Bullet's cheaper point-at-a-time manifold: only contacts against world geometry clip.
+class HullShape : public btConvexHullShape {
+public:
+    std::unique_ptr<btConvexHullShape> faced;
+};
+
+// Hulls with more corners than this get no faces: finding the contact plane between faces costs
+// their edge count squared, every step.
+constexpr size_t MAX_FACED_CORNERS = 64;
+
+std::unique_ptr<btConvexHullShape> FacedTwin(const btConvexHullShape& hull, const std::vector<Vector3>& surface) {
+    if (surface.size() < 4 || surface.size() > MAX_FACED_CORNERS) return nullptr;
+    btConvexHullShape outline;
+    for (const Vector3& p : surface) outline.addPoint(btVector3(p.x, p.y, p.z), false);
+    outline.recalcLocalAabb();
+    if (!outline.initializePolyhedralFeatures() || !outline.getConvexPolyhedron()) return nullptr;
+    btConvexPolyhedron faces = *outline.getConvexPolyhedron();
+    if (faces.m_faces.size() < 4) return nullptr;
+    auto twin = std::make_unique<btConvexHullShape>();
+    for (int i = 0; i < hull.getNumPoints(); ++i) twin->addPoint(hull.getUnscaledPoints()[i], false);
+    twin->setMargin(hull.getMargin());
+    twin->recalcLocalAabb();
+    twin->setPolyhedralFeatures(faces);
+    return twin;
+}
+
 // Collision margins: Bullet's default of 4 cm would round small debris off entirely.
 float MarginFor(float smallestHalfExtent, float largest) {
     return std::clamp(0.2f * smallestHalfExtent, 0.0005f, largest);
@@ -57,6 +87,8 @@ btCollisionShape* BulletShapes::Create(const ColliderShape& s) {
         case ShapeKind::Box: {
             auto* box = new btBoxShape(btVector3(s.halfExtents.x, s.halfExtents.y, s.halfExtents.z));
             box->setMargin(MarginFor(std::min({s.halfExtents.x, s.halfExtents.y, s.halfExtents.z}), 0.04f));
+            // Its faces (Bullet builds a box's corners with the margin, so they are the true box).
+            box->initializePolyhedralFeatures();
             return box;
         }
         case ShapeKind::Sphere: return new btSphereShape(s.radius);
@@ -76,7 +108,7 @@ btCollisionShape* BulletShapes::Create(const ColliderShape& s) {
             if (margin > 0.0f)
                 shrink = shrunk.compute(coords.data(), static_cast<int>(3 * sizeof(btScalar)), static_cast<int>(s.points.size()),
                                         margin, 0.25f);
-            auto* hull = new btConvexHullShape();
+            auto* hull = new HullShape();
             if (shrink > 0.0f && shrunk.vertices.size() >= 4) {
                 for (int i = 0; i < shrunk.vertices.size(); ++i) hull->addPoint(shrunk.vertices[i], false);
                 hull->setMargin(shrink);
@@ -85,6 +117,7 @@ btCollisionShape* BulletShapes::Create(const ColliderShape& s) {
                 hull->setMargin(0.001f);
             }
             hull->recalcLocalAabb();
+            if (!s.faces.empty()) hull->faced = FacedTwin(*hull, s.points);
             return hull;
         }
         case ShapeKind::TriangleMesh: return new MeshShape(s.points, s.triangles);
@@ -93,6 +126,22 @@ btCollisionShape* BulletShapes::Create(const ColliderShape& s) {
 }
 
 void BulletShapes::Destroy(btCollisionShape* shape) { delete shape; }
+
+const btConvexShape* BulletShapes::FacedShape(const btCollisionShape* shape) {
+    if (!shape) return nullptr;
+    switch (shape->getShapeType()) {
+        case BOX_SHAPE_PROXYTYPE: {
+            const auto* box = static_cast<const btBoxShape*>(shape);
+            return box->getConvexPolyhedron() ? box : nullptr;
+        }
+        case CONVEX_HULL_SHAPE_PROXYTYPE: {
+            const auto* hull = dynamic_cast<const HullShape*>(shape);
+            return hull ? hull->faced.get() : nullptr;
+        }
+        case TRIANGLE_SHAPE_PROXYTYPE: return static_cast<const btConvexShape*>(shape);
+        default: return nullptr;
+    }
+}
 
 bool BulletShapes::ConvexHull(const std::vector<Vector3>& points, std::vector<Vector3>& vertices,
                               std::vector<int>& triangles) {

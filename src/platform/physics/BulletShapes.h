@@ -6,6 +6,7 @@
 #include "platform/math/Vector3.h"
 
 class btCollisionShape;
+class btConvexShape;
 
 namespace platform {
 
@@ -17,6 +18,9 @@ public:
     // The caller owns it and frees it with Destroy.
     static btCollisionShape* Create(const ColliderShape& shape);
     static void Destroy(btCollisionShape* shape);
+    // The shape to clip contacts face against face with, when `shape` has faces for it (boxes, hulls
+    // of up to a few dozen corners, a mesh's triangles); null otherwise. Same geometry, same margin.
+    static const btConvexShape* FacedShape(const btCollisionShape* shape);
     // The convex hull of `points`: its corners, and triangles over them (three indices each) facing
     // outwards. False when the points span no volume.
     static bool ConvexHull(const std::vector<Vector3>& points, std::vector<Vector3>& vertices,

@@ -1,9 +1,16 @@
 #include "platform/physics/BulletWorld.h"
 
+#include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
+#include <BulletCollision/CollisionDispatch/btConvexConvexAlgorithm.h>
+#include <BulletCollision/CollisionShapes/btConvexPolyhedron.h>
+#include <BulletCollision/CollisionShapes/btTriangleShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
+#include <BulletCollision/NarrowPhaseCollision/btPolyhedralContactClipping.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/physics/BulletShapes.h"
 #include "platform/physics/Collider.h"
@@ -26,6 +33,13 @@ struct BackendActor {
     btTransform principal = btTransform::getIdentity();  // a body's centre-of-mass frame in its own frame
     btVector3 unitInertia{1, 1, 1};                       // a body's inertia per kilogram
     bool moving = false;                                  // a kinematic solo actor
+    // A solo actor's motion: where it stood at the last step, how long its move since took when a
+    // frame made it (0: it moved between two steps), and the velocity it carries bodies with for how
+    // much longer.
+    btTransform stepPose = btTransform::getIdentity();
+    float moveSeconds = 0.0f;
+    btVector3 carryLinear{0, 0, 0}, carryAngular{0, 0, 0};
+    float carrySeconds = 0.0f;
     bool triangleMesh = false;                            // a solo triangle mesh (rays report triangles)
     bool useGravity = true;
 
@@ -164,10 +178,187 @@ struct BoxQuery : public btBroadphaseAabbCallback {
     }
 };
 
+// Contacts of a box or a hull against world geometry (a mesh's triangles, a static or moved collider's
+// box or hull). Bullet's default finds one point a step and keeps the points of earlier steps while the
+// two sides hold still relative to each other. A body resting on a platform that is moved once a frame
+// (so once every one or two steps) slides on it a little every step: every kept point is dropped, and a
+// small body left with one or two points tips into the surface and sinks through it. So while the two
+// touch, the patch is found face against face (the incident face clipped against the other side's),
+// which gives it whole in one step: always against a triangle (one point on a sheet with no inside is
+// easily pushed out the wrong side) or between two boxes (cheap, and what Bullet's box-box does too),
+// and between a hull and a box or hull when fewer than three kept points are left. While they are
+// apart, the default's nearest points meet an approach before it gets in. Pairs of moving bodies keep
+// the default.
+class FaceContactAlgorithm : public btConvexConvexAlgorithm {
+public:
+    using btConvexConvexAlgorithm::btConvexConvexAlgorithm;
+
+    void processCollision(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b, const btDispatcherInfo& info,
+                          btManifoldResult* out) override {
+        // The pair's manifold (a mesh's is shared by its triangles); the default makes it on a first call.
+        auto* manifold = const_cast<btPersistentManifold*>(getManifold());
+        const btConvexShape* facedA = nullptr;
+        const btConvexShape* facedB = nullptr;
+        long work = MAX_CLIP_WORK + 1;
+        if (manifold && AgainstWorld(a->getCollisionObject(), b->getCollisionObject())) {
+            facedA = BulletShapes::FacedShape(a->getCollisionShape());
+            facedB = BulletShapes::FacedShape(b->getCollisionShape());
+            if (facedA && facedB) work = ClipWork(facedA, facedB);
+        }
+        bool triangle = b->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE;
+        if (work > MAX_CLIP_WORK || (!triangle && work > ALWAYS_CLIP_WORK && PatchHeld(manifold)) ||
+            !Clip(*Faces(facedA), a->getWorldTransform(), facedB, b->getWorldTransform(), Approach(a, b) * info.m_timeStep, manifold,
+                  out)) {
+            btConvexConvexAlgorithm::processCollision(a, b, info, out);
+            return;
+        }
+        if (!triangle) out->refreshContactPoints();  // a mesh's pair refreshes once all its triangles are in
+    }
+
+    // Pairs against world geometry get this algorithm; others Bullet's own for the two shapes.
+    struct CreateFunc : public btCollisionAlgorithmCreateFunc {
+        btConvexPenetrationDepthSolver* depthSolver = nullptr;
+        btCollisionAlgorithmCreateFunc* between = nullptr;
+        btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* a,
+                                                       const btCollisionObjectWrapper* b) override {
+            if (!AgainstWorld(a->getCollisionObject(), b->getCollisionObject())) return between->CreateCollisionAlgorithm(ci, a, b);
+            // The dispatcher's pool holds blocks the size of Bullet's own convex algorithm.
+            static_assert(sizeof(FaceContactAlgorithm) == sizeof(btConvexConvexAlgorithm));
+            void* memory = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(FaceContactAlgorithm));
+            return new (memory) FaceContactAlgorithm(ci.m_manifold, ci, a, b, depthSolver, 0, 3);
+        }
+    };
+
+private:
+    // Past this much work (axes tried times corners projected on each) a pair keeps the default; up to
+    // the lesser it is clipped every step.
+    static constexpr long MAX_CLIP_WORK = 60000;
+    static constexpr long ALWAYS_CLIP_WORK = 1000;
+
+    static bool AgainstWorld(const btCollisionObject* a, const btCollisionObject* b) {
+        if (!a->hasContactResponse() || !b->hasContactResponse()) return false;  // a trigger only senses
+        return a->isStaticOrKinematicObject() || b->isStaticOrKinematicObject();
+    }
+    static const btConvexPolyhedron* Faces(const btConvexShape* s) {
+        return static_cast<const btPolyhedralConvexShape*>(s)->getConvexPolyhedron();
+    }
+    static long ClipWork(const btConvexShape* a, const btConvexShape* b) {
+        auto sizes = [](const btConvexShape* s, long& corners, long& faces, long& edges) {
+            if (s->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE) {
+                corners = 3, faces = 2, edges = 3;
+                return;
+            }
+            const btConvexPolyhedron* p = Faces(s);
+            corners = p->m_vertices.size(), faces = p->m_faces.size(), edges = p->m_uniqueEdges.size();
+        };
+        long ca = 0, fa = 0, ea = 0, cb = 0, fb = 0, eb = 0;
+        sizes(a, ca, fa, ea);
+        sizes(b, cb, fb, eb);
+        return (fa + fb + ea * eb) * (ca + cb);
+    }
+
+    // Whether the points kept from earlier steps still make a patch to rest on, once the ones the
+    // two sides slid away from are dropped.
+    static bool PatchHeld(btPersistentManifold* manifold) {
+        manifold->refreshContactPoints(manifold->getBody0()->getWorldTransform(), manifold->getBody1()->getWorldTransform());
+        return manifold->getNumContacts() >= 3;
+    }
+
+    // A triangle as faces: its two sides. Bullet builds the same as it goes, then searches it for an
+    // inner box at the cost of thousands of plane tests a triangle; a sheet has no inside, so the box
+    // is left empty.
+    static bool Sheet(const btTriangleShape& triangle, btConvexPolyhedron& sheet) {
+        const btVector3* v = triangle.m_vertices1;
+        btVector3 edges[3] = {v[1] - v[0], v[2] - v[1], v[0] - v[2]};
+        btVector3 normal = edges[0].cross(edges[1]);
+        if (normal.length2() < SIMD_EPSILON * SIMD_EPSILON) return false;  // no area, nothing to rest on
+        normal.normalize();
+        for (int i = 0; i < 3; ++i) {
+            sheet.m_vertices.push_back(v[i]);
+            sheet.m_uniqueEdges.push_back(edges[i].normalized());
+        }
+        for (int side = 0; side < 2; ++side) {
+            btFace face;
+            btVector3 n = side == 0 ? normal : -normal;
+            for (int i = 0; i < 3; ++i) face.m_indices.push_back(side == 0 ? i : 2 - i);
+            face.m_plane[0] = n.x();
+            face.m_plane[1] = n.y();
+            face.m_plane[2] = n.z();
+            face.m_plane[3] = -n.dot(v[0]);
+            sheet.m_faces.push_back(face);
+        }
+        sheet.m_localCenter = sheet.mC = (v[0] + v[1] + v[2]) / btScalar(3);
+        sheet.m_extents.setZero();
+        sheet.mE.setZero();
+        sheet.m_radius = 0;
+        return true;
+    }
+
+    // How fast a's centre moves relative to b.
+    static btVector3 Approach(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b) {
+        const btRigidBody* bodyA = btRigidBody::upcast(a->getCollisionObject());
+        const btRigidBody* bodyB = btRigidBody::upcast(b->getCollisionObject());
+        btVector3 at = a->getWorldTransform().getOrigin();
+        btVector3 va = bodyA ? bodyA->getVelocityInLocalPoint(at - bodyA->getCenterOfMassPosition()) : btVector3(0, 0, 0);
+        btVector3 vb = bodyB ? bodyB->getVelocityInLocalPoint(at - bodyB->getCenterOfMassPosition()) : btVector3(0, 0, 0);
+        return va - vb;
+    }
+
+    // The contact patch of faces `a` and the other side (faced, or a triangle), added to the manifold;
+    // false when they are apart. `stepMotion` is how far a went relative to b over the last step.
+    static bool Clip(const btConvexPolyhedron& a, const btTransform& poseA, const btConvexShape* b, const btTransform& poseB,
+                     const btVector3& stepMotion, btPersistentManifold* manifold, btManifoldResult* out) {
+        out->setPersistentManifold(manifold);
+        btScalar threshold = manifold->getContactBreakingThreshold() + out->m_closestPointDistanceThreshold;
+        bool triangle = b->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE;
+        btConvexPolyhedron sheet;
+        if (triangle && !Sheet(*static_cast<const btTriangleShape*>(b), sheet)) return false;
+        const btConvexPolyhedron& facesB = triangle ? sheet : *Faces(b);
+        btVector3 held(0, 0, 0);  // the way the contacts kept from the last step push
+        for (int i = 0; i < manifold->getNumContacts(); ++i) held += manifold->getContactPoint(i).m_normalWorldOnB;
+
+        btVector3 normal;  // from b towards a
+        if (!btPolyhedralContactClipping::findSeparatingAxis(a, facesB, poseA, poseB, normal, *out)) {
+            // Apart, though resting on it may leave a hair's gap: then the patch is clipped along the
+            // way it rests, while the gap is within the contact threshold. Otherwise the default's
+            // nearest points meet an approach.
+            if (held.length2() < btScalar(1e-6)) return false;
+            normal = held.normalized();
+            btScalar minA, maxA, minB, maxB;
+            btVector3 witness0, witness1;
+            a.project(poseA, normal, minA, maxA, witness0, witness1);
+            facesB.project(poseB, normal, minB, maxB, witness0, witness1);
+            if (minA - maxB > threshold) return false;
+        }
+
+        btVertexArray corners, clipped;
+        if (!triangle) {
+            btPolyhedralContactClipping::clipHullAgainstHull(normal, a, facesB, poseA, poseB, btScalar(-1e30) - threshold, threshold, corners,
+                                                             clipped, *out);
+            return true;
+        }
+        const btVector3* v = static_cast<const btTriangleShape*>(b)->m_vertices1;
+        for (int i = 0; i < 3; ++i) corners.push_back(poseB * v[i]);
+        // A sheet has no inside, so the search picks whichever side is nearer: a thin body that went
+        // past its middle in one step would be pushed on through. It goes back out the side it is held
+        // on or, touching anew, the side its centre was on a step ago.
+        btVector3 side = poseB.getBasis() * btVector3(sheet.m_faces[0].m_plane[0], sheet.m_faces[0].m_plane[1], sheet.m_faces[0].m_plane[2]);
+        btScalar heldSide = held.dot(side);
+        btScalar before = side.dot(poseA * a.m_localCenter - stepMotion - corners[0]);
+        if ((std::fabs(heldSide) > btScalar(1e-3) ? heldSide : before) < 0) side = -side;
+        if (normal.dot(side) < 0) normal = side;
+        btPolyhedralContactClipping::clipFaceAgainstHull(normal, a, poseA, corners, clipped, btScalar(-1e30) - threshold, threshold, *out);
+        return true;
+    }
+};
+
 }  // namespace
 
 struct BulletWorld::Impl {
     btDefaultCollisionConfiguration configuration;
+    btGjkEpaPenetrationDepthSolver depthSolver;
+    FaceContactAlgorithm::CreateFunc faceContacts;     // Bullet's convex-convex between moving bodies
+    FaceContactAlgorithm::CreateFunc boxFaceContacts;  // Bullet's box-box between moving bodies
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
@@ -177,6 +368,16 @@ struct BulletWorld::Impl {
     std::vector<BackendActor*> actors;  // creation order
 
     Impl() {
+        faceContacts.depthSolver = boxFaceContacts.depthSolver = &depthSolver;
+        faceContacts.between = configuration.getCollisionAlgorithmCreateFunc(CONVEX_HULL_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE);
+        boxFaceContacts.between = configuration.getCollisionAlgorithmCreateFunc(BOX_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE);
+        // Boxes and hulls against a mesh's triangles, and against each other.
+        const int faced[] = {BOX_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE};
+        for (int a : faced) {
+            dispatcher.registerCollisionCreateFunc(a, TRIANGLE_SHAPE_PROXYTYPE, &faceContacts);
+            for (int b : faced)
+                dispatcher.registerCollisionCreateFunc(a, b, a == b && a == BOX_SHAPE_PROXYTYPE ? &boxFaceContacts : &faceContacts);
+        }
         world.getPairCache()->setOverlapFilterCallback(&filter);
         // Only moving objects need their boxes refreshed each step; moved static ones are refreshed
         // where they are moved.
@@ -227,6 +428,7 @@ BackendActor* BulletWorld::CreateSolo(Collider* collider, const ColliderShape& s
     btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, s);
     info.m_friction = FRICTION;
     info.m_startWorldTransform = Bt(pose);
+    a->stepPose = info.m_startWorldTransform;
     a->body = new btRigidBody(info);
     a->body->setUserPointer(a);
     int flags = a->body->getCollisionFlags();
@@ -251,6 +453,11 @@ void BulletWorld::MoveSolo(BackendActor* a, const Pose& pose) {
     }
     a->body->setWorldTransform(Bt(pose));
     _impl->world.updateSingleAabb(a->body);
+}
+
+void BulletWorld::EndFrame(BackendActor* a, float frameSeconds, bool movedSinceSync) {
+    if (!a || a->kind != BackendActor::Kind::Solo || frameSeconds <= 0.0f) return;
+    if (movedSinceSync || !(a->body->getWorldTransform() == a->stepPose)) a->moveSeconds += frameSeconds;
 }
 
 BackendActor* BulletWorld::CreateBody(Rigidbody* rigidbody, const std::vector<Child>& children, const Pose& frame,
@@ -408,6 +615,31 @@ void BulletWorld::Sleep(BackendActor* a) {
 void BulletWorld::WakeUp(BackendActor* a) { a->body->activate(true); }
 
 void BulletWorld::Step(float dt) {
+    // Bullet gives a kinematic body the velocity that takes it from its interpolation pose to its pose
+    // in one step. Moved once a frame and stepped once or twice in it, a solo actor would go at a
+    // frame's move a step, then stand still: what rests on it is dragged ahead of it a step and held
+    // back the next, and friction, which only ever takes back so much, ratchets it forwards. So it
+    // goes at the rate it really moved for as long as the move took, and the interpolation pose is
+    // set to where that rate puts it a step ago.
+    for (BackendActor* a : _impl->actors) {
+        if (a->kind != BackendActor::Kind::Solo || !a->moving) continue;
+        const btTransform& now = a->body->getWorldTransform();
+        if (!(now == a->stepPose)) {
+            float seconds = a->moveSeconds > 0.0f ? a->moveSeconds : dt;
+            btTransformUtil::calculateVelocity(a->stepPose, now, seconds, a->carryLinear, a->carryAngular);
+            a->carrySeconds = seconds;
+        }
+        a->moveSeconds = 0.0f;
+        if (a->carrySeconds <= 1e-6f) a->carryLinear = a->carryAngular = btVector3(0, 0, 0);
+        a->carrySeconds -= dt;
+        btTransform before;
+        before.setOrigin(now.getOrigin() - a->carryLinear * dt);
+        btScalar speed = a->carryAngular.length();
+        btQuaternion back = speed > SIMD_EPSILON ? btQuaternion(a->carryAngular / speed, -speed * dt) : btQuaternion::getIdentity();
+        before.setRotation(back * now.getRotation());
+        a->body->setInterpolationWorldTransform(before);
+        a->stepPose = now;
+    }
     // No sub-steps and no interpolation: one step of exactly dt.
     _impl->world.stepSimulation(dt, 0, dt);
 }

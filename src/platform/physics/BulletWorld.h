@@ -70,7 +70,13 @@ public:
     // a static one becomes kinematic the first time it is moved.
     BackendActor* CreateSolo(Collider* collider, const ColliderShape& shape, const Pose& pose, bool moving,
                              const Filter& filter);
+    // A moved solo actor carries what rests on it at the rate it went: how far it went since the last
+    // step over how long that took (one step, unless EndFrame said the frame moved it), kept for as
+    // long as that took.
     void MoveSolo(BackendActor* actor, const Pose& pose);
+    // The end of a frame of `frameSeconds`: a solo actor that moved since the last step (or whose
+    // collider has `movedSinceSync`, to be moved at the next one) took the frame to do it.
+    void EndFrame(BackendActor* actor, float frameSeconds, bool movedSinceSync);
     // A dynamic body whose transform sits at `frame`; `centerOfMass` comes back in that frame.
     BackendActor* CreateBody(Rigidbody* body, const std::vector<Child>& children, const Pose& frame,
                              const BodySettings& settings, const Filter& filter, Vector3& centerOfMass);

@@ -12,6 +12,7 @@
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
+#include "platform/time/Time.h"
 
 namespace platform {
 namespace {
@@ -498,6 +499,12 @@ void PhysicsWorld::EndOfFrame() {
         Rigidbody* b = _bodies[i];
         if (!b->isKinematic && b->_actor) Reconcile(b);
     }
+    // Static and kinematic colliders moved since the last step were moved by the frame (its Update and
+    // the like): they took the frame to get there, and carry what rests on them at that rate.
+    float frame = Time::deltaTime();
+    for (Collider* c : _colliders)
+        if (c->_role == Collider::Role::Solo && c->_actor)
+            _backend->EndFrame(c->_actor, frame, c->transform()->poseVersion() != c->_seenPose);
 }
 
 void PhysicsWorld::SyncTransforms() { Sync(SyncMode::Full, _lastDt); }

@@ -48,7 +48,9 @@ public:
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
     void FixedStep(float dt) override;
-    // Keeps dynamic bodies where the simulation put them when a parent of theirs moved this frame.
+    // Keeps dynamic bodies where the simulation put them when a parent of theirs moved this frame, and
+    // notes which static and kinematic colliders the frame moved (they carry bodies at the rate they
+    // went over the frame, not over the one step that sees the move).
     void EndOfFrame() override;
 
     Scene& scene() const { return _scene; }
