@@ -522,8 +522,9 @@ using RestCase = std::tuple<PlatformKind, bool, BodyKind>;  // platform, turning
 std::string RestCaseName(const ::testing::TestParamInfo<RestCase>& info) {
     static const char* platforms[] = {"TriangleMesh", "ConvexMesh", "Box"};
     static const char* bodies[] = {"Coin", "SmallBox", "LargeBox", "SmallHull"};
-    return std::string(bodies[static_cast<int>(std::get<2>(info.param))]) + "On" + (std::get<1>(info.param) ? "Turning" : "Still") +
-           platforms[static_cast<int>(std::get<0>(info.param))];
+    const auto& [platform, turning, body] = info.param;
+    return std::string(bodies[static_cast<int>(body)]) + "On" + (turning ? "Turning" : "Still") +
+           platforms[static_cast<int>(platform)];
 }
 }  // namespace
 
@@ -582,17 +583,18 @@ TEST_P(RestingOnAPlatformTest, StaysAtItsRestingHeightAndTurnsWithThePlatform) {
     }
     EXPECT_NEAR(lowest, rest, 0.002f) << "sank into the platform";
     EXPECT_NEAR(highest, rest, 0.002f) << "rocked or bounced";
-    EXPECT_LT(Vector3::Distance(onPlatform(), settled), 0.02f) << "slid from " << settled.ToString() << " to " << onPlatform().ToString()
-                                                              << " on the platform";
+    Vector3 end = onPlatform();
+    EXPECT_LT(Vector3::Distance(end, settled), 0.02f) << "slid on the platform from " << settled.ToString() << " to "
+                                                      << end.ToString();
     EXPECT_NEAR(turntable->transform()->eulerAngles().y, turning ? 90.0f : 0.0f, 1.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(PlatformKindsAndBodies, RestingOnAPlatformTest,
-                         ::testing::Combine(::testing::Values(PlatformKind::TriangleMesh, PlatformKind::ConvexMesh, PlatformKind::Box),
-                                            ::testing::Bool(),
-                                            ::testing::Values(BodyKind::Coin, BodyKind::SmallBox, BodyKind::LargeBox,
-                                                              BodyKind::SmallHull)),
-                         RestCaseName);
+INSTANTIATE_TEST_SUITE_P(
+    PlatformKindsAndBodies, RestingOnAPlatformTest,
+    ::testing::Combine(::testing::Values(PlatformKind::TriangleMesh, PlatformKind::ConvexMesh, PlatformKind::Box),
+                       ::testing::Bool(),
+                       ::testing::Values(BodyKind::Coin, BodyKind::SmallBox, BodyKind::LargeBox, BodyKind::SmallHull)),
+    RestCaseName);
 
 TEST_F(PhysicsTest, AutoSimulationOffFreezesBodies) {
     GameObject* ball = Ball("ball", {0, 10, 0}, 0.5f);

@@ -185,10 +185,9 @@ struct BoxQuery : public btBroadphaseAabbCallback {
 // small body left with one or two points tips into the surface and sinks through it. So while the two
 // touch, the patch is found face against face (the incident face clipped against the other side's),
 // which gives it whole in one step: always against a triangle (one point on a sheet with no inside is
-// easily pushed out the wrong side) or between two boxes (cheap, and what Bullet's box-box does too),
-// and between a hull and a box or hull when fewer than three kept points are left. While they are
-// apart, the default's nearest points meet an approach before it gets in. Pairs of moving bodies keep
-// the default.
+// easily pushed out the wrong side) and where that is cheap (two boxes, as Bullet's box-box does too),
+// otherwise when fewer than three kept points are left. While they are apart, the default's nearest
+// points meet an approach before it gets in.
 class FaceContactAlgorithm : public btConvexConvexAlgorithm {
 public:
     using btConvexConvexAlgorithm::btConvexConvexAlgorithm;
@@ -206,9 +205,10 @@ public:
             if (facedA && facedB) work = ClipWork(facedA, facedB);
         }
         bool triangle = b->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE;
-        if (work > MAX_CLIP_WORK || (!triangle && work > ALWAYS_CLIP_WORK && PatchHeld(manifold)) ||
-            !Clip(*Faces(facedA), a->getWorldTransform(), facedB, b->getWorldTransform(), Approach(a, b) * info.m_timeStep, manifold,
-                  out)) {
+        bool clipped = work <= MAX_CLIP_WORK && (triangle || work <= ALWAYS_CLIP_WORK || !PatchHeld(manifold)) &&
+                       Clip(*Faces(facedA), a->getWorldTransform(), facedB, b->getWorldTransform(),
+                            Approach(a, b) * info.m_timeStep, manifold, out);
+        if (!clipped) {
             btConvexConvexAlgorithm::processCollision(a, b, info, out);
             return;
         }
@@ -219,9 +219,11 @@ public:
     struct CreateFunc : public btCollisionAlgorithmCreateFunc {
         btConvexPenetrationDepthSolver* depthSolver = nullptr;
         btCollisionAlgorithmCreateFunc* between = nullptr;
-        btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* a,
+        btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
+                                                       const btCollisionObjectWrapper* a,
                                                        const btCollisionObjectWrapper* b) override {
-            if (!AgainstWorld(a->getCollisionObject(), b->getCollisionObject())) return between->CreateCollisionAlgorithm(ci, a, b);
+            if (!AgainstWorld(a->getCollisionObject(), b->getCollisionObject()))
+                return between->CreateCollisionAlgorithm(ci, a, b);
             // The dispatcher's pool holds blocks the size of Bullet's own convex algorithm.
             static_assert(sizeof(FaceContactAlgorithm) == sizeof(btConvexConvexAlgorithm));
             void* memory = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(FaceContactAlgorithm));
@@ -230,8 +232,9 @@ public:
     };
 
 private:
-    // Past this much work (axes tried times corners projected on each) a pair keeps the default; up to
-    // the lesser it is clipped every step.
+    // Clipping first searches the faces and edge pairs for the contact plane: past this much work (axes
+    // tried times corners projected on each) a pair keeps the default; up to the lesser it clips every
+    // step.
     static constexpr long MAX_CLIP_WORK = 60000;
     static constexpr long ALWAYS_CLIP_WORK = 1000;
 
@@ -294,14 +297,14 @@ private:
         return true;
     }
 
-    // How fast a's centre moves relative to b.
+    // How fast a's origin moves relative to b.
     static btVector3 Approach(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b) {
-        const btRigidBody* bodyA = btRigidBody::upcast(a->getCollisionObject());
-        const btRigidBody* bodyB = btRigidBody::upcast(b->getCollisionObject());
         btVector3 at = a->getWorldTransform().getOrigin();
-        btVector3 va = bodyA ? bodyA->getVelocityInLocalPoint(at - bodyA->getCenterOfMassPosition()) : btVector3(0, 0, 0);
-        btVector3 vb = bodyB ? bodyB->getVelocityInLocalPoint(at - bodyB->getCenterOfMassPosition()) : btVector3(0, 0, 0);
-        return va - vb;
+        auto velocity = [&](const btCollisionObject* o) {
+            const btRigidBody* body = btRigidBody::upcast(o);
+            return body ? body->getVelocityInLocalPoint(at - body->getCenterOfMassPosition()) : btVector3(0, 0, 0);
+        };
+        return velocity(a->getCollisionObject()) - velocity(b->getCollisionObject());
     }
 
     // The contact patch of faces `a` and the other side (faced, or a triangle), added to the manifold;
@@ -310,6 +313,7 @@ private:
                      const btVector3& stepMotion, btPersistentManifold* manifold, btManifoldResult* out) {
         out->setPersistentManifold(manifold);
         btScalar threshold = manifold->getContactBreakingThreshold() + out->m_closestPointDistanceThreshold;
+        btScalar deepest = btScalar(-1e30) - threshold;
         bool triangle = b->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE;
         btConvexPolyhedron sheet;
         if (triangle && !Sheet(*static_cast<const btTriangleShape*>(b), sheet)) return false;
@@ -333,7 +337,7 @@ private:
 
         btVertexArray corners, clipped;
         if (!triangle) {
-            btPolyhedralContactClipping::clipHullAgainstHull(normal, a, facesB, poseA, poseB, btScalar(-1e30) - threshold, threshold, corners,
+            btPolyhedralContactClipping::clipHullAgainstHull(normal, a, facesB, poseA, poseB, deepest, threshold, corners,
                                                              clipped, *out);
             return true;
         }
@@ -342,12 +346,13 @@ private:
         // A sheet has no inside, so the search picks whichever side is nearer: a thin body that went
         // past its middle in one step would be pushed on through. It goes back out the side it is held
         // on or, touching anew, the side its centre was on a step ago.
-        btVector3 side = poseB.getBasis() * btVector3(sheet.m_faces[0].m_plane[0], sheet.m_faces[0].m_plane[1], sheet.m_faces[0].m_plane[2]);
+        const btScalar* plane = sheet.m_faces[0].m_plane;
+        btVector3 side = poseB.getBasis() * btVector3(plane[0], plane[1], plane[2]);
         btScalar heldSide = held.dot(side);
         btScalar before = side.dot(poseA * a.m_localCenter - stepMotion - corners[0]);
         if ((std::fabs(heldSide) > btScalar(1e-3) ? heldSide : before) < 0) side = -side;
         if (normal.dot(side) < 0) normal = side;
-        btPolyhedralContactClipping::clipFaceAgainstHull(normal, a, poseA, corners, clipped, btScalar(-1e30) - threshold, threshold, *out);
+        btPolyhedralContactClipping::clipFaceAgainstHull(normal, a, poseA, corners, clipped, deepest, threshold, *out);
         return true;
     }
 };
@@ -369,14 +374,14 @@ struct BulletWorld::Impl {
 
     Impl() {
         faceContacts.depthSolver = boxFaceContacts.depthSolver = &depthSolver;
-        faceContacts.between = configuration.getCollisionAlgorithmCreateFunc(CONVEX_HULL_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE);
-        boxFaceContacts.between = configuration.getCollisionAlgorithmCreateFunc(BOX_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE);
+        const int box = BOX_SHAPE_PROXYTYPE, hull = CONVEX_HULL_SHAPE_PROXYTYPE;
+        faceContacts.between = configuration.getCollisionAlgorithmCreateFunc(hull, hull);
+        boxFaceContacts.between = configuration.getCollisionAlgorithmCreateFunc(box, box);
         // Boxes and hulls against a mesh's triangles, and against each other.
-        const int faced[] = {BOX_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE};
-        for (int a : faced) {
+        for (int a : {box, hull}) {
             dispatcher.registerCollisionCreateFunc(a, TRIANGLE_SHAPE_PROXYTYPE, &faceContacts);
-            for (int b : faced)
-                dispatcher.registerCollisionCreateFunc(a, b, a == b && a == BOX_SHAPE_PROXYTYPE ? &boxFaceContacts : &faceContacts);
+            for (int b : {box, hull})
+                dispatcher.registerCollisionCreateFunc(a, b, a == box && b == box ? &boxFaceContacts : &faceContacts);
         }
         world.getPairCache()->setOverlapFilterCallback(&filter);
         // Only moving objects need their boxes refreshed each step; moved static ones are refreshed
@@ -635,7 +640,8 @@ void BulletWorld::Step(float dt) {
         btTransform before;
         before.setOrigin(now.getOrigin() - a->carryLinear * dt);
         btScalar speed = a->carryAngular.length();
-        btQuaternion back = speed > SIMD_EPSILON ? btQuaternion(a->carryAngular / speed, -speed * dt) : btQuaternion::getIdentity();
+        btQuaternion back = btQuaternion::getIdentity();
+        if (speed > SIMD_EPSILON) back = btQuaternion(a->carryAngular / speed, -speed * dt);
         before.setRotation(back * now.getRotation());
         a->body->setInterpolationWorldTransform(before);
         a->stepPose = now;
