@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "GameStage.h"
+
 #include "core/BackGround.h"
 #include "core/Cam.h"
 #include "core/DataManager.h"
@@ -67,15 +69,13 @@ protected:
         _logId = Debug::AddListener([this](LogLevel level, std::string_view line) {
             if (level == LogLevel::Error) errors.emplace_back(line);
         });
-        GameObject* managers = GameObject::Create("Managers");
-        data = GameObject::Create("Data", managers->transform())->AddComponent<DataManager>();
-        game = GameObject::Create("Game", managers->transform())->AddComponent<Game>();
-        game->SetEnabled(false);  // no state machine: the tests drive the pieces
-        level = GameObject::Create("Map", managers->transform())->AddComponent<Map>();
-        GameObject::Create("Player", managers->transform())->AddComponent<Player>();
-        scene.SuspendLifecycle();
-        catalogue = GameObject::Create("Catalogue", managers->transform())->AddComponent<ResourcesManager>();
-        scene.ResumeLifecycle();
+        // No state machine: the tests drive the pieces.
+        GameStage stage = BuildGameStage(scene);
+        GameObject* managers = stage.managers;
+        data = stage.data;
+        game = stage.game;
+        level = stage.map;
+        catalogue = stage.catalogue;
         smokePrefab = Resources::Load<Prefab>("Effects/HoodSmoke");
         coinPrefab = Resources::Load<Prefab>("Coins/Coin");
         ASSERT_TRUE(smokePrefab && coinPrefab);
@@ -90,18 +90,13 @@ protected:
 
         trash = GameObject::Create("Trash", managers->transform())->transform();
         game->trash = trash;
-        Transform* rotation = GameObject::Create("Rotation")->transform();
-        platformObject = GameObject::Create("platform", rotation);
+        Turntable table = BuildTurntable(stage);
+        platformObject = table.platform;
         platformObject->transform()->SetPosition(Vector3(0, -0.15f, 0));
         platformObject->AddComponent<BoxCollider>()->size = Vector3(7, 0.3f, 7);
-        scenery = GameObject::Create("Scenery", managers->transform())->AddComponent<BackGround>();
-        scenery->platform = platformObject;
-        game->backGround = scenery;
-        GameObject* container = GameObject::Create("carContainer", rotation);
-        game->carContainer = container;
-        car = GameObject::Create("Car", container->transform())->AddComponent<DestructibleCar>();
+        scenery = table.scenery;
+        car = PlaceCar(stage, table.container);
         car->price = 1200;
-        level->car = car;
 
         // The ground lies well away from the platform, so each can be landed on alone.
         GameObject* ground = GameObject::Create("Ground");

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "GameStage.h"
+
 #include "core/Cam.h"
 #include "core/DataManager.h"
 #include "core/Game.h"
@@ -88,36 +90,33 @@ protected:
         loop.SetScene(&scene);
         Utils::INFINITE_AMO = false;
 
-        GameObject* managers = GameObject::Create("Managers");
-        GameObject::Create("Data", managers->transform())->AddComponent<DataManager>();
-        game = GameObject::Create("Game", managers->transform())->AddComponent<Game>();
-        game->SetEnabled(false);  // no state machine: the tests set the state
-        level = GameObject::Create("Map", managers->transform())->AddComponent<Map>();
+        // No state machine: the tests set the state.
+        GameStage stage = BuildGameStage(scene);
+        GameObject* managers = stage.managers;
+        game = stage.game;
+        level = stage.map;
+        catalogue = stage.catalogue;
+        holder = stage.player;
         // The lens stands above and in front of the car, looking down at it a little.
         GameObject* rig = GameObject::Create("Camera", managers->transform());
         rig->transform()->SetPositionAndRotation(Vector3(0, 3, -9), Quaternion::Euler(12, 0, 0));
         auto* camera = rig->AddComponent<Cam>();
         lens = GameObject::Create("Lens", rig->transform())->AddComponent<Camera>();
         camera->qxCamera = lens;
-        scene.SuspendLifecycle();
-        catalogue = GameObject::Create("Catalogue", managers->transform())->AddComponent<ResourcesManager>();
-        scene.ResumeLifecycle();
         hitFx = GameObject::Create("HitFx", managers->transform());
         hitFx->SetActive(false);
         catalogue->meleHitFX = hitFx;
         GameObject* smoke = GameObject::Create("WheelSmoke", managers->transform());
         smoke->SetActive(false);
         catalogue->wheelsSmoke = smoke;
-        holder = GameObject::Create("Player", managers->transform())->AddComponent<Player>();
 
         // The turntable (its top at y = 0) and the car on it, as the level builds them.
         rotation = GameObject::Create("Rotation")->transform();
         Solid("platform", rotation, Vector3(0, -0.5f, 0), Vector3(10, 1, 10));
         GameObject* container = GameObject::Create("carContainer", rotation);
         game->carContainer = container;
-        car = GameObject::Create("Car", container->transform())->AddComponent<DestructibleCar>();
+        car = PlaceCar(stage, container);
         car->CAR_ROTATION_SPEED = 0.0f;  // the parts stay where the cases touch them
-        level->car = car;
 
         // A door facing the lens, a roof behind and above it, a tyre and a side pane beside it, a
         // wall outside the car.

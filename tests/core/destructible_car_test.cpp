@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "GameStage.h"
+
 #include "core/BackGround.h"
 #include "core/Cam.h"
 #include "core/CameraArrow.h"
@@ -54,27 +56,21 @@ protected:
         loop.SetScene(&scene);
         Physics::SetAutoSimulation(true);
 
-        GameObject* managers = GameObject::Create("Managers");
-        data = GameObject::Create("Data", managers->transform())->AddComponent<DataManager>();
-        game = GameObject::Create("Game", managers->transform())->AddComponent<Game>();
-        game->SetEnabled(false);  // no state machine: the tests drive the car directly
-        level = GameObject::Create("Map", managers->transform())->AddComponent<Map>();
-        holder = GameObject::Create("Player", managers->transform())->AddComponent<Player>();
-        GameObject* rig = GameObject::Create("Camera", managers->transform());
+        // No state machine: the tests drive the car directly.
+        GameStage stage = BuildGameStage(scene);
+        data = stage.data;
+        game = stage.game;
+        level = stage.map;
+        holder = stage.player;
+        catalogue = stage.catalogue;
+        GameObject* rig = GameObject::Create("Camera", stage.managers->transform());
         camera = rig->AddComponent<Cam>();
         camera->qxCamera = GameObject::Create("Lens", rig->transform())->AddComponent<Camera>();
-        scene.SuspendLifecycle();
-        catalogue = GameObject::Create("Catalogue", managers->transform())->AddComponent<ResourcesManager>();
-        scene.ResumeLifecycle();
 
-        Transform* rotation = GameObject::Create("Rotation")->transform();
-        GameObject* platformObject = GameObject::Create("platform", rotation);
-        scenery = GameObject::Create("Scenery", managers->transform())->AddComponent<BackGround>();
-        scenery->platform = platformObject;
-        game->backGround = scenery;
-        container = GameObject::Create("carContainer", rotation);
-        game->carContainer = container;
-        rotationNode = rotation;
+        Turntable table = BuildTurntable(stage);
+        scenery = table.scenery;
+        container = table.container;
+        rotationNode = table.rotation;
     }
     void TearDown() override {
         scene.Quit();

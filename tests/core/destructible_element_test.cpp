@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "GameStage.h"
+
 #include "core/BackGround.h"
 #include "destruction/DestroyedPart.h"
 #include "core/DataManager.h"
@@ -49,30 +51,22 @@ protected:
         });
         DestructibleElement::CURRENT_WEAPON_STRENGTH = 0.05f;
 
-        GameObject* managers = GameObject::Create("Managers");
-        data = GameObject::Create("Data", managers->transform())->AddComponent<DataManager>();
-        game = GameObject::Create("Game", managers->transform())->AddComponent<Game>();
-        game->SetEnabled(false);  // no state machine: these tests drive the parts directly
-        level = GameObject::Create("Map", managers->transform())->AddComponent<Map>();
-        holder = GameObject::Create("Player", managers->transform())->AddComponent<Player>();
-        // The catalogue is never woken: it loads nothing, and the registry finds it all the same.
-        scene.SuspendLifecycle();
-        catalogue = GameObject::Create("Catalogue", managers->transform())->AddComponent<ResourcesManager>();
-        scene.ResumeLifecycle();
+        // No state machine: these tests drive the parts directly.
+        GameStage stage = BuildGameStage(scene);
+        GameObject* managers = stage.managers;
+        data = stage.data;
+        game = stage.game;
+        level = stage.map;
+        holder = stage.player;
+        catalogue = stage.catalogue;
         smokeTemplate = GameObject::Create("SmokeTemplate", managers->transform());
         smokeTemplate->SetActive(false);
         catalogue->smokeManager = smokeTemplate;
 
-        Transform* rotation = GameObject::Create("Rotation")->transform();
-        platformNode = GameObject::Create("platform", rotation)->transform();
-        scenery = GameObject::Create("Scenery", managers->transform())->AddComponent<BackGround>();
-        scenery->platform = platformNode->gameObject();
-        game->backGround = scenery;
-        GameObject* container = GameObject::Create("carContainer", rotation);
-        game->carContainer = container;
-        GameObject* carObject = GameObject::Create("Car", container->transform());
-        car = carObject->AddComponent<DestructibleCar>();
-        level->car = car;
+        Turntable table = BuildTurntable(stage);
+        platformNode = table.platform->transform();
+        scenery = table.scenery;
+        car = PlaceCar(stage, table.container);
         errors.clear();
     }
     void TearDown() override {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "GameStage.h"
+
 #include "core/BackGround.h"
 #include "core/DataManager.h"
 #include "core/Game.h"
@@ -63,28 +65,17 @@ protected:
         });
         _traceId = Trace::AddListener([this](const nlohmann::json& e) { events.push_back(e); });
 
-        GameObject* managers = GameObject::Create("Managers");
-        GameObject::Create("Data", managers->transform())->AddComponent<DataManager>();
-        game = GameObject::Create("Game", managers->transform())->AddComponent<Game>();
-        game->SetEnabled(false);  // no state machine: the tests drive the panes directly
-        level = GameObject::Create("Map", managers->transform())->AddComponent<Map>();
-        GameObject::Create("Player", managers->transform())->AddComponent<Player>();
-        scene.SuspendLifecycle();
-        GameObject::Create("Catalogue", managers->transform())->AddComponent<ResourcesManager>();
-        scene.ResumeLifecycle();
+        // No state machine: the tests drive the panes directly.
+        GameStage stage = BuildGameStage(scene);
+        game = stage.game;
+        level = stage.map;
         trash = GameObject::Create("Trash", game->transform())->transform();
         game->trash = trash;
 
-        Transform* rotation = GameObject::Create("Rotation")->transform();
-        platformNode = GameObject::Create("platform", rotation)->transform();
-        auto* scenery = GameObject::Create("Scenery", managers->transform())->AddComponent<BackGround>();
-        scenery->platform = platformNode->gameObject();
-        game->backGround = scenery;
-        GameObject* container = GameObject::Create("carContainer", rotation);
-        game->carContainer = container;
-        car = GameObject::Create("Car", container->transform())->AddComponent<DestructibleCar>();
+        Turntable table = BuildTurntable(stage);
+        platformNode = table.platform->transform();
+        car = PlaceCar(stage, table.container);
         car->transform()->SetPosition(Vector3(0, 0, 3));
-        level->car = car;
 
         // The kit's sound player, so that the panes' sounds can be looked up by element key.
         scene.SuspendLifecycle();

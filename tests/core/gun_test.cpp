@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "GameStage.h"
+
 #include "core/DataManager.h"
 #include "core/Game.h"
 #include "core/Map.h"
@@ -93,15 +95,13 @@ protected:
         loop.SetScene(&scene);
         Utils::INFINITE_AMO = false;
 
-        GameObject* managers = GameObject::Create("Managers");
-        GameObject::Create("Data", managers->transform())->AddComponent<DataManager>();
-        game = GameObject::Create("Game", managers->transform())->AddComponent<Game>();
-        game->SetEnabled(false);  // no state machine: the tests set the state
-        level = GameObject::Create("Map", managers->transform())->AddComponent<Map>();
-        scene.SuspendLifecycle();
-        catalogue = GameObject::Create("Catalogue", managers->transform())->AddComponent<ResourcesManager>();
-        scene.ResumeLifecycle();
-        holder = GameObject::Create("Player", managers->transform())->AddComponent<Player>();
+        // No state machine: the tests set the state.
+        GameStage stage = BuildGameStage(scene);
+        GameObject* managers = stage.managers;
+        game = stage.game;
+        level = stage.map;
+        catalogue = stage.catalogue;
+        holder = stage.player;
         std::string error;
         laserPrefab = Resources::Load<Prefab>("Weapons/FX/Laser", &error);
         ASSERT_TRUE(laserPrefab) << error;
@@ -113,8 +113,7 @@ protected:
         groundFx->SetActive(false);
 
         GameObject* container = GameObject::Create("carContainer", GameObject::Create("Rotation")->transform());
-        car = GameObject::Create("Car", container->transform())->AddComponent<DestructibleCar>();
-        level->car = car;
+        car = PlaceCar(stage, container);
         game->state = Game::States::Playing;
     }
     void TearDown() override {

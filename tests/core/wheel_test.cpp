@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "GameStage.h"
+
 #include "core/DataManager.h"
 #include "core/Game.h"
 #include "core/Map.h"
@@ -94,15 +96,14 @@ protected:
         Physics::SetAutoSimulation(true);
         traceId = Trace::AddListener([this](const nlohmann::json& e) { events.push_back(e); });
 
-        GameObject* managers = GameObject::Create("Managers");
-        data = GameObject::Create("Data", managers->transform())->AddComponent<DataManager>();
-        game = GameObject::Create("Game", managers->transform())->AddComponent<Game>();
-        game->SetEnabled(false);  // no state machine: the tests drive the wheels directly
-        level = GameObject::Create("Map", managers->transform())->AddComponent<Map>();
-        holder = GameObject::Create("Player", managers->transform())->AddComponent<Player>();
-        scene.SuspendLifecycle();
-        catalogue = GameObject::Create("Catalogue", managers->transform())->AddComponent<ResourcesManager>();
-        scene.ResumeLifecycle();
+        // No state machine: the tests drive the wheels directly.
+        GameStage stage = BuildGameStage(scene);
+        GameObject* managers = stage.managers;
+        data = stage.data;
+        game = stage.game;
+        level = stage.map;
+        holder = stage.player;
+        catalogue = stage.catalogue;
         for (auto [name, slot] : {std::pair{"WheelSmokeTemplate", &catalogue->wheelsSmoke},
                                   std::pair{"WheelExplosionTemplate", &catalogue->wheelsExplosion}}) {
             GameObject* effect = GameObject::Create(name, managers->transform());
