@@ -9,10 +9,28 @@
 #include "core/Player.h"
 #include "core/ResourcesManager.h"
 #include "destruction/DestructibleCar.h"
+#include "platform/math/Random.h"
+#include "platform/prefs/PlayerPrefs.h"
+#include "platform/prefs/Preferences.h"
+#include "platform/scene/FrameLoop.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
+#include "platform/time/Time.h"
+#include "platform/tween/TweenManager.h"
 
 namespace Tavrin {
+
+// A fresh start for a fixture: clock, seeded random draws, tweens, an in-memory preference store,
+// an empty registry, and `scene` active and driven by `loop`.
+inline void StartFresh(platform::Scene& scene, platform::FrameLoop& loop, std::uint64_t seed) {
+    platform::Time::Reset();
+    platform::Random::InitState(seed);
+    platform::TweenManager::Clear();
+    platform::PlayerPrefs::Use(platform::Preferences::OpenInMemory());
+    QXBehaviour::ClearRegistry();
+    platform::Scene::SetActiveScene(&scene);
+    loop.SetScene(&scene);
+}
 
 struct GameStage {
     platform::GameObject* managers = nullptr;

@@ -56,16 +56,10 @@ using T = DestructiblePartData::Type;
 class DebrisTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Time::Reset();
-        Random::InitState(11);
-        TweenManager::Clear();
+        StartFresh(scene, loop, 11);
         Physics::ResetSettings();
         Screen::SetSize(720, 1280);
-        PlayerPrefs::Use(Preferences::OpenInMemory());
         Resources::SetRoot(WY_TEST_RESOURCES);
-        QXBehaviour::ClearRegistry();
-        Scene::SetActiveScene(&scene);
-        loop.SetScene(&scene);
         _logId = Debug::AddListener([this](LogLevel level, std::string_view line) {
             if (level == LogLevel::Error) errors.emplace_back(line);
         });

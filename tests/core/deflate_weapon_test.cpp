@@ -78,16 +78,10 @@ std::shared_ptr<Mesh> Box(const Vector3& size) {
 class DeflateWeaponTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Time::Reset();
-        Random::InitState(11);
-        TweenManager::Clear();
+        StartFresh(scene, loop, 11);
         Input::Reset();
         Physics::ResetSettings();
-        PlayerPrefs::Use(Preferences::OpenInMemory());
         Resources::SetRoot(WY_TEST_RESOURCES);
-        QXBehaviour::ClearRegistry();
-        Scene::SetActiveScene(&scene);
-        loop.SetScene(&scene);
         Utils::INFINITE_AMO = false;
 
         // No state machine: the tests set the state.

@@ -47,13 +47,7 @@ using T = DestructiblePartData::Type;
 class DestructibleCarTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Time::Reset();
-        Random::InitState(3);
-        TweenManager::Clear();
-        PlayerPrefs::Use(Preferences::OpenInMemory());
-        QXBehaviour::ClearRegistry();
-        Scene::SetActiveScene(&scene);
-        loop.SetScene(&scene);
+        StartFresh(scene, loop, 3);
         Physics::SetAutoSimulation(true);
 
         // No state machine: the tests drive the car directly.

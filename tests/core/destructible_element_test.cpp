@@ -39,13 +39,7 @@ using T = DestructiblePartData::Type;
 class DestructibleElementTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Time::Reset();
-        Random::InitState(7);
-        TweenManager::Clear();
-        PlayerPrefs::Use(Preferences::OpenInMemory());
-        QXBehaviour::ClearRegistry();
-        Scene::SetActiveScene(&scene);
-        loop.SetScene(&scene);
+        StartFresh(scene, loop, 7);
         _logId = Debug::AddListener([this](LogLevel level, std::string_view line) {
             if (level == LogLevel::Error) errors.emplace_back(line);
         });

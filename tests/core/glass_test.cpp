@@ -52,14 +52,8 @@ using T = DestructiblePartData::Type;
 class GlassTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Time::Reset();
-        Random::InitState(7);
-        TweenManager::Clear();
-        PlayerPrefs::Use(Preferences::OpenInMemory());
+        StartFresh(scene, loop, 7);
         Resources::SetRoot(WY_TEST_RESOURCES);
-        QXBehaviour::ClearRegistry();
-        Scene::SetActiveScene(&scene);
-        loop.SetScene(&scene);
         _logId = Debug::AddListener([this](LogLevel level, std::string_view line) {
             if (level == LogLevel::Error) errors.emplace_back(line);
         });

@@ -84,15 +84,9 @@ public:
 class GunTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Time::Reset();
-        Random::InitState(7);
-        TweenManager::Clear();
+        StartFresh(scene, loop, 7);
         Input::Reset();
-        PlayerPrefs::Use(Preferences::OpenInMemory());
         Resources::SetRoot(WY_TEST_RESOURCES);
-        QXBehaviour::ClearRegistry();
-        Scene::SetActiveScene(&scene);
-        loop.SetScene(&scene);
         Utils::INFINITE_AMO = false;
 
         // No state machine: the tests set the state.

@@ -3,6 +3,8 @@
 // once-a-frame upload to the mesh and its collider, and the worker-thread options.
 #include <gtest/gtest.h>
 
+#include "GameStage.h"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -77,13 +79,7 @@ int IndexOf(const Mesh& mesh, const Vector3& p) {
 class MeshDeformerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Time::Reset();
-        Random::InitState(7);
-        TweenManager::Clear();
-        PlayerPrefs::Use(Preferences::OpenInMemory());
-        QXBehaviour::ClearRegistry();
-        Scene::SetActiveScene(&scene);
-        loop.SetScene(&scene);
+        StartFresh(scene, loop, 7);
         _logId = Debug::AddListener([this](LogLevel level, std::string_view line) {
             if (level == LogLevel::Error) errors.emplace_back(line);
         });

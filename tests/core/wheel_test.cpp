@@ -86,13 +86,7 @@ std::shared_ptr<Mesh> Drum() {
 class WheelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Time::Reset();
-        Random::InitState(11);
-        TweenManager::Clear();
-        PlayerPrefs::Use(Preferences::OpenInMemory());
-        QXBehaviour::ClearRegistry();
-        Scene::SetActiveScene(&scene);
-        loop.SetScene(&scene);
+        StartFresh(scene, loop, 11);
         Physics::SetAutoSimulation(true);
         traceId = Trace::AddListener([this](const nlohmann::json& e) { events.push_back(e); });
 
