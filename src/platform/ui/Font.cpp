@@ -29,7 +29,7 @@ std::shared_ptr<Font> Font::FromMemory(std::vector<uint8_t> data, std::string& e
     font->_data = std::move(data);
     int offset = font->_data.empty() ? -1 : stbtt_GetFontOffsetForIndex(font->_data.data(), 0);
     if (offset < 0 || !stbtt_InitFont(&font->_info, font->_data.data(), offset)) {
-        error = "not a TrueType font";
+        error = "not a TrueType or OpenType font";
         return nullptr;
     }
     stbtt_GetFontVMetrics(&font->_info, &font->_ascent, &font->_descent, &font->_lineGap);

@@ -1,8 +1,8 @@
 #pragma once
-// A TrueType font for the interface. Glyphs are rasterised on demand, at the pixel size they are
-// drawn at, into atlas pages (textures with white colour and the coverage as alpha); a full page
-// is never moved or cleared, a new one is started instead, so texture coordinates handed out stay
-// valid. Characters the font lacks come out as its missing-glyph box.
+// A font for the interface: TrueType, or OpenType with either kind of outline (.ttf, .otf).
+// Glyphs are rasterised on demand, at the pixel size they are drawn at, into atlas pages (textures
+// with white colour and the coverage as alpha); a full page is never moved or cleared, a new one
+// is started instead, so texture coordinates handed out stay valid. Characters the font lacks come out as its missing-glyph box.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -23,7 +23,7 @@ public:
     static constexpr int MAX_PIXEL_SIZE = 256;  // larger text is drawn magnified
     static constexpr const char* DEFAULT_PATH = "Fonts/DejaVuSans";
 
-    static std::vector<std::string> Extensions() { return {".ttf"}; }
+    static std::vector<std::string> Extensions() { return {".ttf", ".otf"}; }
     static std::shared_ptr<Font> LoadFile(const std::string& file, const std::string& resourcePath, std::string& error);
     static std::shared_ptr<Font> FromMemory(std::vector<uint8_t> data, std::string& error);
 
