@@ -21,6 +21,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/CanvasRenderer.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/HorizontalLayoutGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RawImage.h"
@@ -434,6 +435,73 @@ TEST_F(UiTest, SpriteRectAndAspectShapeTheQuad) {
     EXPECT_EQ(mesh.vertices()[2].uv, Vector2(0.5f, 1));
 }
 
+// Sliced images: the quads laid out row by row (bottom first) on a grid of cuts, each with the
+// positions and uvs of its cell.
+TEST_F(UiTest, SlicedImagesKeepTheirCornersAndStretchTheRest) {
+    auto texture = std::make_shared<Texture>(100, 80);
+    struct Case {
+        std::string what;
+        bool withSprite;
+        Vector4 spriteRect, border;
+        float multiplier;
+        bool fillCenter;
+        Rect rect;
+        std::vector<float> xs, ys, us, vs;  // the cuts; cells of no area are left out
+    } cases[] = {
+        {"normal size", true, {}, {10, 20, 30, 10}, 1, true, Rect(-100, -50, 200, 100),
+         {-100, -90, 70, 100}, {-50, -30, 40, 50}, {0, 0.1f, 0.7f, 1}, {0, 0.25f, 0.875f, 1}},
+        {"narrower than both borders: they shrink in proportion and meet", true, {}, {10, 20, 30, 10}, 1, true,
+         Rect(0, 0, 20, 100), {0, 5, 5, 20}, {0, 20, 90, 100}, {0, 0.1f, 0.7f, 1}, {0, 0.25f, 0.875f, 1}},
+        {"lower than both borders", true, {}, {10, 20, 30, 10}, 1, true, Rect(0, 0, 200, 15),
+         {0, 10, 170, 200}, {0, 10, 10, 15}, {0, 0.1f, 0.7f, 1}, {0, 0.25f, 0.875f, 1}},
+        {"multiplier 2 draws the borders at half size", true, {}, {10, 20, 30, 10}, 2, true, Rect(0, 0, 200, 100),
+         {0, 5, 185, 200}, {0, 10, 95, 100}, {0, 0.1f, 0.7f, 1}, {0, 0.25f, 0.875f, 1}},
+        {"borders inside the sprite rectangle", true, {20, 40, 40, 40}, {10, 10, 10, 10}, 1, true, Rect(50, 50, 100, 60),
+         {50, 60, 140, 150}, {50, 60, 100, 110}, {0.2f, 0.3f, 0.5f, 0.6f}, {0.5f, 0.625f, 0.875f, 1}},
+        {"borders wider than the sprite meet in its middle", true, {}, {60, 0, 60, 0}, 1, true, Rect(0, 0, 300, 80),
+         {0, 50, 250, 300}, {0, 0, 80, 80}, {0, 0.5f, 0.5f, 1}, {0, 0, 1, 1}},
+        {"a frame: no centre", true, {}, {10, 20, 30, 10}, 1, false, Rect(-100, -50, 200, 100),
+         {-100, -90, 70, 100}, {-50, -30, 40, 50}, {0, 0.1f, 0.7f, 1}, {0, 0.25f, 0.875f, 1}},
+        {"no border: one quad", true, {}, {0, 0, 0, 0}, 1, false, Rect(0, 0, 200, 100), {0, 200}, {0, 100}, {0, 1}, {0, 1}},
+        {"no sprite: one quad", false, {}, {10, 20, 30, 10}, 1, true, Rect(0, 0, 200, 100), {0, 200}, {0, 100}, {0, 1}, {0, 1}},
+    };
+    Canvas* canvas = MakeCanvas();
+    auto* image = GameObject::Create("Sliced", canvas->transform())->AddComponent<Image>();
+    image->type = Image::Type::Sliced;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        image->sprite = c.withSprite ? texture : nullptr;
+        image->spriteRect = c.spriteRect;
+        image->border = c.border;
+        image->pixelsPerUnitMultiplier = c.multiplier;
+        image->fillCenter = c.fillCenter;
+        UiMesh mesh;
+        image->PopulateMesh(mesh, c.rect, UiDrawContext{});
+        struct Quad {
+            Vector2 lo, hi, uvLo, uvHi;
+        };
+        std::vector<Quad> expected;
+        size_t cells = c.xs.size() - 1;
+        for (size_t row = 0; row < cells; ++row)
+            for (size_t col = 0; col < cells; ++col) {
+                if (cells == 3 && row == 1 && col == 1 && !c.fillCenter) continue;
+                if (c.xs[col + 1] <= c.xs[col] || c.ys[row + 1] <= c.ys[row]) continue;
+                expected.push_back({{c.xs[col], c.ys[row]}, {c.xs[col + 1], c.ys[row + 1]},
+                                    {c.us[col], c.vs[row]}, {c.us[col + 1], c.vs[row + 1]}});
+            }
+        ASSERT_EQ(mesh.vertices().size(), expected.size() * 4);
+        for (size_t q = 0; q < expected.size(); ++q) {
+            const UiVertex* v = &mesh.vertices()[q * 4];  // a quad's first and third corners are its low and high
+            EXPECT_EQ(v[0].position, expected[q].lo) << "quad " << q;
+            EXPECT_EQ(v[2].position, expected[q].hi) << "quad " << q;
+            EXPECT_EQ(v[0].uv, expected[q].uvLo) << "quad " << q;
+            EXPECT_EQ(v[2].uv, expected[q].uvHi) << "quad " << q;
+        }
+        float hole = c.fillCenter || cells < 3 ? 0.0f : (c.xs[2] - c.xs[1]) * (c.ys[2] - c.ys[1]);
+        EXPECT_NEAR(mesh.Area(), c.rect.area() - hole, 0.01f) << "the cells tile the rectangle, never overlap";
+    }
+}
+
 TEST_F(UiTest, FadeReachesTheTargetOnUnscaledTime) {
     Canvas* canvas = MakeCanvas();
     GameObject* popup = Element("Popup", canvas->transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
@@ -557,6 +625,29 @@ TEST_F(UiTest, TextDecodesWrapsAndFits) {
     EXPECT_EQ(mesh.vertices().size(), 12u * 9u) << "eight outline copies under the text";
 }
 
+// Titles and numbers use the display face, an OpenType file with PostScript outlines: every digit
+// and capital must come out as a real glyph with ink, not the missing-glyph box.
+TEST_F(UiTest, TheDisplayFontDrawsDigitsAndCapitals) {
+    std::string error;
+    auto font = Resources::Load<Font>("Fonts/LeagueSpartan-Bold", &error);
+    ASSERT_TRUE(font) << error;
+    EXPECT_GT(font->Ascent(48), 20.0f);
+    for (char ch : std::string("0123456789ABCXYZ$")) {
+        SCOPED_TRACE(std::string(1, ch));
+        int index = font->GlyphIndex(static_cast<uint32_t>(ch));
+        ASSERT_NE(index, 0);
+        const Font::Glyph& g = font->GetGlyph(index, 48);
+        ASSERT_GE(g.page, 0);
+        EXPECT_GT(g.height, 20) << "a full-height glyph at 48 pixels";
+        int ink = 0;
+        const Texture* page = font->Page(g.page);
+        for (int y = g.y; y < g.y + g.height; ++y)
+            for (int x = g.x; x < g.x + g.width; ++x) ink += page->GetPixel(x, y).a > 0.5f;
+        EXPECT_GT(ink, g.width * g.height / 8);
+        EXPECT_LT(ink, g.width * g.height) << "not a filled box";
+    }
+}
+
 TEST_F(UiTest, WidgetsLoadFromTemplates) {
     const char* TEMPLATE = R"({
       "name": "Hud", "components": [{"type": "Canvas", "sortingOrder": 3, "matchWidthOrHeight": 1}],
@@ -564,6 +655,8 @@ TEST_F(UiTest, WidgetsLoadFromTemplates) {
         {"name": "Bar", "components": [
           {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [1, 1], "offsetMin": [20, -60], "offsetMax": [-20, -20]},
           {"type": "Image", "color": "#FF8000", "imageType": 1, "fillMethod": 0, "fillAmount": 0.25, "raycastTarget": false}]},
+        {"name": "Frame", "components": [
+          {"type": "Image", "imageType": 2, "border": [24, 20, 24, 28], "pixelsPerUnitMultiplier": 2, "fillCenter": false}]},
         {"name": "Play", "components": [
           {"type": "Image"},
           {"type": "Button", "targetGraphic": "Play/Label", "interactable": false}],
@@ -584,6 +677,11 @@ TEST_F(UiTest, WidgetsLoadFromTemplates) {
     EXPECT_FLOAT_EQ(bar->fillAmount, 0.25f);
     EXPECT_FALSE(bar->raycastTarget);
     ExpectRect(bar->rectTransform()->GetScreenRect(), Rect(20, 1220, 680, 40), "bar along the top");
+    auto* frame = hud->transform()->Find("Frame")->gameObject()->GetComponent<Image>();
+    EXPECT_EQ(frame->type, Image::Type::Sliced);
+    EXPECT_EQ(frame->border, Vector4(24, 20, 24, 28));
+    EXPECT_FLOAT_EQ(frame->pixelsPerUnitMultiplier, 2.0f);
+    EXPECT_FALSE(frame->fillCenter);
     auto* button = hud->transform()->Find("Play")->gameObject()->GetComponent<Button>();
     auto* label = hud->transform()->Find("Play/Label")->gameObject()->GetComponent<Text>();
     EXPECT_EQ(button->targetGraphic.get(), label);

@@ -21,7 +21,10 @@ void Image::Reflect(TypeBuilder<Image>& t) {
         .Field("fillOrigin", &Image::fillOrigin)
         .Field("fillClockwise", &Image::fillClockwise)
         .Field("fillAmount", &Image::fillAmount)
-        .Field("preserveAspect", &Image::preserveAspect);
+        .Field("preserveAspect", &Image::preserveAspect)
+        .Field("border", &Image::border)
+        .Field("pixelsPerUnitMultiplier", &Image::pixelsPerUnitMultiplier)
+        .Field("fillCenter", &Image::fillCenter);
 }
 
 void Image::GetUvs(Vector2& lo, Vector2& hi) const {
@@ -52,8 +55,9 @@ void Image::PopulateMesh(UiMesh& mesh, const Rect& rect, const UiDrawContext& co
     if (c.a <= 0.0f) return;
     Vector2 uvLo, uvHi;
     GetUvs(uvLo, uvHi);
-    Rect r = DrawRect(rect);
     mesh.SetTexture(sprite.get());
+    if (type == Type::Sliced && AddSliced(mesh, rect, uvLo, uvHi, c)) return;
+    Rect r = DrawRect(rect);
     if (type != Type::Filled) {
         mesh.AddQuad(r.min(), r.max(), uvLo, uvHi, c);
         return;
@@ -76,6 +80,49 @@ void Image::PopulateMesh(UiMesh& mesh, const Rect& rect, const UiDrawContext& co
         tHi[axis] = uvLo[axis] + uvCut;
     }
     mesh.AddQuad(lo, hi, tLo, tHi, c);
+}
+
+// Nine cells on a 4 x 4 grid of cuts. A rectangle narrower than its two borders shrinks both in
+// proportion, so the corners meet instead of overlapping; cells with no area are left out.
+bool Image::AddSliced(UiMesh& mesh, const Rect& r, const Vector2& uvLo, const Vector2& uvHi, const Color& c) const {
+    if (!sprite || sprite->width() <= 0 || sprite->height() <= 0) return false;
+    bool hasRect = spriteRect.z > 0.0f && spriteRect.w > 0.0f;
+    Vector2 spriteSize = hasRect ? Vector2(spriteRect.z, spriteRect.w)
+                                 : Vector2(static_cast<float>(sprite->width()), static_cast<float>(sprite->height()));
+    // Per axis: the low border (left / bottom) and the high one (right / top), in sprite pixels.
+    float lo[2] = {std::max(0.0f, border.x), std::max(0.0f, border.y)};
+    float hi[2] = {std::max(0.0f, border.z), std::max(0.0f, border.w)};
+    if (lo[0] + lo[1] + hi[0] + hi[1] <= 0.0f) return false;
+    // A zero, negative or broken multiplier would blow the borders up: treat it as 1.
+    float multiplier = std::isfinite(pixelsPerUnitMultiplier) && pixelsPerUnitMultiplier > 0.0f ? pixelsPerUnitMultiplier : 1.0f;
+    Vector2 size(std::max(0.0f, r.width), std::max(0.0f, r.height));
+    float pos[2][4], uv[2][4];
+    for (int axis = 0; axis < 2; ++axis) {
+        // Borders wider than the sprite itself are cut down the same way.
+        float inSprite = lo[axis] + hi[axis];
+        float spriteFit = inSprite > spriteSize[axis] ? spriteSize[axis] / inSprite : 1.0f;
+        float uvSpan = uvHi[axis] - uvLo[axis];
+        uv[axis][0] = uvLo[axis];
+        uv[axis][1] = uvLo[axis] + uvSpan * lo[axis] * spriteFit / spriteSize[axis];
+        uv[axis][2] = uvHi[axis] - uvSpan * hi[axis] * spriteFit / spriteSize[axis];
+        uv[axis][3] = uvHi[axis];
+        float drawnLo = lo[axis] * spriteFit / multiplier, drawnHi = hi[axis] * spriteFit / multiplier;
+        float drawn = drawnLo + drawnHi;
+        float fit = drawn > size[axis] ? size[axis] / drawn : 1.0f;
+        float start = r.min()[axis];
+        pos[axis][0] = start;
+        pos[axis][1] = start + drawnLo * fit;
+        pos[axis][2] = start + size[axis] - drawnHi * fit;
+        pos[axis][3] = start + size[axis];
+    }
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) {
+            if (row == 1 && col == 1 && !fillCenter) continue;
+            if (pos[0][col + 1] - pos[0][col] <= 0.0f || pos[1][row + 1] - pos[1][row] <= 0.0f) continue;
+            mesh.AddQuad(Vector2(pos[0][col], pos[1][row]), Vector2(pos[0][col + 1], pos[1][row + 1]),
+                         Vector2(uv[0][col], uv[1][row]), Vector2(uv[0][col + 1], uv[1][row + 1]), c);
+        }
+    return true;
 }
 
 // The sweep is worked out in a square from -1 to 1 and stretched onto the rectangle, so a given
