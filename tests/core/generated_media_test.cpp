@@ -1,9 +1,11 @@
 // The generated sounds and pictures: every file is written, reads back through the engine's own
-// loaders with the expected shape, and two runs write the same bytes.
+// loaders with the expected shape, sliced pictures can stretch cleanly, and two runs write the
+// same bytes.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -87,12 +89,21 @@ TEST_F(GeneratedMediaTest, SoundsLoadWithTheirLengthPeakAndSilentEnds) {
 }
 
 TEST_F(GeneratedMediaTest, PicturesHaveTheirSizesTransparentCornersAndOpaqueCentres) {
+    constexpr int ANY = -1;
     struct Case {
         std::string file;
         int width, height;
+        int centre = 255;  // the alpha in the middle; ANY where a stroke may pass or not
     };
-    std::vector<Case> cases = {{"UI/coin.png", 128, 128}, {"UI/star.png", 128, 128}, {"UI/button.png", 256, 96},
-                               {"UI/panel.png", 256, 256}};
+    std::vector<Case> cases = {{"UI/coin.png", 128, 128},        {"UI/star.png", 128, 128},
+                               {"UI/button.png", 256, 96},       {"UI/panel.png", 256, 256},
+                               {"UI/bar.png", 256, 48},          {"UI/tile.png", 256, 320},
+                               {"UI/circle.png", 128, 128},      {"UI/rays.png", 512, 512},
+                               {"UI/glow.png", 256, 256},        {"UI/icon_left.png", 128, 128, ANY},
+                               {"UI/icon_right.png", 128, 128, ANY}, {"UI/icon_back.png", 128, 128},
+                               {"UI/icon_settings.png", 128, 128, 0},  // the gear's hole
+                               {"UI/icon_next.png", 128, 128, ANY}, {"UI/icon_video.png", 128, 128, ANY},
+                               {"UI/icon_lock.png", 128, 128},   {"UI/icon_ammo.png", 128, 128}};
     for (int i = 0; i < 6; ++i) {
         std::string prefix = "UI-characters/" + std::to_string(i) + "-";
         cases.push_back({prefix + "Bubble.png", 256, 128});
@@ -111,12 +122,46 @@ TEST_F(GeneratedMediaTest, PicturesHaveTheirSizesTransparentCornersAndOpaqueCent
         auto alpha = [&](int x, int y) { return pixels[(static_cast<size_t>(y) * w + x) * 4 + 3]; };
         if (w == c.width && h == c.height) {
             for (auto [x, y] : {std::pair{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}}) EXPECT_EQ(alpha(x, y), 0) << x << "," << y;
-            EXPECT_EQ(alpha(w / 2, h / 2), 255);
+            if (c.centre != ANY) {
+                EXPECT_EQ(alpha(w / 2, h / 2), c.centre);
+            }
         }
         stbi_image_free(pixels);
         if (path.filename().string().find("chara") != std::string::npos) characters.insert(ReadAll(path));
     }
     EXPECT_EQ(characters.size(), 18u) << "every buyer and expression is its own picture";
+}
+
+// Slicing stretches the band between the borders: there every row (across) and every column
+// (along) must repeat exactly, or the stretch smears whatever changes there.
+TEST_F(GeneratedMediaTest, SlicedPicturesRepeatBetweenTheirBorders) {
+    struct Case {
+        std::string file;
+        int left, right, top, bottom;  // the slice borders in pixels
+    } cases[] = {{"UI/bar.png", 24, 24, 24, 24},
+                 {"UI/tile.png", 40, 40, 40, 40},
+                 {"UI/button.png", 32, 32, 32, 38},
+                 {"UI/panel.png", 46, 46, 52, 44}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        int w = 0, h = 0, channels = 0;
+        unsigned char* pixels = stbi_load((root / "a" / c.file).string().c_str(), &w, &h, &channels, 4);
+        ASSERT_TRUE(pixels) << stbi_failure_reason();
+        auto pixel = [&](int x, int y) {  // y counts rows from the top
+            const unsigned char* p = pixels + (static_cast<size_t>(y) * w + x) * 4;
+            return std::array<unsigned char, 4>{p[0], p[1], p[2], p[3]};
+        };
+        int mismatches = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = c.left; x < w - c.right; ++x) mismatches += pixel(x, y) != pixel(c.left, y);
+        EXPECT_EQ(mismatches, 0) << "columns between the left and right borders differ";
+        mismatches = 0;
+        for (int y = c.top; y < h - c.bottom; ++y)
+            for (int x = 0; x < w; ++x) mismatches += pixel(x, y) != pixel(x, c.top);
+        EXPECT_EQ(mismatches, 0) << "rows between the top and bottom borders differ";
+        EXPECT_EQ(pixel(w / 2, h / 2)[3], 255);
+        stbi_image_free(pixels);
+    }
 }
 
 TEST_F(GeneratedMediaTest, TwoRunsWriteIdenticalBytes) {
@@ -127,7 +172,7 @@ TEST_F(GeneratedMediaTest, TwoRunsWriteIdenticalBytes) {
         EXPECT_TRUE(ReadAll(entry.path()) == ReadAll(twin)) << twin;
         ++count;
     }
-    EXPECT_EQ(count, 13u + 4u + 24u);
+    EXPECT_EQ(count, 13u + 17u + 24u);
 }
 
 TEST(GeneratedMedia, AnUnwritableFolderIsReportedByName) {

@@ -148,6 +148,13 @@ Shape Union(Shape a, Shape b) {
     return {[a = std::move(a.contains), b = std::move(b.contains)](double x, double y) { return a(x, y) || b(x, y); }, box};
 }
 
+// A thick line through several points, with round ends and round joins.
+Shape Stroke(const std::vector<Point>& points, double width) {
+    Shape shape = Capsule(points[0], points[1], width);
+    for (size_t i = 2; i < points.size(); ++i) shape = Union(std::move(shape), Capsule(points[i - 1], points[i], width));
+    return shape;
+}
+
 // ---- The canvas: premultiplied RGBA, painted with "over" ----
 
 class Canvas {
@@ -175,6 +182,19 @@ public:
                     for (int sx = 0; sx < SUPERSAMPLE; ++sx)
                         hits += shape.contains(x + (sx + 0.5) / SUPERSAMPLE, y + (sy + 0.5) / SUPERSAMPLE);
                 if (hits) Blend(x, y, colour(x + 0.5, y + 0.5), hits / double(SUPERSAMPLE * SUPERSAMPLE));
+            }
+    }
+
+    // A fill whose opacity varies smoothly (rays, glows): `alpha` is averaged over the same
+    // samples as a shape's coverage, so thin features do not break into stair steps.
+    void FillAlpha(const std::function<double(double, double)>& alpha, Colour colour) {
+        for (int y = 0; y < _height; ++y)
+            for (int x = 0; x < _width; ++x) {
+                double sum = 0;
+                for (int sy = 0; sy < SUPERSAMPLE; ++sy)
+                    for (int sx = 0; sx < SUPERSAMPLE; ++sx)
+                        sum += std::clamp(alpha(x + (sx + 0.5) / SUPERSAMPLE, y + (sy + 0.5) / SUPERSAMPLE), 0.0, 1.0);
+                if (sum > 0) Blend(x, y, colour, sum / (SUPERSAMPLE * SUPERSAMPLE));
             }
     }
 
@@ -303,6 +323,142 @@ Canvas Panel() {
     Box shadow{16, 22, 240, 248};
     c.FillSoft([shadow](double x, double y) { return RoundRectDistance(x, y, shadow, 30); }, Hex(0x000000, 0.38), 8);
     c.Fill(RoundRect(14, 12, 242, 240, 28), WHITE);
+    return c;
+}
+
+// ---- Interface pieces, white for tinting, drawn to be sliced: inside the slice borders the
+// rows and columns repeat exactly, so stretching never smears a curve ----
+
+// Progress bars, frame and fill alike: a capsule of radius 24 (slice border 24 left and right).
+Canvas Bar() {
+    Canvas c(256, 48);
+    c.Fill(Capsule({24, 24}, {232, 24}, 48), WHITE);
+    // A faint shade along the bottom keeps a white bar readable on a light panel.
+    c.Fill(Intersect(Capsule({24, 24}, {232, 24}, 48), Rect(0, 38, 256, 48)), Hex(0xEDEDED));
+    return c;
+}
+
+// A garage card (slice border 40): a light face with a brighter band across the top, over a soft
+// drop shadow. The face's corners (radius 28) and the shadow's stay inside the border.
+Canvas Tile() {
+    Canvas c(256, 320);
+    Box shadow{12, 14, 244, 314};
+    c.FillSoft([shadow](double x, double y) { return RoundRectDistance(x, y, shadow, 26); }, Hex(0x000000, 0.38), 6);
+    Colour face = Hex(0xF1F1F1);
+    c.Fill(RoundRect(10, 8, 246, 308, 28), [face](double, double y) {
+        double t = std::clamp((y - 24) / 12.0, 0.0, 1.0);
+        return Mix(WHITE, face, t * t * (3 - 2 * t));
+    });
+    return c;
+}
+
+// Round icon buttons: a disc over a slightly lower grey one, the same lip as the button's.
+Canvas CircleButton() {
+    Canvas c(128, 128);
+    c.Fill(Circle(64, 67, 59), Hex(0xE4E4E4));
+    c.Fill(Circle(64, 62, 58), WHITE);
+    return c;
+}
+
+// ---- Icons: 128 x 128, white, thick round strokes that stay readable at 48 pixels ----
+
+constexpr double ICON_STROKE = 18;
+
+Canvas Icon(const Shape& shape) {
+    Canvas c(128, 128);
+    c.Fill(shape, WHITE);
+    return c;
+}
+
+// A chevron pointing left (direction -1) or right (+1), centred on its bounding box.
+Shape Chevron(double cx, double direction, double width = ICON_STROKE) {
+    double tipX = cx + direction * 16, armX = cx - direction * 16;
+    return Stroke({{armX, 28}, {tipX, 64}, {armX, 100}}, width);
+}
+
+Shape BackArrow() {
+    return Union(Capsule({34, 64}, {98, 64}, ICON_STROKE), Stroke({{62, 34}, {32, 64}, {62, 94}}, ICON_STROKE));
+}
+
+Shape Gear() {
+    const double cx = 64, cy = 64, body = 38, outer = 54, hole = 16;
+    Shape gear{[=](double x, double y) {
+                   double dx = x - cx, dy = y - cy, d = std::hypot(dx, dy);
+                   if (d <= hole) return false;
+                   if (d <= body) return true;
+                   if (d > outer + 1) return false;
+                   // Each tooth is a rounded block, tapered a little, in its own rotated frame.
+                   for (int k = 0; k < 8; ++k) {
+                       double a = (22.5 + 45.0 * k) * PI / 180;
+                       double u = dx * std::cos(a) + dy * std::sin(a), v = -dx * std::sin(a) + dy * std::cos(a);
+                       double half = 11.5 - (u - body) * 0.12;
+                       if (RoundRectDistance(u, v, Box{body - 8, -half, outer, half}, 4) <= 0) return true;
+                   }
+                   return false;
+               },
+               {cx - outer, cy - outer, cx + outer, cy + outer}};
+    return gear;
+}
+
+Shape DoubleChevron() {
+    return Union(Stroke({{30, 32}, {56, 64}, {30, 96}}, 16), Stroke({{72, 32}, {98, 64}, {72, 96}}, 16));
+}
+
+// A film camera: the body with a play mark cut out of it, and the lens hood to the right.
+Shape VideoCamera() {
+    Shape body = Subtract(RoundRect(14, 38, 82, 90, 13), Polygon({{40, 52}, {40, 76}, {59, 64}}, 2));
+    return Union(std::move(body), Polygon({{86, 64}, {110, 46}, {110, 82}}, 5));
+}
+
+Shape Padlock() {
+    Shape shackle = Union(Arc(64, 50, 22, 180, 360, 14), Union(Capsule({42, 50}, {42, 64}, 14), Capsule({86, 50}, {86, 64}, 14)));
+    Shape keyhole = Union(Circle(64, 82, 9), Polygon({{60, 84}, {68, 84}, {71, 100}, {57, 100}}, 1.5));
+    return Union(std::move(shackle), Subtract(RoundRect(28, 58, 100, 116, 14), std::move(keyhole)));
+}
+
+// A cartridge standing up: a round-nosed head, the case, and the rim, with thin gaps between.
+Shape Bullet() {
+    Shape head = Union(Intersect(Ellipse(64, 50, 21, 38), Rect(43, 10, 85, 50)), Rect(43, 49, 85, 52));
+    Shape casing = RoundRect(43, 57, 85, 102, 2);
+    Shape rim = RoundRect(38, 106, 90, 118, 3);
+    return Union(std::move(head), Union(std::move(casing), std::move(rim)));
+}
+
+// ---- Light: alpha only, white ----
+
+double SmoothStep(double edge0, double edge1, double x) {
+    double t = std::clamp((x - edge0) / (edge1 - edge0), 0.0, 1.0);
+    return t * t * (3 - 2 * t);
+}
+
+// 16 rays from the centre with soft sides, fading out before the edge; a bright core hides
+// where they meet.
+Canvas Rays() {
+    Canvas c(512, 512);
+    const double cx = 256, cy = 256, reach = 252, spacing = 360.0 / 16, halfWidth = spacing * 0.27;
+    c.FillAlpha([=](double x, double y) {
+        double r = std::hypot(x - cx, y - cy);
+        double angle = std::atan2(y - cy, x - cx) * 180 / PI + 360;
+        double off = std::abs(std::fmod(angle, spacing) - spacing / 2);  // 0 in a gap's middle
+        double fromRay = spacing / 2 - off;                                // degrees from the ray's axis
+        // The soft side spans about 3 pixels wherever it is.
+        double soft = std::max(0.6, 3.0 / std::max(r, 1.0) * 180 / PI);
+        double ray = 1.0 - SmoothStep(halfWidth - soft / 2, halfWidth + soft / 2, fromRay);
+        double fade = 1.0 - SmoothStep(reach * 0.08, reach, r);
+        double core = 1.0 - SmoothStep(18, 46, r);
+        return std::max(ray * fade, core);
+    }, WHITE);
+    return c;
+}
+
+// A round glow: opaque in the middle, gone at the edge, with no visible rim.
+Canvas Glow() {
+    Canvas c(256, 256);
+    c.FillAlpha([](double x, double y) {
+        double t = std::min(1.0, std::hypot(x - 128, y - 128) / 128);
+        double k = 1 - t * t;
+        return k * k * k;
+    }, WHITE);
     return c;
 }
 
@@ -473,8 +629,18 @@ bool GeneratePictures(const std::string& resourcesDir, std::string& error) {
     const std::filesystem::path ui = std::filesystem::path(resourcesDir) / "UI";
     const std::filesystem::path characters = std::filesystem::path(resourcesDir) / "UI-characters";
     if (!WritePng(ui / "coin.png", Coin(), error) || !WritePng(ui / "star.png", StarPicture(), error) ||
-        !WritePng(ui / "button.png", Button(), error) || !WritePng(ui / "panel.png", Panel(), error))
+        !WritePng(ui / "button.png", Button(), error) || !WritePng(ui / "panel.png", Panel(), error) ||
+        !WritePng(ui / "bar.png", Bar(), error) || !WritePng(ui / "tile.png", Tile(), error) ||
+        !WritePng(ui / "circle.png", CircleButton(), error) || !WritePng(ui / "rays.png", Rays(), error) ||
+        !WritePng(ui / "glow.png", Glow(), error))
         return false;
+    const std::pair<const char*, Shape> icons[] = {
+        {"icon_left", Chevron(64, -1)}, {"icon_right", Chevron(64, 1)}, {"icon_back", BackArrow()},
+        {"icon_settings", Gear()},     {"icon_next", DoubleChevron()}, {"icon_video", VideoCamera()},
+        {"icon_lock", Padlock()},      {"icon_ammo", Bullet()},
+    };
+    for (const auto& [name, shape] : icons)
+        if (!WritePng(ui / (std::string(name) + ".png"), Icon(shape), error)) return false;
     for (int i = 0; i < 6; ++i) {
         std::string prefix = std::to_string(i) + "-";
         if (!WritePng(characters / (prefix + "Bubble.png"), Bubble(i), error)) return false;

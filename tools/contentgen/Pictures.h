@@ -1,6 +1,8 @@
 #pragma once
-// The interface's pictures, drawn in code: the coin, the star, the button and panel backgrounds
-// (white, for tinting) and the victory screen's buyers with their speech bubbles.
+// The interface's pictures, drawn in code: the coin and the star; white pieces the game tints and
+// slices (button, panel, progress bar, garage card, round button); white icons (arrows, settings,
+// next, video, lock, ammunition); the victory screen's rays and glow, and its buyers with their
+// speech bubbles.
 #include <string>
 
 namespace contentgen {
