@@ -36,16 +36,16 @@ void RunLevel(benchmark::State& state, RunMode mode) {
         }
         app.Run();
         auto summary = app.Summary();
-        msPerFrame = summary.value("msPerFrame", 0.0);
+        msPerFrame = summary.value("ms_per_frame", 0.0);
         frames = summary.value("frames", 0.0);
-        completion = summary.value("completion", 0.0);
+        completion = summary.value("levels_won", 0.0);
         app.Shutdown();
         std::filesystem::remove_all(dataDir);
     }
     state.counters["ms_per_frame"] = msPerFrame;
     state.counters["budget_share"] = msPerFrame / FRAME_BUDGET_MS;
     state.counters["frames"] = frames;
-    state.counters["completion"] = completion;
+    state.counters["levels_won"] = completion;
 }
 
 void BM_BotLevelHeadless(benchmark::State& state) { RunLevel(state, RunMode::Headless); }

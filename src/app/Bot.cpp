@@ -24,7 +24,17 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/RectTransformUtility.h"
+#include "core/DataManager.h"
+#include "kit/AdsManager.h"
+#include "platform/time/Time.h"
 #include "ui/MenuBegin.h"
+#include "ui/MenuGame.h"
+#include "ui/MenuHome.h"
+#include "ui/MenuWin.h"
+#include "ui/UIItemMenu.h"
+#include "ui/UIItemMenuElement.h"
+#include "ui/UiCars.h"
+#include "ui/UiCarsItem.h"
 #include "core/Cam.h"
 #include "weapons/Canon.h"
 #include "weapons/FlameThrower.h"
@@ -78,31 +88,136 @@ void Bot::Lift() {
     _pressFrames = 0;
 }
 
+bool Bot::Looked() const { return Time::unscaledTime() - _screenSince >= LOOK_SECONDS; }
+
+bool Bot::Tap(Button* button) {
+    if (_down || _tapCooldown > 0 || !button || !button->IsInteractable() || !button->gameObject()->activeInHierarchy()) return false;
+    auto* rect = button->GetComponent<RectTransform>();
+    if (!rect) return false;
+    _finger = RectTransformUtility::LocalPointToScreenPoint(rect, rect->rect().center());
+    Queue(static_cast<int>(PointerEvent::Type::Down), _finger);
+    _down = true;
+    _tapping = true;  // the button clicks on the release, next frame
+    return true;
+}
+
 void Bot::BeforeFrame() {
     Game* game = QXBehaviour::GAME.get();
-    if (!game || _finished) return;
+    if (!game) return;
     if (_tapCooldown > 0) --_tapCooldown;
+    if (_tapping) {
+        Lift();
+        _tapping = false;
+        _tapCooldown = TAP_COOLDOWN;
+        return;
+    }
+    // A full-screen ad covers the game: nothing to press until it closes.
+    if (QXBehaviour::AdOnScreen()) {
+        Lift();
+        return;
+    }
+    const int state = static_cast<int>(game->state.get());
+    const bool homeShown = game->menuHome && game->menuHome->gameObject()->activeInHierarchy();
+    if (state != _lastState || homeShown != _lastHomeShown) {
+        _lastState = state;
+        _lastHomeShown = homeShown;
+        _screenSince = Time::unscaledTime();
+        if (state != static_cast<int>(Game::States::Home)) _replay = false;
+        if (state != static_cast<int>(Game::States::PickWeapon) && state != static_cast<int>(Game::States::Playing)) _forcedPicks = 0;
+    }
     switch (game->state.get()) {
-        case Game::States::Home: PressPlay(); break;
-        case Game::States::Playing: Play(); break;
+        case Game::States::Home:
+            if (homeShown) OnHome();
+            else OnBegin();
+            break;
+        case Game::States::PickWeapon: OnPicker(); break;
+        case Game::States::Playing: OnPlaying(); break;
+        case Game::States::Winning: OnVictory(); break;
         default: Lift(); break;
     }
 }
 
-void Bot::PressPlay() {
+void Bot::OnBegin() {
     Game* game = QXBehaviour::GAME.get();
-    MenuBegin* begin = game ? game->menuBegin.get() : nullptr;
-    if (_down) {
-        Lift();  // the tap's second half: the button clicks on release
-        _tapCooldown = 15;
+    MenuBegin* begin = game->menuBegin.get();
+    if (!Looked() || !begin || !begin->gameObject()->activeInHierarchy()) return;
+    Tap(begin->bPlay.get());
+}
+
+void Bot::OnHome() {
+    Game* game = QXBehaviour::GAME.get();
+    MenuHome* home = game->menuHome.get();
+    DataManager* data = QXBehaviour::DATAMANAGER.get();
+    if (!Looked() || !home || !home->uiCars || !data) return;
+    std::vector<UiCarsItem*> tiles = home->uiCars->GetItems();
+    // The cheapest car never destroyed that it can pay for or that a video pays for.
+    UiCarsItem* best = nullptr;
+    for (UiCarsItem* tile : tiles) {
+        if (!tile->car || tile->IsUnlocked()) continue;
+        bool reachable = tile->CanBuy() || (_takeVideos && tile->IsUnlockByAds());
+        if (reachable && (!best || tile->car->price < best->car->price)) best = tile;
+    }
+    if (!best && !_replay) {
+        if (home->bRight && home->bRight->IsInteractable()) {
+            if (Tap(home->bRight.get())) _screenSince = Time::unscaledTime();
+            return;
+        }
+        _replay = true;  // no page has a new car within reach
+    }
+    if (!best)
+        for (UiCarsItem* tile : tiles)
+            if (tile->car && tile->CanBuy() && (!best || tile->car->price < best->car->price)) best = tile;
+    if (best) {
+        Tap(best->bBuy.get());
         return;
     }
-    if (_tapCooldown > 0 || !begin || !begin->gameObject()->activeInHierarchy() || !begin->bPlay) return;
-    auto* rect = begin->bPlay->GetComponent<RectTransform>();
-    if (!rect) return;
-    _finger = RectTransformUtility::LocalPointToScreenPoint(rect, rect->rect().center());
-    Queue(static_cast<int>(PointerEvent::Type::Down), _finger);
-    _down = true;
+    // Nothing on this page to replay: look on the earlier pages.
+    if (home->bLeft && home->bLeft->IsInteractable() && Tap(home->bLeft.get())) _screenSince = Time::unscaledTime();
+}
+
+void Bot::OnPicker() {
+    Lift();
+    Game* game = QXBehaviour::GAME.get();
+    UIItemMenu* picker = game->uIItemMenu.get();
+    if (!Looked() || !picker || picker->isSelectWeapon) return;
+    UIItemMenuElement* choice = nullptr;
+    for (UIItemMenuElement* entry : picker->GetUIItemMenuElement()) {
+        if (!entry->gameObject()->activeInHierarchy() || !entry->weapon) continue;
+        if (!_weaponId.empty() && _forcedPicks < MAX_FORCED_PICKS && entry->weapon->fixID == _weaponId) {
+            choice = entry;
+            break;
+        }
+        if (!choice && entry->IsOwned()) choice = entry;
+    }
+    if (!choice) return;
+    if (choice->weapon->fixID == _weaponId) ++_forcedPicks;
+    Tap(choice->GetComponent<Button>());
+}
+
+void Bot::OnPlaying() {
+    Map* map = QXBehaviour::MAP.get();
+    DestructibleCar* car = map ? map->car.get() : nullptr;
+    Game* game = QXBehaviour::GAME.get();
+    if (car && car->IsReady() && car->GetCompletion() >= 1.0f) {
+        Lift();
+        MenuGame* hud = game->menuGame.get();
+        if (hud && hud->bNext) Tap(hud->bNext.get());
+        return;
+    }
+    Play();
+}
+
+void Bot::OnVictory() {
+    Lift();
+    Game* game = QXBehaviour::GAME.get();
+    MenuWin* win = game->menuWin.get();
+    if (!Looked() || !win || win->takingMoney()) return;
+    Mosskit::AdsManager* ads = QXBehaviour::Ads();
+    if (_takeVideos && ads && ads->IsRewardBasedVideo() && win->bRewarded && win->bRewarded->IsInteractable()) {
+        Tap(win->bRewarded.get());
+        return;
+    }
+    Tap(win->bSell.get());
 }
 
 bool Bot::CanStillDamage(const DestructibleElement& element, const IWeapon& weapon) const {
@@ -176,11 +291,6 @@ void Bot::Play() {
     IWeapon* weapon = player ? player->weapon.get() : nullptr;
     if (!car || !car->IsReady() || !weapon || !weapon->gameObject()->activeInHierarchy()) {
         Lift();
-        return;
-    }
-    if (car->GetCompletion() >= 1.0f) {
-        Lift();
-        _finished = true;
         return;
     }
     Transform* muzzle = MuzzleOf(*weapon);

@@ -1,7 +1,11 @@
 #pragma once
-// The built-in player: plays the game as a person would, through the real touch path. It presses
-// the begin screen's play button, takes its weapon when the game asks for one, and drags a finger
-// to aim the held weapon at the parts it can still damage, firing until the car is destroyed.
+// The built-in player: plays the game as a person would, through the real touch path only. It
+// presses PLAY on the begin screen, takes a weapon from the picker (the forced one, watching its
+// video when it is locked, else the first owned offer), drags a finger to aim the held weapon at
+// the parts it can still damage, comes back to the picker whenever the weapon runs dry, presses
+// next once the car is destroyed, sells the wreck (the high offer when a video will pay it), and
+// on the home screen takes the cheapest car it has never destroyed that it can afford or is
+// offered for a video, paging right when the page has none.
 #include <string>
 
 #include "platform/math/Vector2.h"
@@ -9,6 +13,7 @@
 #include "platform/scene/Ref.h"
 
 namespace platform {
+class Button;
 class GameObject;
 class Transform;
 }  // namespace platform
@@ -28,17 +33,32 @@ public:
     static constexpr int MAX_BLOCKED_FRAMES = 6;
     // The finger lifts now and then, as a person's does; the held weapon then stops and aims anew.
     static constexpr int FRAMES_PER_PRESS = 90;
+    // A person looks at a screen a moment before pressing anything on it (real seconds).
+    static constexpr float LOOK_SECONDS = 1.2f;
+    // Frames between two taps.
+    static constexpr int TAP_COOLDOWN = 10;
+    // Tries of the forced weapon's video before the bot settles for an owned weapon.
+    static constexpr int MAX_FORCED_PICKS = 3;
 
-    explicit Bot(std::string weaponId) : _weaponId(std::move(weaponId)) {}
+    // `weaponId`: the forced weapon it takes from the picker ("" = the first owned offer);
+    // `takeVideos`: rewarded videos run to the end, so the bot may choose what they pay for.
+    Bot(std::string weaponId, bool takeVideos) : _weaponId(std::move(weaponId)), _takeVideos(takeVideos) {}
 
     // Called once before every frame: looks at the game and queues this frame's touches.
     void BeforeFrame();
-    // The level's car is destroyed (completion 1).
-    bool Finished() const { return _finished; }
     const std::string& weaponId() const { return _weaponId; }
 
 private:
-    void PressPlay();
+    // One step of each screen; each returns after queuing at most one touch.
+    void OnBegin();
+    void OnHome();
+    void OnPicker();
+    void OnPlaying();
+    void OnVictory();
+    // Press and release on a button, over two frames; false when it cannot be pressed now.
+    bool Tap(platform::Button* button);
+    bool Looked() const;
+
     void Play();
     void Lift();
     // Picks a point on a part the held weapon can still damage that its muzzle can see.
@@ -47,10 +67,16 @@ private:
     void Queue(int type, const platform::Vector2& position);
 
     std::string _weaponId;
-    bool _finished = false;
+    bool _takeVideos = true;
+    int _lastState = -1;
+    bool _lastHomeShown = false;
+    float _screenSince = 0.0f;  // real time the current screen came up
     bool _down = false;
+    bool _tapping = false;      // the finger is down for a tap, released next frame
     int _pressFrames = 0;
     int _tapCooldown = 0;
+    int _forcedPicks = 0;
+    bool _replay = false;       // no new car anywhere: play one again
     platform::Vector2 _finger;
     platform::Ref<DestructibleElement> _target;
     platform::Vector3 _targetLocal;  // the aimed point in the target's own space

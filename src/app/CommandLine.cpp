@@ -43,7 +43,8 @@ bool IsValidSceneName(const std::string& name) {
 std::string UsageText() {
     return "usage: wreckyard [--headless | --offscreen] [--data-dir DIR] [--resources DIR] [--seed N]\n"
            "                 [--fixed-dt S] [--frames N | --seconds S] [--autoplay [--levels N]]\n"
-           "                 [--weapon ID] [--screenshot FILE] [--trace FILE] [--log FILE] [--check-content]\n"
+           "                 [--weapon ID] [--ads none|watched|skipped] [--screenshot FILE] [--snapshots DIR]\n"
+           "                 [--trace FILE] [--log FILE] [--check-content]\n"
            "                 [--window WxH] [--touch-script FILE] [--preview PATH] [--scene NAME]\n"
            "                 [--version] [--help]\n"
            "\n"
@@ -57,7 +58,9 @@ std::string UsageText() {
            "  --frames N        stop after N frames\n"
            "  --seconds S       stop after S seconds of game time\n"
            "  --autoplay        the built-in player bot plays (--levels N: stop after N levels won)\n"
-           "  --weapon ID       the weapon taken when the game asks for one (default 0)\n"
+           "  --weapon ID       the picker's third offer is this weapon, owned or not (the bot takes it)\n"
+           "  --ads A           the test ads' answer: none (no ad ready), watched (default) or skipped\n"
+           "  --snapshots DIR   a picture of the screen one second after every state change\n"
            "  --screenshot FILE write the last frame as PNG\n"
            "  --window WxH      window (and offscreen frame) size in pixels, default 720x1280\n"
            "  --touch-script F  play timed touches from a JSON file (also headless)\n"
@@ -151,6 +154,15 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::str
                 return false;
             }
             o.weapon = v;
+        } else if (flag == "--ads") {
+            if (!value(v)) return false;
+            if (v != "none" && v != "watched" && v != "skipped") {
+                error = "--ads needs none, watched or skipped, not \"" + v + "\"";
+                return false;
+            }
+            o.ads = v;
+        } else if (flag == "--snapshots") {
+            if (!value(o.snapshots)) return false;
         } else if (flag == "--screenshot") {
             if (!value(o.screenshot)) return false;
         } else if (flag == "--touch-script") {
@@ -206,6 +218,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::str
     }
     if (o.levels && !o.autoplay) {
         error = "--levels only applies with --autoplay";
+        return false;
+    }
+    if (!o.snapshots.empty() && o.mode == RunMode::Headless) {
+        error = "--snapshots needs rendering: use --offscreen or a window, not --headless";
         return false;
     }
     if (!o.screenshot.empty() && o.mode == RunMode::Headless) {

@@ -19,8 +19,12 @@ struct Options {
     std::optional<double> seconds;
     bool autoplay = false;
     std::optional<int> levels;
-    // The weapon taken when the game asks for one (the bot's, and the stand-in picker's).
-    std::string weapon = "0";
+    // The debug switch that fills the picker's third offer ("" = off); the bot takes it.
+    std::string weapon;
+    // The scripted ad network's answers: "none", "watched" (the default) or "skipped".
+    std::string ads = "watched";
+    // A picture of the screen one second after every state change goes here.
+    std::string snapshots;
     std::string screenshot;
     std::string touchScript;
     int windowWidth = 720;   // portrait by default

@@ -37,6 +37,10 @@
 #include "core/Player.h"
 #include "core/ResourcesManager.h"
 #include "destruction/DestructibleCar.h"
+#include "core/Utils.h"
+#include "crowd/ParticlesController.h"
+#include "kit/AdsManager.h"
+#include "platform/services/TestAdNetwork.h"
 #include "ui/UIItemMenu.h"
 #include "weapons/IWeapon.h"
 #include "platform/render/Screen.h"
@@ -124,6 +128,14 @@ bool GameApp::Init() {
     }
     PlayerPrefs::Use(std::move(prefs));
 
+    if (!_options.snapshots.empty()) {
+        fs::create_directories(_options.snapshots, ec);
+        if (ec || !fs::is_directory(_options.snapshots)) {
+            _error = "cannot write pictures into " + _options.snapshots + (ec ? ": " + ec.message() : ": not a folder");
+            return false;
+        }
+    }
+
     // Content.
     std::string resources = _options.resourcesDir.empty() ? DefaultResourcesDir() : _options.resourcesDir;
     if (!fs::is_directory(resources, ec)) {
@@ -164,9 +176,7 @@ bool GameApp::Init() {
         _error = "cannot write the trace file " + _options.trace;
         return false;
     }
-    _traceListener = Trace::AddListener([this](const nlohmann::json& e) {
-        if (e.value("event", "") == "state" && e.value("state", "") == "Winning") ++_levelsWon;
-    });
+    _traceListener = Trace::AddListener([this](const nlohmann::json& e) { OnTraceEvent(e); });
     Trace::Event("start", {{"seed", _seed}, {"dataDir", dataDir}, {"resources", resources}});
 
     // Sound and vibration: headless runs use the null output and no haptic device.
@@ -174,6 +184,12 @@ bool GameApp::Init() {
     if (!AudioDevice::Open(_options.mode == RunMode::Headless, audioError))
         Debug::LogWarning("no sound: " + audioError);
     if (_options.mode != RunMode::Headless) Haptics::Init();
+
+    // The debug switch the picker's third offer reads, and the ads' scripted answers.
+    Utils::FORCE_WEAPON = _options.weapon;
+    TestAdNetwork::Answer answer = TestAdNetwork::Answer::Watched;
+    TestAdNetwork::ParseAnswer(_options.ads, answer);
+    Mosskit::AdsManager::SetNetwork(std::make_shared<TestAdNetwork>(answer));
 
     _scene = std::make_unique<Scene>(_options.preview.empty() ? _options.scene : "Preview");
     Scene::SetActiveScene(_scene.get());
@@ -189,9 +205,7 @@ bool GameApp::Init() {
         _error = sceneError;
         return false;
     }
-    // The weapon taken at the weapon pick, by the bot or by the stand-in picker.
-    UIItemMenu::placeholderWeapon = _options.weapon;
-    if (QXBehaviour::GAME) {
+    if (QXBehaviour::GAME && !_options.weapon.empty()) {
         ResourcesManager* catalogue = QXBehaviour::RESOURCESMANAGER.get();
         if (!catalogue || !catalogue->GetWeapon(_options.weapon)) {
             _error = "--weapon " + _options.weapon + ": the catalogue has no weapon with that identifier";
@@ -203,7 +217,7 @@ bool GameApp::Init() {
             _error = "--autoplay plays the game's scene; \"" + _options.scene + "\" has no game in it";
             return false;
         }
-        _bot = std::make_unique<Bot>(_options.weapon);
+        _bot = std::make_unique<Bot>(_options.weapon, _options.ads == "watched");
         // The bot looks at the game after the frame's input and queues its touches for the next frame.
         _loop->AddHook(FramePhase::Input, [this](float) {
             if (_bot) _bot->BeforeFrame();
@@ -212,10 +226,23 @@ bool GameApp::Init() {
     return true;
 }
 
+void GameApp::OnTraceEvent(const nlohmann::json& e) {
+    if (e.value("event", "") != "state") return;
+    const std::string state = e.value("state", "");
+    if (state == "Winning") ++_levelsWon;
+    if (state == "WillPlaying")
+        if (Map* map = QXBehaviour::MAP.get(); map && map->tmpCar) _cars.push_back(map->tmpCar->fixId);
+    _lastState = state;
+    // The screen is settled a second after the change.
+    if (!_options.snapshots.empty()) _pendingSnapshots.push_back({Time::unscaledTimeAsDouble() + 1.0, state});
+}
+
 bool GameApp::ShouldStop() const {
     if (g_quitRequested) return true;
-    // Until the screens after a level exist, the bot's run ends with the destroyed car.
-    if (_bot && _bot->Finished()) return true;
+    // The bot's run ends home again after its last level won and sold.
+    if (_bot && _levelsWon >= _options.levels.value_or(1) && _lastState == "Home" && _pendingSnapshots.empty() &&
+        ParticlesController::InFlight() == 0)
+        return true;
     if (_options.frames && _loop->framesRun() >= *_options.frames) return true;
     if (_options.seconds && Time::timeAsDouble() + 1e-9 >= *_options.seconds) return true;
     return false;
@@ -225,6 +252,21 @@ void GameApp::Step() {
     auto begin = std::chrono::steady_clock::now();
     _loop->Frame(_frameTime);
     _simulatedMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+}
+
+void GameApp::TakeSnapshots(RenderContext& context) {
+    if (_pendingSnapshots.empty()) return;
+    const double now = Time::unscaledTimeAsDouble();
+    while (!_pendingSnapshots.empty() && _pendingSnapshots.front().at <= now + 1e-9) {
+        const std::string state = _pendingSnapshots.front().state;
+        _pendingSnapshots.erase(_pendingSnapshots.begin());
+        char number[16];
+        std::snprintf(number, sizeof number, "%03d", ++_snapshotsTaken);
+        std::string file = (fs::path(_options.snapshots) / (std::string(number) + "-" + state + ".png")).string();
+        std::string why;
+        if (!context.SavePng(file, why)) Debug::LogError("snapshot: " + why);
+        else Trace::Event("snapshot", {{"file", file}, {"state", state}});
+    }
 }
 
 void GameApp::RunHeadless() {
@@ -365,6 +407,7 @@ void GameApp::RunWithRenderer(bool offscreen) {
         context.GetDrawableSize(w, h);
         renderer.Render(*_scene, w, h);
         canvases.Render(*_scene, w, h);
+        TakeSnapshots(context);
         // The last frame of the run is the one the picture shows; read it before the swap.
         if (!_options.screenshot.empty() && ShouldStop() && !screenshotTaken) {
             std::string why;
@@ -432,14 +475,16 @@ nlohmann::json GameApp::Summary() const {
     nlohmann::json s = nlohmann::json::object();
     int64_t frames = _loop ? _loop->framesRun() : 0;
     s["frames"] = frames;
-    s["gameSeconds"] = Time::timeAsDouble();
+    s["game_seconds"] = Time::timeAsDouble();
     Game* game = QXBehaviour::GAME.get();
     DataManager* data = QXBehaviour::DATAMANAGER.get();
     s["level"] = data ? data->GetLevel() : 0;
     s["coins"] = data ? data->GetCoins() : 0;
     s["state"] = game ? Game::StateName(game->state.get()) : "None";
-    s["levelsWon"] = _levelsWon;
-    s["msPerFrame"] = frames > 0 ? _simulatedMs / static_cast<double>(frames) : 0.0;
+    s["levels_won"] = _levelsWon;
+    s["ms_per_frame"] = frames > 0 ? _simulatedMs / static_cast<double>(frames) : 0.0;
+    s["cars"] = _cars;
+    if (!_options.snapshots.empty()) s["snapshots"] = _snapshotsTaken;
     Map* map = QXBehaviour::MAP.get();
     DestructibleCar* car = map ? map->car.get() : nullptr;
     s["completion"] = car ? car->GetCompletion() : 0.0f;

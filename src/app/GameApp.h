@@ -4,12 +4,14 @@
 // headless, and at exit prints one JSON summary line.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "app/CommandLine.h"
 
 namespace platform {
+class RenderContext;
 class Scene;
 class FrameLoop;
 }  // namespace platform
@@ -47,6 +49,8 @@ public:
 
 private:
     bool ShouldStop() const;
+    void OnTraceEvent(const nlohmann::json& e);
+    void TakeSnapshots(platform::RenderContext& context);
     void RunHeadless();
     void RunWithRenderer(bool offscreen);
 
@@ -63,6 +67,14 @@ private:
     bool _shutDown = false;
     bool _screenshotFailed = false;
     nlohmann::json _finalSummary;
+    std::vector<std::string> _cars;  // fixIds played, level by level
+    std::string _lastState;
+    struct PendingSnapshot {
+        double at;  // real seconds
+        std::string state;
+    };
+    std::vector<PendingSnapshot> _pendingSnapshots;
+    int _snapshotsTaken = 0;
 };
 
 }  // namespace Tavrin::App

@@ -1,6 +1,7 @@
 #pragma once
 // The player's progress: level, coins, owned cars, unlocked weapons and open garage pages.
 #include <string>
+#include <vector>
 
 #include "core/ADataManager.h"
 
@@ -16,6 +17,8 @@ public:
     static inline const std::string WEAPON = "WEAPON";
     static constexpr int DEFAULT_LEVEL = 1;
     static constexpr int DEFAULT_COINS = 100;
+    // Far beyond any real player's progress; a stored level above it is taken as damage.
+    static constexpr int MAX_LEVEL = 1000000;
 
     DataManager() : ADataManager("", 1) {}
 
@@ -31,6 +34,12 @@ public:
     void SetGarage(int value);
     void UnlockWeapon(const std::string& fixId);
     bool IsUnlockWeapon(const std::string& fixId) const;
+
+    // Brings stored progress that no play could have written back into range (a level below 1 or
+    // absurdly high, a negative purse), logging each correction; a car flag naming no car of the
+    // catalogue is reported and left alone (the car may come back with the content). Returns the
+    // number of corrections.
+    int Sanitize(const std::vector<std::string>& carIds);
 };
 
 }  // namespace Tavrin

@@ -94,6 +94,15 @@ void Game::Awake() {
 }
 
 void Game::Start() {
+    // Every component has woken: the catalogue knows its cars, so the stored progress can be checked.
+    if (DataManager* data = dataManager()) {
+        std::vector<std::string> carIds;
+        if (ResourcesManager* catalogue = resourcesManager())
+            for (const Ref<GameObject>& carTemplate : catalogue->cars)
+                if (auto* car = carTemplate ? carTemplate->GetComponentInChildren<DestructibleCar>(true) : nullptr)
+                    carIds.push_back(car->fixId);
+        data->Sanitize(carIds);
+    }
     if (menuGame) menuGame->ResetContent();
     state = States::Home;
 }

@@ -5,6 +5,8 @@ namespace Tavrin {
 class Layers {
 public:
     static constexpr int Default = 0;
+    // The garage's car pictures: drawn by their own cameras only, never by the game camera.
+    static constexpr int Picture = 5;
     static constexpr int Impact = 8;
     static constexpr int BreakObject = 9;
     static constexpr int Ground = 10;

@@ -52,8 +52,10 @@ void Player::SelectWeapon(const std::string& fixId) {
     Trace::Event("weapon", {{"fixID", held->fixID}, {"asked", fixId}});
 
     Cam* camera = cam();
-    if (!camera || camera->transform()->position().z == held->zoom) return;
+    if (!camera) return;
+    // The camera stands zoom along its lens's forward axis: compare with where the move would end.
     Vector3 forward = camera->qxCamera ? camera->qxCamera->transform()->forward() : camera->transform()->forward();
+    if (camera->transform()->position() == forward * held->zoom) return;
     held->gameObject()->SetActive(false);
     Ref<IWeapon> moving = held;
     camera->MoveTo(forward * held->zoom).OnComplete([moving] {
@@ -74,7 +76,14 @@ void Player::OnDestroy() {
 
 void Player::OnGesture(PanGesture& g) {
     Game* controller = game();
-    if (!controller || controller->state.get() != Game::States::Playing) return;
+    if (!controller) return;
+    if (controller->state.get() != Game::States::Playing) {
+        // A finger lifted while the picker or a screen is up still ends the weapon's steering,
+        // or the platform would stay held when play resumes.
+        if (g.state == PanGesture::State::Ended || g.state == PanGesture::State::Failed)
+            if (IWeapon* held = weapon.get()) held->Release();
+        return;
+    }
     ++forwardedUpdates;
     if (IWeapon* held = weapon.get()) held->Hit(g);
 }

@@ -6,6 +6,7 @@
 #include "core/Map.h"
 #include "core/Player.h"
 #include "core/ResourcesManager.h"
+#include "kit/AdsManager.h"
 #include "kit/QXManager.h"
 #include "platform/debug/Log.h"
 #include "platform/scene/Reflect.h"
@@ -31,6 +32,16 @@ ResourcesManager* QXBehaviour::resourcesManager() const { return RESOURCESMANAGE
 Cam* QXBehaviour::cam() const { return CAM.get(); }
 Player* QXBehaviour::player() const { return PLAYER.get(); }
 Mosskit::QXManager* QXBehaviour::qxManager() const { return Mosskit::QXManager::instance.get(); }
+
+Mosskit::AdsManager* QXBehaviour::Ads() {
+    Mosskit::QXManager* kit = Mosskit::QXManager::instance.get();
+    return kit ? kit->adsManager.get() : nullptr;
+}
+
+bool QXBehaviour::AdOnScreen() {
+    Mosskit::AdsManager* ads = Ads();
+    return ads && ads->IsInterstitialOrRewardedVisible();
+}
 
 bool QXBehaviour::IsInit() { return GAME && RESOURCESMANAGER && CAM && PLAYER; }
 

@@ -12,7 +12,8 @@
 namespace Tavrin {
 namespace Mosskit {
 class QXManager;
-}
+class AdsManager;
+}  // namespace Mosskit
 
 class Game;
 class Map;
@@ -40,6 +41,10 @@ public:
     Cam* cam() const;
     Player* player() const;
     Mosskit::QXManager* qxManager() const;
+    // The kit's advertising, or null without a kit.
+    static Mosskit::AdsManager* Ads();
+    // A full-screen ad covers the game: screens and weapons skip their per-frame work.
+    static bool AdOnScreen();
 
     // True when the controller, catalogue, camera and player slots are all set.
     static bool IsInit();

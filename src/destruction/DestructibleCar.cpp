@@ -51,10 +51,6 @@ void DestructibleCar::Reflect(TypeBuilder<DestructibleCar>& t) {
 }
 
 namespace {
-bool AdOnScreen() {
-    Mosskit::QXManager* kit = Mosskit::QXManager::instance.get();
-    return kit && kit->adsManager && kit->adsManager->IsInterstitialOrRewardedVisible();
-}
 }  // namespace
 
 bool DestructibleCar::NameHasAny(const std::string& name, const std::vector<std::string>& words) {

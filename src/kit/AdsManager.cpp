@@ -1,7 +1,178 @@
 #include "kit/AdsManager.h"
 
+#include "kit/QXConfig.h"
+#include "kit/QXManager.h"
+#include "kit/SoundManager.h"
+#include "platform/debug/Log.h"
+#include "platform/debug/Trace.h"
+#include "platform/math/Quaternion.h"
 #include "platform/scene/Reflect.h"
+#include "platform/services/TestAdNetwork.h"
+#include "platform/time/Time.h"
+#include "platform/ui/Image.h"
 
 namespace Tavrin::Mosskit {
+using platform::AdNetwork;
+
 WY_REGISTER(AdsManager)
+
+namespace {
+std::shared_ptr<AdNetwork> g_network;
+
+const char* FormatName(int format) { return format == static_cast<int>(AdNetwork::Format::Rewarded) ? "rewarded" : "interstitial"; }
+}  // namespace
+
+void AdsManager::Reflect(platform::TypeBuilder<AdsManager>& t) {
+    t.Field("iInterstitial", &AdsManager::iInterstitial).Field("iLoader", &AdsManager::iLoader).Field("iBanner", &AdsManager::iBanner);
+}
+
+void AdsManager::SetNetwork(std::shared_ptr<AdNetwork> value) { g_network = std::move(value); }
+std::shared_ptr<AdNetwork> AdsManager::network() { return g_network; }
+
+float AdsManager::GetInterstitialDelay() const {
+    const QXConfig* config = qxConfig();
+    return config ? config->InterstitialInterval : 0.0f;
+}
+
+void AdsManager::Awake() {
+    BaseManager::Awake();
+    if (iBanner) iBanner->gameObject()->SetActive(false);
+    if (iInterstitial) iInterstitial->gameObject()->SetActive(false);
+    if (!g_network) g_network = std::make_shared<platform::TestAdNetwork>();
+    _network = g_network;
+    _isEnableInterstitial = _isEnableRewarded = true;
+    // No interstitial in the first interval after start.
+    _delayInterstitial = GetInterstitialDelay();
+    platform::Ref<AdsManager> self = this;
+    AdNetwork::Listener listener;
+    listener.displayed = [self](AdNetwork::Format f) {
+        if (self) self->OnDisplayed(static_cast<int>(f));
+    };
+    listener.hidden = [self](AdNetwork::Format f, bool rewarded) {
+        if (self) self->OnHidden(static_cast<int>(f), rewarded);
+    };
+    listener.displayFailed = [self](AdNetwork::Format f, const std::string& why) {
+        if (self) self->OnDisplayFailed(static_cast<int>(f), why);
+    };
+    _network->SetListener(std::move(listener));
+}
+
+void AdsManager::OnDestroy() {
+    if (_network) _network->SetListener({});
+    // A scene torn down under an ad must not leave the next one frozen.
+    if (IsInterstitialOrRewardedVisible()) TimeScaleOn();
+    BaseManager::OnDestroy();
+}
+
+bool AdsManager::IsInterstitial(bool force) const {
+    if (!_canDisplayInterstitial || !_isEnableInterstitial || !_network) return false;
+    if (_delayInterstitial > 0.0f && !force) return false;
+    if (IsInterstitialOrRewardedVisible() || _pendingShowIn >= 0.0f) return false;
+    return _network->IsReady(AdNetwork::Format::Interstitial);
+}
+
+bool AdsManager::IsRewardBasedVideo() const {
+    return _isEnableRewarded && _network && !IsInterstitialOrRewardedVisible() && _network->IsReady(AdNetwork::Format::Rewarded);
+}
+
+bool AdsManager::ShowInterstitial(std::function<void()> action, float delai, bool force) {
+    if (!IsInterstitial(force)) {
+        // The first request of a run opens the way for the next ones, but shows nothing.
+        _canDisplayInterstitial = true;
+        if (action) action();
+        return false;
+    }
+    if (delai >= 0.0f && iInterstitial) iInterstitial->gameObject()->SetActive(true);
+    PauseMusic();
+    aInterstitial = std::move(action);
+    if (delai <= 0.0f) ShowPendingInterstitial();
+    else _pendingShowIn = delai;
+    return true;
+}
+
+void AdsManager::ShowPendingInterstitial() {
+    _pendingShowIn = -1.0f;
+    platform::Trace::Event("ad", {{"format", "interstitial"}, {"step", "show"}});
+    _network->Show(AdNetwork::Format::Interstitial);
+}
+
+bool AdsManager::ShowRewarded(std::function<void(bool)> action) {
+    aRewarded = std::move(action);
+    if (!IsRewardBasedVideo()) {
+        platform::Trace::Event("ad", {{"format", "rewarded"}, {"step", "not_ready"}});
+        if (auto done = std::move(aRewarded)) done(false);
+        return false;
+    }
+    PauseMusic();
+    _finishRewarded = false;
+    platform::Trace::Event("ad", {{"format", "rewarded"}, {"step", "show"}});
+    _network->Show(AdNetwork::Format::Rewarded);
+    return true;
+}
+
+void AdsManager::OnDisplayed(int format) {
+    if (format == static_cast<int>(AdNetwork::Format::Rewarded)) rewardedVisible = true;
+    else interstitialVisible = true;
+    TimeScaleOff();
+}
+
+void AdsManager::OnHidden(int format, bool rewarded) {
+    TimeScaleOn();
+    ResumeMusic();
+    platform::Trace::Event("ad", {{"format", FormatName(format)}, {"step", "hidden"}, {"rewarded", rewarded}});
+    if (format == static_cast<int>(AdNetwork::Format::Rewarded)) {
+        rewardedVisible = false;
+        _finishRewarded = rewarded;
+        if (auto done = std::move(aRewarded)) done(_finishRewarded);
+        return;
+    }
+    interstitialVisible = false;
+    if (iInterstitial) iInterstitial->gameObject()->SetActive(false);
+    _delayInterstitial = GetInterstitialDelay();
+    if (auto done = std::move(aInterstitial)) done();
+}
+
+void AdsManager::OnDisplayFailed(int format, const std::string& why) {
+    // Nothing came on screen: the request answers as if no ad had been shown, so the button that
+    // asked can do its work (a network that keeps failing must not lock the game's buttons).
+    platform::Debug::LogWarning(std::string("[Ads] ") + FormatName(format) + " could not be shown: " + why);
+    platform::Trace::Event("ad", {{"format", FormatName(format)}, {"step", "display_failed"}});
+    ResumeMusic();
+    if (format == static_cast<int>(AdNetwork::Format::Rewarded)) {
+        if (auto done = std::move(aRewarded)) done(false);
+        return;
+    }
+    if (iInterstitial) iInterstitial->gameObject()->SetActive(false);
+    if (auto done = std::move(aInterstitial)) done();
+}
+
+void AdsManager::Update() {
+    float dt = platform::Time::unscaledDeltaTime();
+    if (iLoader) {
+        platform::Transform* spinner = iLoader->transform();
+        spinner->SetLocalRotation(spinner->localRotation() * platform::Quaternion::AngleAxis(-270.0f * dt, platform::Vector3::forward()));
+    }
+    if (_delayInterstitial > 0.0f) _delayInterstitial -= dt;
+    if (_pendingShowIn >= 0.0f) {
+        _pendingShowIn -= dt;
+        if (_pendingShowIn <= 0.0f) ShowPendingInterstitial();
+    }
+    if (_network) _network->Update(dt);
+}
+
+void AdsManager::TimeScaleOff() {
+    _onDisplayTimeScale = platform::Time::timeScale();
+    platform::Time::SetTimeScale(0.0f);
+}
+
+void AdsManager::TimeScaleOn() { platform::Time::SetTimeScale(_onDisplayTimeScale); }
+
+void AdsManager::PauseMusic() {
+    if (QXManager* kit = qxManager(); kit && kit->soundManager) kit->soundManager->PauseMusic();
+}
+
+void AdsManager::ResumeMusic() {
+    if (QXManager* kit = qxManager(); kit && kit->soundManager) kit->soundManager->UnPauseMusic();
+}
+
 }  // namespace Tavrin::Mosskit

@@ -29,6 +29,7 @@ const std::vector<ConfigField>& Fields() {
         {"SoundEffect", &QXConfig::SoundEffect},
         {"SoundMusic", &QXConfig::SoundMusic},
         {"activeLogs", &QXConfig::activeLogs},
+        {"InterstitialInterval", &QXConfig::InterstitialInterval},
     };
     return fields;
 }

@@ -32,6 +32,8 @@ public:
     bool SoundEffect = false;        // sound effects feature on
     bool SoundMusic = false;         // music feature on
     int activeLogs = 0;
+    // Seconds of real time between two interstitials (and before the first one).
+    float InterstitialInterval = 30.0f;
 
     static std::vector<std::string> Extensions() { return {".json"}; }
     // Resource loader entry: always gives a configuration (defaults where the file is broken);

@@ -1,7 +1,7 @@
 #include "ui/MenuBegin.h"
 
 #include "core/Game.h"
-#include "platform/debug/Trace.h"
+#include "kit/BaseManager.h"
 #include "platform/scene/Reflect.h"
 
 namespace Tavrin {
@@ -13,23 +13,20 @@ void MenuBegin::Reflect(platform::TypeBuilder<MenuBegin>& t) {
 }
 
 void MenuBegin::Awake() {
-    QXBehaviour::Awake();
+    AMenu::Awake();
+    Bind(bSettings, gameObject(), "bSettings", [] { OpenSettings(); });
     // The play button starts the first level; the controller runs the rest.
-    if (bPlay)
-        bPlay->onClick.AddListener([] {
-            if (Game* g = QXBehaviour::GAME.get()) g->state = Game::States::WillPlaying;
-        });
+    Bind(bPlay, gameObject(), "bPlay", [] {
+        if (Game* g = QXBehaviour::GAME.get()) g->state = Game::States::WillPlaying;
+    });
 }
 
 void MenuBegin::Display() {
-    gameObject()->SetActive(true);
-    platform::Trace::Event("screen", {{"screen", "MenuBegin"}, {"visible", true}});
+    AMenu::Display();
+    // The cross-promotion box comes with the kit's advertising; nothing to show until then.
+    (void)Mosskit::BaseManager::CROSSPROMO;
 }
 
-void MenuBegin::Hide() {
-    if (!gameObject()->activeSelf()) return;
-    gameObject()->SetActive(false);
-    platform::Trace::Event("screen", {{"screen", "MenuBegin"}, {"visible", false}});
-}
+void MenuBegin::Hide() { AMenu::Hide(); }
 
 }  // namespace Tavrin

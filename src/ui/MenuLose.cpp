@@ -1,21 +1,20 @@
 #include "ui/MenuLose.h"
 
-#include "platform/debug/Trace.h"
+#include "core/Game.h"
 #include "platform/scene/Reflect.h"
 
 namespace Tavrin {
 
 WY_REGISTER(MenuLose)
 
-void MenuLose::Display() {
-    gameObject()->SetActive(true);
-    platform::Trace::Event("screen", {{"screen", "MenuLose"}, {"visible", true}});
-}
+void MenuLose::Reflect(platform::TypeBuilder<MenuLose>& t) { t.Field("bRetry", &MenuLose::bRetry); }
 
-void MenuLose::Hide() {
-    if (!gameObject()->activeSelf()) return;
-    gameObject()->SetActive(false);
-    platform::Trace::Event("screen", {{"screen", "MenuLose"}, {"visible", false}});
+void MenuLose::Awake() {
+    AMenu::Awake();
+    if (!bRetry) return;  // optional: nothing ever shows this screen
+    Bind(bRetry, gameObject(), "bRetry", [] {
+        if (Game* g = QXBehaviour::GAME.get()) g->state = Game::States::Home;
+    });
 }
 
 }  // namespace Tavrin

@@ -46,11 +46,6 @@ void DeflateTireWeapon::Reflect(platform::TypeBuilder<DeflateTireWeapon>& t) {
 }
 
 namespace {
-bool AdOnScreen() {
-    Mosskit::QXManager* kit = Mosskit::QXManager::instance.get();
-    return kit && kit->adsManager && kit->adsManager->IsInterstitialOrRewardedVisible();
-}
-
 // The touch ray's hit, kept for the 0.1 s of a jab: its raw pointers are only handed out again
 // while what they point at still exists.
 class KeptHit {

@@ -48,11 +48,6 @@ void Gun::Reflect(platform::TypeBuilder<Gun>& t) {
 }
 
 namespace {
-bool AdOnScreen() {
-    Mosskit::QXManager* kit = Mosskit::QXManager::instance.get();
-    return kit && kit->adsManager && kit->adsManager->IsInterstitialOrRewardedVisible();
-}
-
 bool Contains(const std::string& text, const char* word) { return text.find(word) != std::string::npos; }
 }  // namespace
 

@@ -91,6 +91,11 @@ bool IWeapon::CanShoot() const {
     return controller && holder && controller->state.get() == Game::States::Playing && holder->weapon.get() == this;
 }
 
+void IWeapon::Release() {
+    Map* level = map();
+    if (DestructibleCar* car = level ? level->car.get() : nullptr) car->rotate = false;
+}
+
 void IWeapon::TurnCarGun() {
     Map* level = map();
     DestructibleCar* car = level ? level->car.get() : nullptr;

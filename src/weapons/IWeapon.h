@@ -75,6 +75,8 @@ public:
     // Every state update of the player's pan gesture while the game is playing. Each family
     // turns it into aiming and firing; a family whose behaviour is not built yet ignores it.
     virtual void Hit(platform::PanGesture& gesture);
+    // The finger lifted outside play: the platform is no longer held or steered by the finger.
+    virtual void Release();
     // Steers the platform from this weapon's world yaw (when it is the held one and a car exists).
     virtual void TurnCarGun();
     // Outlines the parts this weapon is meant for, or removes the outline.

@@ -73,13 +73,13 @@ TEST_F(ProgramTest, HeadlessRunPrintsSummaryTracesHomeAndWritesTheGarage) {
     nlohmann::json summary = nlohmann::json::parse(r.out, nullptr, false);
     ASSERT_FALSE(summary.is_discarded()) << r.out;
     EXPECT_EQ(summary["frames"], 60);
-    EXPECT_NEAR(summary["gameSeconds"].get<double>(), 2.0, 1e-3);
+    EXPECT_NEAR(summary["game_seconds"].get<double>(), 2.0, 1e-3);
     EXPECT_EQ(summary["level"], 1);
     EXPECT_EQ(summary["coins"], 100);
     EXPECT_EQ(summary["state"], "Home");
-    EXPECT_EQ(summary["levelsWon"], 0);
+    EXPECT_EQ(summary["levels_won"], 0);
     EXPECT_EQ(summary["seed"], 3);
-    EXPECT_TRUE(summary.contains("msPerFrame"));
+    EXPECT_TRUE(summary.contains("ms_per_frame"));
 
     bool sawHome = false;
     std::istringstream lines(ReadFile(trace));

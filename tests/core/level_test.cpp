@@ -21,6 +21,7 @@
 #include "platform/input/Input.h"
 #include "platform/scene/FrameLoop.h"
 #include "platform/ui/EventSystem.h"
+#include "ui/UIItemMenu.h"
 #include "weapons/IWeapon.h"
 
 namespace Tavrin {
@@ -39,8 +40,11 @@ protected:
         LoadMainScene();
         Frames(1);
         game()->state = S::WillPlaying;
-        Seconds(1.5);
-        ASSERT_EQ(game()->state.get(), S::Playing) << "the stand-in picker hands the weapon over";
+        Seconds(1.0);
+        ASSERT_EQ(game()->state.get(), S::PickWeapon);
+        game()->uIItemMenu->PickWeapon("0");  // what a tap on its entry does
+        Seconds(0.5);
+        ASSERT_EQ(game()->state.get(), S::Playing);
     }
 };
 
@@ -77,9 +81,13 @@ TEST_F(LevelTest, ThePlayerHoldsOneOfEveryWeaponAndSwitchesWithTheCamera) {
     Vector3 wanted = cam->qxCamera->transform()->forward() * other->zoom;
     EXPECT_LT(Vector3::Distance(cam->transform()->position(), wanted), 1e-3f);
 
-    // A weapon whose zoom is the camera's z: no move, never hidden.
+    // A weapon whose distance the camera already stands at (forward x zoom, not z = zoom): no
+    // move, never hidden. Picking the same weapon again is the common case.
     const Vector3 standing = cam->transform()->position();
-    held->zoom = standing.z;
+    ASSERT_NE(standing.z, other->zoom) << "the camera stands along its tilted forward axis";
+    player()->SelectWeapon(other->fixID);
+    EXPECT_TRUE(other->gameObject()->activeSelf());
+    held->zoom = other->zoom;
     player()->SelectWeapon(held->fixID);
     EXPECT_TRUE(held->gameObject()->activeSelf());
     Seconds(0.3);
@@ -172,10 +180,11 @@ TEST_F(LevelTest, TheBotsTouchesDestroyTheFirstCarWithWeaponZero) {
     // Taps reach the interface as in the program: the bot presses the real PLAY button.
     EventSystem events(scene.get());
     Input::SetInterfaceHandler(&events);
-    App::Bot bot("0");
+    App::Bot bot("0", true);
     loop.AddHook(FramePhase::Input, [&bot](float) { bot.BeforeFrame(); });
-    for (int i = 0; i < 30 * 180 && !bot.Finished(); ++i) Frames(1);
-    ASSERT_TRUE(bot.Finished()) << "the car was not destroyed within three minutes";
+    auto destroyed = [this] { return map()->car && map()->car->IsReady() && map()->car->GetCompletion() >= 1.0f; };
+    for (int i = 0; i < 30 * 180 && !destroyed(); ++i) Frames(1);
+    ASSERT_TRUE(destroyed()) << "the car was not destroyed within three minutes";
     DestructibleCar* car = map()->car.get();
     ASSERT_TRUE(car);
     EXPECT_FLOAT_EQ(car->GetCompletion(), 1.0f);

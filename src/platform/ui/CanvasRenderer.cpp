@@ -5,7 +5,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
-#include "platform/ui/HorizontalLayoutGroup.h"
+#include "platform/ui/LayoutGroup.h"
 #include "platform/ui/UiLayout.h"
 
 namespace platform {
@@ -15,11 +15,11 @@ bool CanvasRenderer::Init(std::string& error) { return _batcher.Init(error); }
 void CanvasRenderer::LayoutScene(Scene& scene, int width, int height) {
     for (Canvas* canvas : UiLayout::SortedCanvases(scene)) {
         canvas->SetPixelSize(width, height);
-        std::vector<HorizontalLayoutGroup*> groups;
+        std::vector<LayoutGroup*> groups;
         UiLayout::Traverse(*canvas, [&](GameObject& object, const UiNode&) {
-            for (HorizontalLayoutGroup* g : object.GetComponents<HorizontalLayoutGroup>()) groups.push_back(g);
+            for (LayoutGroup* g : object.GetComponents<LayoutGroup>()) groups.push_back(g);
         });
-        for (HorizontalLayoutGroup* g : groups) g->Rebuild();
+        for (LayoutGroup* g : groups) g->Rebuild();
     }
 }
 

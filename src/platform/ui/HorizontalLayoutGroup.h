@@ -4,7 +4,7 @@
 // too (equal shares of the width, the full inner height); otherwise each keeps its own size.
 // fitContentWidth grows or shrinks its own rectangle to the row (a scroll view's content).
 // It lays out every frame (LateUpdate) and before each draw; Rebuild does it at once.
-#include "platform/scene/Behaviour.h"
+#include "platform/ui/LayoutGroup.h"
 #include "platform/ui/TextAnchor.h"
 
 namespace platform {
@@ -20,8 +20,8 @@ struct RectOffset {
     static void ReflectStruct(StructBuilder<RectOffset>& b);
 };
 
-class HorizontalLayoutGroup : public Behaviour {
-    WY_COMPONENT(HorizontalLayoutGroup, Behaviour)
+class HorizontalLayoutGroup : public LayoutGroup {
+    WY_COMPONENT(HorizontalLayoutGroup, LayoutGroup)
 public:
     static void Reflect(TypeBuilder<HorizontalLayoutGroup>& t);
 
@@ -32,8 +32,7 @@ public:
     bool childControlHeight = false;
     bool fitContentWidth = false;
 
-    void Rebuild();
-    void LateUpdate() override { Rebuild(); }
+    void Rebuild() override;
 };
 
 }  // namespace platform
