@@ -113,6 +113,8 @@ bool AdsManager::ShowRewarded(std::function<void(bool)> action) {
 void AdsManager::OnDisplayed(int format) {
     if (format == static_cast<int>(AdNetwork::Format::Rewarded)) rewardedVisible = true;
     else interstitialVisible = true;
+    // The overlay covers the game while the ad is up: nothing under it takes a touch.
+    if (iInterstitial) iInterstitial->gameObject()->SetActive(true);
     TimeScaleOff();
 }
 
@@ -123,6 +125,7 @@ void AdsManager::OnHidden(int format, bool rewarded) {
     if (format == static_cast<int>(AdNetwork::Format::Rewarded)) {
         rewardedVisible = false;
         _finishRewarded = rewarded;
+        if (iInterstitial) iInterstitial->gameObject()->SetActive(false);
         if (auto done = std::move(aRewarded)) done(_finishRewarded);
         return;
     }

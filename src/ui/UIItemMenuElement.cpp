@@ -51,7 +51,8 @@ void UIItemMenuElement::Init(IWeapon* w) {
 }
 
 void UIItemMenuElement::OnClick() {
-    if (!weapon) return;
+    // A full-screen ad covers the picker: nothing under it can be tapped.
+    if (!weapon || AdOnScreen()) return;
     Game* controller = game();
     Ref<UIItemMenu> picker = controller ? controller->uIItemMenu : Ref<UIItemMenu>();
     const std::string id = weapon->fixID;

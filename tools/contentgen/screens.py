@@ -356,12 +356,12 @@ def canvas():
 
 
 def kit_canvas():
-    """The kit's overlay: shown while a delayed interstitial is on its way."""
+    """The kit's overlay: over everything while an ad is on its way or on screen."""
     p = "Mosskit/Canvas/"
     return {"name": "Canvas", "components": [{"type": "RectTransform"}, {"type": "Canvas", "sortingOrder": 10}], "children": [
         obj("Interstitial", stretch(), [image([0.02, 0.03, 0.06, 0.8])], [
             obj("Loader", at([0.5, 0.5], (120, 120)), [image(WHITE, "UI/icon_settings", raycast=False)]),
-            label("Caption", "Ad on its way...", 40, rect([0, 0.5], [1, 0.5], [0, -160], [0, -100]), font=BODY),
+            label("Caption", "Advertisement", 40, rect([0, 0.5], [1, 0.5], [0, -160], [0, -100]), font=BODY),
         ], active=False),
     ]}
 
