@@ -23,9 +23,11 @@ run: build
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
 	  build/release/wreckyard $(RUN_ARGS); \
 	else \
-	  echo "No display found: running the game headless."; \
-	  build/release/wreckyard --headless --seconds 10 --trace build/release/run-trace.jsonl $(RUN_ARGS) && \
-	  echo "Trace of the run: build/release/run-trace.jsonl"; \
+	  echo "No display found: the built-in player plays a level offscreen and keeps a picture of every screen."; \
+	  rm -rf build/release/snapshots; \
+	  build/release/wreckyard --offscreen --autoplay --levels 1 --data-dir build/release/run-data \
+	    --snapshots build/release/snapshots --trace build/release/run-trace.jsonl $(RUN_ARGS) && \
+	  echo "Pictures of the screens: build/release/snapshots/ (NNN-<state>.png); trace: build/release/run-trace.jsonl"; \
 	fi
 
 test: build

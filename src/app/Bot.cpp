@@ -37,6 +37,7 @@
 #include "ui/UiCarsItem.h"
 #include "core/Cam.h"
 #include "weapons/Canon.h"
+#include "weapons/DeflateTireWeapon.h"
 #include "weapons/FlameThrower.h"
 #include "weapons/Gun.h"
 #include "weapons/IWeapon.h"
@@ -51,6 +52,11 @@ constexpr float AIM_CONE = 22.0f;
 bool AimsByDrag(const IWeapon& weapon) {
     return dynamic_cast<const Gun*>(&weapon) || dynamic_cast<const FlameThrower*>(&weapon) ||
            dynamic_cast<const Canon*>(&weapon);
+}
+
+// The families whose play the bot knows (and that play in this build).
+bool CanPlay(const IWeapon& weapon) {
+    return dynamic_cast<const Gun*>(&weapon) || dynamic_cast<const DeflateTireWeapon*>(&weapon);
 }
 
 bool MeantFor(const IWeapon& weapon, DestructiblePartData::Type type) {
@@ -180,15 +186,19 @@ void Bot::OnPicker() {
     Game* game = QXBehaviour::GAME.get();
     UIItemMenu* picker = game->uIItemMenu.get();
     if (!Looked() || !picker || picker->isSelectWeapon) return;
-    UIItemMenuElement* choice = nullptr;
+    // The forced weapon; else the first owned offer it can play; else the first owned offer.
+    UIItemMenuElement *choice = nullptr, *playable = nullptr, *owned = nullptr;
     for (UIItemMenuElement* entry : picker->GetUIItemMenuElement()) {
         if (!entry->gameObject()->activeInHierarchy() || !entry->weapon) continue;
         if (!_weaponId.empty() && _forcedPicks < MAX_FORCED_PICKS && entry->weapon->fixID == _weaponId) {
             choice = entry;
             break;
         }
-        if (!choice && entry->IsOwned()) choice = entry;
+        if (!entry->IsOwned()) continue;
+        if (!owned) owned = entry;
+        if (!playable && CanPlay(*entry->weapon)) playable = entry;
     }
+    if (!choice) choice = playable ? playable : owned;
     if (!choice) return;
     if (choice->weapon->fixID == _weaponId) ++_forcedPicks;
     Tap(choice->GetComponent<Button>());

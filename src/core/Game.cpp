@@ -198,6 +198,8 @@ void Game::EnterWinning() {
     int level = dataManager() ? dataManager()->NextLevel() : DataManager::DEFAULT_LEVEL + 1;
     if (Mosskit::QXManager* kit = qxManager()) kit->OnGameFinished(true, static_cast<float>(level));
     HideAllMenus();
+    // The weapon has done its work: the sale is shown without it in the picture.
+    if (player()) player()->HideWeapons();
     if (menuWin) menuWin->Display();
     if (map()) map()->ValidateMoney();
 }

@@ -5,7 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <sstream>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -110,6 +112,9 @@ TEST_F(ProgramTest, BadInputGetsAClearMessageAndANonZeroExit) {
         {"--offscreen --window 10x10", 2, "--window needs a size like 720x1280"},
         {"--headless --touch-script '" + (dir / "missing.json").string() + "'", 1, "missing.json"},
         {"--headless --screenshot x.png", 2, "--screenshot needs rendering"},
+        {"--headless --ads sometimes", 2, "--ads needs none, watched or skipped"},
+        {"--headless --snapshots pics", 2, "--snapshots needs rendering"},
+        {"--headless --frames 1 --weapon 99", 1, "--weapon 99: the catalogue has no weapon"},
     };
     for (const Case& c : cases) {
         RunResult r = Run(c.args + " --data-dir '" + (dir / "d").string() + "'");
@@ -137,6 +142,66 @@ TEST_F(ProgramTest, ProgressSurvivesARestartAndACorruptSaveIsMovedAside) {
     EXPECT_TRUE(movedAside);
     EXPECT_NE(r.err.find("prefs.db.corrupt-"), std::string::npos) << "the log says so: " << r.err;
     EXPECT_EQ(ReadPref(data / "prefs.db", "GARAGE1"), 7);
+}
+
+// The bot plays three levels through the screens; every sale grows the purse by exactly the offer
+// taken, each car played is owned, and a restart on the same data goes on at level 4.
+TEST_F(ProgramTest, TheBotPlaysThreeLevelsAndTheProgressSurvivesARestart) {
+    fs::path data = dir / "data";
+    fs::path trace = dir / "trace.jsonl";
+    RunResult r = Run("--headless --autoplay --levels 3 --seed 3 --data-dir '" + data.string() + "' --trace '" +
+                      trace.string() + "'");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    nlohmann::json summary = nlohmann::json::parse(r.out);
+    EXPECT_EQ(summary["levels_won"], 3);
+    EXPECT_EQ(summary["level"], 4);
+    EXPECT_EQ(summary["state"], "Home");
+    ASSERT_EQ(summary["cars"].size(), 3u);
+
+    // Replay the purse from the trace: a sale's particles add up to the offer taken.
+    std::ifstream lines(trace);
+    std::string line;
+    int sales = 0, purse = -1, saleStart = -1, saleTaken = 0, particles = 0;
+    std::vector<std::string> screens;
+    auto closeSale = [&] {
+        if (saleStart < 0) return;
+        EXPECT_EQ(purse - saleStart, saleTaken) << "sale " << sales;
+        EXPECT_GE(particles, 50);
+    };
+    while (std::getline(lines, line)) {
+        nlohmann::json e = nlohmann::json::parse(line);
+        const std::string event = e["event"];
+        if (event == "sale") {
+            closeSale();
+            ++sales;
+            saleStart = purse;
+            saleTaken = e["coins"];
+            particles = 0;
+            EXPECT_EQ(saleTaken, e["taken"] == "high" ? e["high"].get<int>() : e["low"].get<int>());
+            EXPECT_EQ(e["taken"], "high") << "a video was ready and the ads are watched";
+        } else if (event == "coins_credited") {
+            purse = e["purse"];
+            if (e["source"] == "sale") ++particles;
+        } else if (event == "car_paid") {
+            closeSale();
+            saleStart = -1;
+            purse = e["coins"];
+        } else if (event == "screen" && e["visible"] == true) {
+            screens.push_back(e["screen"]);
+        }
+    }
+    closeSale();
+    EXPECT_EQ(sales, 3);
+    EXPECT_EQ(purse, summary["coins"]) << "the summary's purse is the last credited";
+    for (const char* screen : {"MenuBegin", "MenuGame", "UIItemMenu", "MenuWin", "MenuHome"})
+        EXPECT_NE(std::find(screens.begin(), screens.end(), screen), screens.end()) << screen;
+    for (const auto& fixId : summary["cars"]) EXPECT_EQ(ReadPref(data / "prefs.db", "CAR" + fixId.get<std::string>() + "1"), 1);
+
+    RunResult again = Run("--headless --frames 5 --data-dir '" + data.string() + "'");
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    nlohmann::json next = nlohmann::json::parse(again.out);
+    EXPECT_EQ(next["level"], 4);
+    EXPECT_EQ(next["coins"], summary["coins"]);
 }
 
 TEST_F(ProgramTest, OffscreenRunPlaysATouchScriptAndWritesThePicture) {

@@ -22,6 +22,7 @@
 #include "platform/ui/CanvasRenderer.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/GridLayoutGroup.h"
 #include "platform/ui/HorizontalLayoutGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RawImage.h"
@@ -579,6 +580,36 @@ TEST_F(UiTest, HorizontalLayoutLinesChildrenUp) {
     row->GetComponent<RectTransform>()->offsetMax.x = 500;
     group->Rebuild();
     ExpectRect(tiles[2]->GetScreenRect(), Rect(400, 10, 100, 160), "right-aligned, full height");
+}
+
+TEST_F(UiTest, GridLayoutFillsRowsOfCellsAndCentresTheBlock) {
+    Canvas* canvas = MakeCanvas();
+    GameObject* area = Element("Garage", canvas->transform(), {0, 0}, {0, 0}, {0, 0}, {700, 900}, {0, 0});
+    auto* grid = area->AddComponent<GridLayoutGroup>();
+    grid->cellSize = Vector2(300, 250);
+    grid->spacing = Vector2(20, 10);
+    grid->constraintCount = 2;
+    grid->childAlignment = TextAnchor::MiddleCenter;
+    std::vector<RectTransform*> cells;
+    for (int i = 0; i < 5; ++i) cells.push_back(Element("Cell" + std::to_string(i), area->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {10, 10})
+                                                    ->GetComponent<RectTransform>());
+    GameObject::Create("Off", area->transform())->SetActive(false);  // inactive children take no cell
+    grid->Rebuild();
+    // Block: 620 x 770 (3 rows), centred in 700 x 900: left 40, top 900 - 65.
+    const struct {
+        int cell;
+        Rect rect;
+    } cases[] = {{0, Rect(40, 585, 300, 250)}, {1, Rect(360, 585, 300, 250)}, {2, Rect(40, 325, 300, 250)},
+                 {4, Rect(40, 65, 300, 250)}};
+    for (const auto& c : cases) ExpectRect(cells[static_cast<size_t>(c.cell)]->GetScreenRect(), c.rect, "cell " + std::to_string(c.cell));
+
+    grid->childAlignment = TextAnchor::UpperLeft;
+    grid->padding.left = 10;
+    grid->padding.top = 5;
+    grid->constraintCount = 3;
+    grid->Rebuild();
+    ExpectRect(cells[0]->GetScreenRect(), Rect(10, 645, 300, 250), "upper left, padded");
+    ExpectRect(cells[3]->GetScreenRect(), Rect(10, 385, 300, 250), "second row of three columns");
 }
 
 TEST_F(UiTest, TextDecodesWrapsAndFits) {

@@ -669,8 +669,9 @@ Car CarBuilder::Build() {
     size_t root = AddNode(0, "Car" + std::to_string(_index), V3());
     // The garage picture stands the car 0.6 m left and 0.3 m below its lens axis: the decal moves
     // our cars (their origin on the ground under their middle) back onto the axis by the middle of
-    // their height. Long and tall cars sit further back.
-    V3 decal(0.6f, 0.3f - _s.roofY * 0.5f - std::max(0.0f, _s.roofY - 1.5f) * 0.4f, std::max(0.0f, _s.length - 4.5f) * 1.2f);
+    // their height, and 18 m closer so the car fills its card. Long and tall cars sit further back.
+    V3 decal(0.6f, 0.3f - _s.roofY * 0.5f - std::max(0.0f, _s.roofY - 1.5f) * 0.4f,
+             std::max(0.0f, _s.length - 4.5f) * 1.2f - 18.0f);
     _car.nodes[root].components.push_back(
         {{"type", "DestructibleCar"}, {"fixId", std::to_string(_index)}, {"price", _s.price}, {"uiDecal", Vec(decal)}});
     if (_s.customTyre)
