@@ -89,7 +89,8 @@ void MenuGame::OnNext() {
 }
 
 void MenuGame::Display() {
-    // Never stopped: a further Display adds another, which only recomputes the same target.
+    // One timer: a level after level would otherwise pile up a timer per showing.
+    CancelInvoke("UpdateToFill");
     InvokeRepeating("UpdateToFill", UPDATE_TO_FILL_PERIOD, UPDATE_TO_FILL_PERIOD);
     _finish = false;
     _ending = false;

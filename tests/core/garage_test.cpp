@@ -11,6 +11,7 @@
 #include "platform/ui/Text.h"
 #include "ui/Item2d.h"
 #include "ui/MenuHome.h"
+#include "ui/NeedCash.h"
 #include "ui/UiCars.h"
 #include "ui/UiCarsItem.h"
 
@@ -159,6 +160,24 @@ TEST_F(GarageTest, APageNotUnlockedShowsItsPanelAndTheUnlockOpensIt) {
     Seconds(1.0);
     EXPECT_EQ(garage()->GetItems().size(), 6u);
     EXPECT_FALSE(home()->UINextGarage->activeSelf());
+}
+
+TEST_F(GarageTest, CoinsForAVideoArePaidOnlyWhenItRanToTheEnd) {
+    OpenHome(0);
+    auto* cash = home()->GetComponentInChildren<NeedCash>(true);
+    ASSERT_TRUE(cash && cash->bNeedCash);
+    EXPECT_EQ(cash->text->text, "+" + std::to_string(cash->value));
+    network->answer = TestAdNetwork::Answer::Skipped;
+    ASSERT_TRUE(Tap(cash->bNeedCash.get()));
+    Seconds(1.0);
+    EXPECT_EQ(data()->GetCoins(), 0);
+    network->answer = TestAdNetwork::Answer::Watched;
+    ASSERT_TRUE(Tap(cash->bNeedCash.get()));
+    Seconds(1.0);
+    EXPECT_EQ(data()->GetCoins(), cash->value);
+    network->answer = TestAdNetwork::Answer::None;
+    Frames(1);
+    EXPECT_FALSE(cash->bNeedCash->interactable) << "offered only while a video can be shown";
 }
 
 TEST_F(GarageTest, StoredProgressOutOfRangeStartsSaneAndKeepsTheRest) {
