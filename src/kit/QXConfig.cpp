@@ -1,5 +1,6 @@
 #include "kit/QXConfig.h"
 
+#include <climits>
 #include <set>
 #include <variant>
 
@@ -15,7 +16,8 @@ using nlohmann::json;
 namespace {
 const std::string LOG_PREFIX = "[Mosskit][CONFIG] ";
 
-using FieldPtr = std::variant<bool QXConfig::*, int QXConfig::*, float QXConfig::*, std::string QXConfig::*>;
+using FieldPtr = std::variant<bool QXConfig::*, int QXConfig::*, float QXConfig::*, std::string QXConfig::*,
+                              std::vector<std::string> QXConfig::*, std::vector<QXConfig::Notification> QXConfig::*>;
 struct ConfigField {
     const char* name;
     FieldPtr member;
@@ -24,12 +26,57 @@ struct ConfigField {
 // The authored fields, by their names in the file.
 const std::vector<ConfigField>& Fields() {
     static const std::vector<ConfigField> fields = {
+        {"gameQxId", &QXConfig::gameQxId},
         {"Vibration", &QXConfig::Vibration},
         {"VibrationDebugLog", &QXConfig::VibrationDebugLog},
         {"SoundEffect", &QXConfig::SoundEffect},
         {"SoundMusic", &QXConfig::SoundMusic},
-        {"activeLogs", &QXConfig::activeLogs},
+        {"NotifAuthorizationAlert", &QXConfig::NotifAuthorizationAlert},
+        {"NotifAuthorizationBadge", &QXConfig::NotifAuthorizationBadge},
+        {"NotifAuthorizationSound", &QXConfig::NotifAuthorizationSound},
+        {"NotificationsAuto", &QXConfig::NotificationsAuto},
+        {"ABVersion", &QXConfig::ABVersion},
+        {"ABForcedSample", &QXConfig::ABForcedSample},
+        {"ABSamples", &QXConfig::ABSamples},
+        {"ABDebugLog", &QXConfig::ABDebugLog},
+        {"RateBoxShow", &QXConfig::RateBoxShow},
+        {"BannerDisplayOnInit", &QXConfig::BannerDisplayOnInit},
+        {"BannerDisplayOnInitEditor", &QXConfig::BannerDisplayOnInitEditor},
         {"InterstitialInterval", &QXConfig::InterstitialInterval},
+        {"activeLogs", &QXConfig::activeLogs},
+        {"Name", &QXConfig::Name},
+        {"SocialAppId", &QXConfig::SocialAppId},
+        {"appleId", &QXConfig::appleId},
+        {"MmpPrimary", &QXConfig::MmpPrimary},
+        {"MmpPrimaryAppToken", &QXConfig::MmpPrimaryAppToken},
+        {"MmpSecondary", &QXConfig::MmpSecondary},
+        {"MmpSecondaryKey", &QXConfig::MmpSecondaryKey},
+        {"MediationAndroidAppId", &QXConfig::MediationAndroidAppId},
+        {"MediationIosAppId", &QXConfig::MediationIosAppId},
+        {"SdkKey", &QXConfig::SdkKey},
+        {"DataPrivacyUrl", &QXConfig::DataPrivacyUrl},
+        {"IosInterstitial", &QXConfig::IosInterstitial},
+        {"IosRewarded", &QXConfig::IosRewarded},
+        {"IosBanner", &QXConfig::IosBanner},
+        {"AndroidInterstitial", &QXConfig::AndroidInterstitial},
+        {"AndroidRewarded", &QXConfig::AndroidRewarded},
+        {"AndroidBanner", &QXConfig::AndroidBanner},
+        {"BidderIosAppID", &QXConfig::BidderIosAppID},
+        {"BidderIosInterstitial", &QXConfig::BidderIosInterstitial},
+        {"BidderIosRewarded", &QXConfig::BidderIosRewarded},
+        {"BidderIosBanner", &QXConfig::BidderIosBanner},
+        {"BidderAndroidAppID", &QXConfig::BidderAndroidAppID},
+        {"BidderAndroidInterstitial", &QXConfig::BidderAndroidInterstitial},
+        {"BidderAndroidRewarded", &QXConfig::BidderAndroidRewarded},
+        {"BidderAndroidBanner", &QXConfig::BidderAndroidBanner},
+        {"BackendUrl", &QXConfig::BackendUrl},
+        {"BackendUrlDev", &QXConfig::BackendUrlDev},
+        {"RequestTimeout", &QXConfig::RequestTimeout},
+        {"RequestConnectTimeout", &QXConfig::RequestConnectTimeout},
+        {"RequestMaxAnswerBytes", &QXConfig::RequestMaxAnswerBytes},
+        {"OutboxRetryInterval", &QXConfig::OutboxRetryInterval},
+        {"RequestExitWait", &QXConfig::RequestExitWait},
+        {"BundleId", &QXConfig::BundleId},
     };
     return fields;
 }
@@ -40,7 +87,8 @@ std::string ReadField(QXConfig& config, const FieldPtr& member, const json& valu
         if (!value.is_boolean()) return "expected true or false";
         config.*(*b) = value.get<bool>();
     } else if (auto* i = std::get_if<int QXConfig::*>(&member)) {
-        if (!value.is_number_integer()) return "expected an integer";
+        if (!value.is_number_integer() || value.get<long long>() < INT_MIN || value.get<long long>() > INT_MAX)
+            return "expected an integer";
         config.*(*i) = value.get<int>();
     } else if (auto* f = std::get_if<float QXConfig::*>(&member)) {
         if (!value.is_number()) return "expected a number";
@@ -48,6 +96,40 @@ std::string ReadField(QXConfig& config, const FieldPtr& member, const json& valu
     } else if (auto* s = std::get_if<std::string QXConfig::*>(&member)) {
         if (!value.is_string()) return "expected a string";
         config.*(*s) = value.get<std::string>();
+    } else if (auto* list = std::get_if<std::vector<std::string> QXConfig::*>(&member)) {
+        if (!value.is_array()) return "expected an array of strings";
+        std::vector<std::string> read;
+        for (const json& item : value) {
+            if (!item.is_string()) return "expected an array of strings";
+            read.push_back(item.get<std::string>());
+        }
+        config.*(*list) = std::move(read);
+    } else if (auto* notes = std::get_if<std::vector<QXConfig::Notification> QXConfig::*>(&member)) {
+        if (!value.is_array()) return "expected an array of notifications";
+        std::vector<QXConfig::Notification> read;
+        for (size_t index = 0; index < value.size(); ++index) {
+            const json& item = value[index];
+            const std::string where = "notification " + std::to_string(index) + ": ";
+            if (!item.is_object()) return where + "expected an object";
+            QXConfig::Notification n;
+            for (auto [key, text] : {std::pair{"key", &n.key}, {"title", &n.title}, {"message", &n.message}}) {
+                auto it = item.find(key);
+                if (it == item.end()) continue;
+                if (!it->is_string()) return where + "\"" + key + "\" expected a string";
+                *text = it->get<std::string>();
+            }
+            if (auto it = item.find("delaySeconds"); it != item.end()) {
+                if (!it->is_number_integer() || it->get<long long>() < 0 || it->get<long long>() > 100000000)
+                    return where + "\"delaySeconds\" expected a whole number of seconds from 0 up";
+                n.delaySeconds = it->get<int>();
+            }
+            if (auto it = item.find("repeat"); it != item.end()) {
+                if (!it->is_boolean()) return where + "\"repeat\" expected true or false";
+                n.repeat = it->get<bool>();
+            }
+            read.push_back(std::move(n));
+        }
+        config.*(*notes) = std::move(read);
     }
     return "";
 }
