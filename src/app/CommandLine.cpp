@@ -6,6 +6,8 @@
 #include <functional>
 #include <map>
 
+#include "platform/net/HttpClient.h"
+
 namespace Tavrin::App {
 namespace {
 
@@ -44,7 +46,7 @@ std::string UsageText() {
     return "usage: wreckyard [--headless | --offscreen] [--data-dir DIR] [--resources DIR] [--seed N]\n"
            "                 [--fixed-dt S] [--frames N | --seconds S] [--autoplay [--levels N]]\n"
            "                 [--weapon ID] [--ads none|watched|skipped] [--screenshot FILE] [--snapshots DIR]\n"
-           "                 [--trace FILE] [--log FILE] [--check-content]\n"
+           "                 [--backend URL] [--offline] [--trace FILE] [--log FILE] [--check-content]\n"
            "                 [--window WxH] [--touch-script FILE] [--preview PATH] [--scene NAME]\n"
            "                 [--version] [--help]\n"
            "\n"
@@ -60,6 +62,9 @@ std::string UsageText() {
            "  --autoplay        the built-in player bot plays (--levels N: stop after N levels won)\n"
            "  --weapon ID       the picker's third offer is this weapon, owned or not (the bot takes it)\n"
            "  --ads A           the test ads' answer: none (no ad ready), watched (default) or skipped\n"
+           "  --backend URL     the back end's base address (http:// or https://); without it the\n"
+           "                    kit's records wait in the outbox beside the progress\n"
+           "  --offline         run as a device without network\n"
            "  --snapshots DIR   a picture of the screen one second after every state change\n"
            "  --screenshot FILE write the last frame as PNG\n"
            "  --window WxH      window (and offscreen frame) size in pixels, default 720x1280\n"
@@ -161,6 +166,17 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::str
                 return false;
             }
             o.ads = v;
+        } else if (flag == "--backend") {
+            if (!value(v)) return false;
+            std::string why;
+            if (!platform::HttpClient::IsAllowedUrl(v, &why)) {
+                error = "--backend needs an http:// or https:// address like http://127.0.0.1:8080, not \"" + v + "\" (" +
+                        why + ")";
+                return false;
+            }
+            o.backend = v;
+        } else if (flag == "--offline") {
+            o.offline = true;
         } else if (flag == "--snapshots") {
             if (!value(o.snapshots)) return false;
         } else if (flag == "--screenshot") {

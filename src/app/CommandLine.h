@@ -26,6 +26,10 @@ struct Options {
     // A picture of the screen one second after every state change goes here.
     std::string snapshots;
     std::string screenshot;
+    // The back end's base address (http or https; "" = none: records wait in the outbox), and a
+    // device without network simulated.
+    std::string backend;
+    bool offline = false;
     std::string touchScript;
     int windowWidth = 720;   // portrait by default
     int windowHeight = 1280;

@@ -40,6 +40,8 @@
 #include "core/Utils.h"
 #include "crowd/ParticlesController.h"
 #include "kit/AdsManager.h"
+#include "kit/RequestManager.h"
+#include "platform/net/Reachability.h"
 #include "platform/services/TestAdNetwork.h"
 #include "ui/UIItemMenu.h"
 #include "weapons/IWeapon.h"
@@ -178,6 +180,11 @@ bool GameApp::Init() {
     }
     _traceListener = Trace::AddListener([this](const nlohmann::json& e) { OnTraceEvent(e); });
     Trace::Event("start", {{"seed", _seed}, {"dataDir", dataDir}, {"resources", resources}});
+
+    // The kit's back end, its outbox beside the progress, and a device without network if asked.
+    Mosskit::RequestManager::SetBackend(_options.backend);
+    Mosskit::RequestManager::SetOutboxFile((fs::path(dataDir) / "outbox.db").string());
+    Reachability::SetOffline(_options.offline);
 
     // Sound and vibration: headless runs use the null output and no haptic device.
     std::string audioError;
@@ -508,6 +515,9 @@ void GameApp::Shutdown() {
     AudioDevice::Close();
     Haptics::Shutdown();
     PlayerPrefs::Save();
+    Mosskit::RequestManager::SetBackend("");
+    Mosskit::RequestManager::SetOutboxFile("");
+    Reachability::SetOffline(false);
     if (_traceListener) Trace::RemoveListener(_traceListener);
     Trace::Close();
     QXBehaviour::ClearRegistry();
