@@ -13,7 +13,7 @@ WY_REGISTER(MmpSecondaryManager)
 void MmpSecondaryManager::Init() {
     const QXConfig* config = qxConfig();
     if (!IsInit() && config && config->MmpSecondaryKey.empty())
-        platform::Debug::LogWarning("[Mosskit - MMP] " + NAME + " : no partner key (QXConfig.MmpSecondaryKey); events are kept locally");
+        platform::Debug::Log("[Mosskit - MMP] " + NAME + " : no partner key (QXConfig.MmpSecondaryKey); events are kept locally");
     _attribution.isInit = true;
     MmpBaseManager::Init();
 }
