@@ -26,6 +26,9 @@
 #include "platform/ui/RectTransformUtility.h"
 #include "core/DataManager.h"
 #include "kit/AdsManager.h"
+#include "kit/HouseAdScreen.h"
+#include "kit/QXManager.h"
+#include "platform/services/HouseAdNetwork.h"
 #include "platform/time/Time.h"
 #include "ui/MenuBegin.h"
 #include "ui/MenuGame.h"
@@ -94,6 +97,15 @@ void Bot::Lift() {
     _pressFrames = 0;
 }
 
+void Bot::CloseHouseAd() {
+    platform::HouseAdNetwork* network = Mosskit::HouseAdScreen::Network();
+    Mosskit::QXManager* kit = Mosskit::QXManager::instance.get();
+    Mosskit::HouseAdScreen* screen = kit ? kit->GetComponentInChildren<Mosskit::HouseAdScreen>(true) : nullptr;
+    if (!network || !screen || !network->IsShowing() || !network->CanClose()) return;
+    if (network->format() == platform::AdNetwork::Format::Rewarded && !network->Granted()) return;
+    Tap(screen->bClose.get());
+}
+
 bool Bot::Looked() const { return Time::unscaledTime() - _screenSince >= LOOK_SECONDS; }
 
 bool Bot::Tap(Button* button) {
@@ -117,9 +129,11 @@ void Bot::BeforeFrame() {
         _tapCooldown = TAP_COOLDOWN;
         return;
     }
-    // A full-screen ad covers the game: nothing to press until it closes.
+    // A full-screen ad covers the game: sit through it, and close it once it may be closed (a
+    // video once it has paid).
     if (QXBehaviour::AdOnScreen()) {
         Lift();
+        CloseHouseAd();
         return;
     }
     const int state = static_cast<int>(game->state.get());

@@ -58,6 +58,7 @@ private:
     // Press and release on a button, over two frames; false when it cannot be pressed now.
     bool Tap(platform::Button* button);
     bool Looked() const;
+    void CloseHouseAd();
 
     void Play();
     void Lift();

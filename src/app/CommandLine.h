@@ -22,7 +22,7 @@ struct Options {
     // The debug switch that fills the picker's third offer ("" = off); the bot takes it.
     std::string weapon;
     // The scripted ad network's answers: "none", "watched" (the default) or "skipped".
-    std::string ads = "watched";
+    std::string ads;  // "" = the house ads
     // A picture of the screen one second after every state change goes here.
     std::string snapshots;
     std::string screenshot;

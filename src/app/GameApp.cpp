@@ -42,6 +42,7 @@
 #include "kit/AdsManager.h"
 #include "kit/RequestManager.h"
 #include "platform/net/Reachability.h"
+#include "platform/services/HouseAdNetwork.h"
 #include "platform/services/TestAdNetwork.h"
 #include "ui/UIItemMenu.h"
 #include "weapons/IWeapon.h"
@@ -195,8 +196,8 @@ bool GameApp::Init() {
     // The debug switch the picker's third offer reads, and the ads' scripted answers.
     Utils::FORCE_WEAPON = _options.weapon;
     TestAdNetwork::Answer answer = TestAdNetwork::Answer::Watched;
-    TestAdNetwork::ParseAnswer(_options.ads, answer);
-    Mosskit::AdsManager::SetNetwork(std::make_shared<TestAdNetwork>(answer));
+    if (_options.ads.empty()) Mosskit::AdsManager::SetNetwork(std::make_shared<HouseAdNetwork>());
+    else if (TestAdNetwork::ParseAnswer(_options.ads, answer)) Mosskit::AdsManager::SetNetwork(std::make_shared<TestAdNetwork>(answer));
 
     _scene = std::make_unique<Scene>(_options.preview.empty() ? _options.scene : "Preview");
     Scene::SetActiveScene(_scene.get());
@@ -224,7 +225,8 @@ bool GameApp::Init() {
             _error = "--autoplay plays the game's scene; \"" + _options.scene + "\" has no game in it";
             return false;
         }
-        _bot = std::make_unique<Bot>(_options.weapon, _options.ads == "watched");
+        // The house ads and the watched test ads pay for a video the bot sits through.
+        _bot = std::make_unique<Bot>(_options.weapon, _options.ads.empty() || _options.ads == "watched");
         // The bot looks at the game after the frame's input and queues its touches for the next frame.
         _loop->AddHook(FramePhase::Input, [this](float) {
             if (_bot) _bot->BeforeFrame();

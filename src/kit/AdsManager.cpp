@@ -7,7 +7,9 @@
 #include "platform/debug/Trace.h"
 #include "platform/math/Quaternion.h"
 #include "platform/scene/Reflect.h"
-#include "platform/services/TestAdNetwork.h"
+#include "kit/GdprManager.h"
+#include "platform/services/Browser.h"
+#include "platform/services/HouseAdNetwork.h"
 #include "platform/time/Time.h"
 #include "platform/ui/Image.h"
 
@@ -38,7 +40,7 @@ void AdsManager::Awake() {
     BaseManager::Awake();
     if (iBanner) iBanner->gameObject()->SetActive(false);
     if (iInterstitial) iInterstitial->gameObject()->SetActive(false);
-    if (!g_network) g_network = std::make_shared<platform::TestAdNetwork>();
+    if (!g_network) g_network = std::make_shared<platform::HouseAdNetwork>();
     _network = g_network;
     _isEnableInterstitial = _isEnableRewarded = true;
     // No interstitial in the first interval after start.
@@ -53,6 +55,9 @@ void AdsManager::Awake() {
     };
     listener.displayFailed = [self](AdNetwork::Format f, const std::string& why) {
         if (self) self->OnDisplayFailed(static_cast<int>(f), why);
+    };
+    listener.revenuePaid = [self](AdNetwork::Format f, double revenue, const std::string& network, const std::string& country) {
+        if (self) self->OnAdRevenuePaid(static_cast<int>(f), revenue, network, country);
     };
     _network->SetListener(std::move(listener));
 }
@@ -92,20 +97,18 @@ bool AdsManager::ShowInterstitial(std::function<void()> action, float delai, boo
 
 void AdsManager::ShowPendingInterstitial() {
     _pendingShowIn = -1.0f;
-    platform::Trace::Event("ad", {{"format", "interstitial"}, {"step", "show"}});
     _network->Show(AdNetwork::Format::Interstitial);
 }
 
 bool AdsManager::ShowRewarded(std::function<void(bool)> action) {
     aRewarded = std::move(action);
     if (!IsRewardBasedVideo()) {
-        platform::Trace::Event("ad", {{"format", "rewarded"}, {"step", "not_ready"}});
+        platform::Trace::Event("ad_not_ready", {{"format", "rewarded"}});
         if (auto done = std::move(aRewarded)) done(false);
         return false;
     }
     PauseMusic();
     _finishRewarded = false;
-    platform::Trace::Event("ad", {{"format", "rewarded"}, {"step", "show"}});
     _network->Show(AdNetwork::Format::Rewarded);
     return true;
 }
@@ -116,12 +119,14 @@ void AdsManager::OnDisplayed(int format) {
     // The overlay covers the game while the ad is up: nothing under it takes a touch.
     if (iInterstitial) iInterstitial->gameObject()->SetActive(true);
     TimeScaleOff();
+    platform::Trace::Event("ad_shown", {{"format", FormatName(format)}, {"network", _network ? _network->name() : ""},
+                                        {"game_time", platform::Time::time()}});
 }
 
 void AdsManager::OnHidden(int format, bool rewarded) {
     TimeScaleOn();
     ResumeMusic();
-    platform::Trace::Event("ad", {{"format", FormatName(format)}, {"step", "hidden"}, {"rewarded", rewarded}});
+    platform::Trace::Event("ad_closed", {{"format", FormatName(format)}, {"rewarded", rewarded}, {"game_time", platform::Time::time()}});
     if (format == static_cast<int>(AdNetwork::Format::Rewarded)) {
         rewardedVisible = false;
         _finishRewarded = rewarded;
@@ -139,7 +144,7 @@ void AdsManager::OnDisplayFailed(int format, const std::string& why) {
     // Nothing came on screen: the request answers as if no ad had been shown, so the button that
     // asked can do its work (a network that keeps failing must not lock the game's buttons).
     platform::Debug::LogWarning(std::string("[Ads] ") + FormatName(format) + " could not be shown: " + why);
-    platform::Trace::Event("ad", {{"format", FormatName(format)}, {"step", "display_failed"}});
+    platform::Trace::Event("ad_failed", {{"format", FormatName(format)}, {"why", why}});
     ResumeMusic();
     if (format == static_cast<int>(AdNetwork::Format::Rewarded)) {
         if (auto done = std::move(aRewarded)) done(false);
@@ -147,6 +152,39 @@ void AdsManager::OnDisplayFailed(int format, const std::string& why) {
     }
     if (iInterstitial) iInterstitial->gameObject()->SetActive(false);
     if (auto done = std::move(aInterstitial)) done();
+}
+
+void AdsManager::OnAdRevenuePaid(int format, double revenue, const std::string& networkName, const std::string& country) {
+    // Revenues too small to report wait, per format, network and country, until they add up.
+    const std::string formatName = FormatName(format);
+    const std::string key = formatName + networkName + country;
+    double value = revenue;
+    if (auto it = _tooSmallRevenuesSM.find(key); it != _tooSmallRevenuesSM.end()) value += it->second;
+    if (value < MIN_REPORTED_REVENUE) {
+        _tooSmallRevenuesSM[key] = value;
+        return;
+    }
+    _tooSmallRevenuesSM.erase(key);
+    ReportRevenue(formatName, networkName, value);
+}
+
+void AdsManager::ReportRevenue(const std::string& formatName, const std::string& networkName, double value) {
+    platform::Trace::Event("analytics_event", {{"name", "custom_ad_impression_SM"},
+                                               {"ad_platform", "house mediation"},
+                                               {"ad_source", networkName},
+                                               {"ad_unit_name", formatName},
+                                               {"ad_format", formatName},
+                                               {"value", value},
+                                               {"currency", "USD"}});
+    ++revenueReports;
+}
+
+void AdsManager::DisplayGDPR() {
+    if (!_hasDataPrivacy || !GdprManager::instance) {
+        platform::Browser::Open(DATA_PRIVACY_URL);
+        return;
+    }
+    GdprManager::instance->Show([] { platform::Trace::Event("consent_closed", {}); });
 }
 
 void AdsManager::Update() {

@@ -9,6 +9,8 @@
 // once, a rewarded video that cannot be shown answers false at once, and an ad that fails to
 // display answers as if it had not been shown, so a button is never left waiting.
 #include <functional>
+#include <map>
+#include <string>
 #include <memory>
 
 #include "kit/BaseManager.h"
@@ -49,11 +51,21 @@ public:
     bool IsInterstitial(bool force) const;
     // Rewarded videos are configured and one is ready.
     bool IsRewardBasedVideo() const;
+    // The privacy button: the consent screen when it applies to the player, else the policy page.
+    void DisplayGDPR();
+    // The privacy policy's address (a setting).
+    static inline std::string DATA_PRIVACY_URL = "https://wreckyard.example/privacy";
+    // Whether the consent screen applies to this player (the house ads ask everyone).
+    bool hasDataPrivacy() const { return _hasDataPrivacy; }
     bool IsInterstitialOrRewardedVisible() const { return rewardedVisible || interstitialVisible; }
     float delayInterstitial() const { return _delayInterstitial; }
     float GetInterstitialDelay() const;
     void TimeScaleOff();
     void TimeScaleOn();
+    // A paid impression; reported once it, with the smaller ones before it, reaches the minimum.
+    void OnAdRevenuePaid(int format, double revenue, const std::string& networkName, const std::string& country);
+    static constexpr double MIN_REPORTED_REVENUE = 0.0001;
+    int revenueReports = 0;
 
     void Awake() override;
     void Update() override;
@@ -64,6 +76,7 @@ private:
     void OnHidden(int format, bool rewarded);
     void OnDisplayFailed(int format, const std::string& why);
     void ShowPendingInterstitial();
+    void ReportRevenue(const std::string& formatName, const std::string& networkName, double value);
     void PauseMusic();
     void ResumeMusic();
 
@@ -73,8 +86,10 @@ private:
     bool _isEnableRewarded = false;
     bool _isEnableInterstitial = false;
     bool _canDisplayInterstitial = false;
+    bool _hasDataPrivacy = true;
     float _onDisplayTimeScale = 1.0f;
     float _pendingShowIn = -1.0f;  // real seconds until a delayed interstitial shows
+    std::map<std::string, double> _tooSmallRevenuesSM;
 };
 
 }  // namespace Tavrin::Mosskit

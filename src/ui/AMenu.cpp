@@ -1,5 +1,6 @@
 #include "ui/AMenu.h"
 
+#include "kit/SettingManager.h"
 #include "platform/debug/Log.h"
 #include "platform/debug/Trace.h"
 #include "platform/scene/Reflect.h"
@@ -21,8 +22,9 @@ void AMenu::SetScreenVisible(GameObject* screen, const std::string& name, bool v
 }
 
 void AMenu::OpenSettings() {
+    if (Mosskit::SettingManager::ShowPanel()) return;
     static bool told = false;
-    if (!told) Debug::Log("The settings panel is not there yet: sound, music, vibration and language keep their settings.");
+    if (!told) Debug::LogWarning("The kit has no settings panel in this scene: the settings button does nothing.");
     told = true;
 }
 

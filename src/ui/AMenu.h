@@ -22,7 +22,7 @@ public:
 
     // Activates or deactivates `screen` and traces the change (nothing when it is already so).
     static void SetScreenVisible(platform::GameObject* screen, const std::string& name, bool visible);
-    // The settings button's action: the kit's settings panel, or a note that it is not there.
+    // The settings button's action: the kit's settings panel (a warning, once, without a kit).
     static void OpenSettings();
     // Scales the object to `to` and back over `duration`, forever (a call to action).
     static platform::Tween Pulse(platform::Transform* target, float to, float duration);

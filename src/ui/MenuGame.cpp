@@ -16,7 +16,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "ui/SmallStars.h"
-#include "ui/Translations.h"
+#include "kit/I18nManager.h"
 #include "ui/UIItemMenu.h"
 #include "weapons/IWeapon.h"
 
@@ -144,7 +144,7 @@ void MenuGame::UpdateStars() {
     const bool full = barFill() >= 1.0f;
     if (full && !_finish) {
         _finish = true;
-        ShowMessage(Translations::Get("Victory!"), nullptr, 1.5f);
+        ShowMessage(Mosskit::I18nManager::Translate("Victory!"), nullptr, 1.5f);
         if (bNext) _nextPulse = Pulse(bNext->transform(), 1.1f, 0.3f);
     }
     if (bNext) {

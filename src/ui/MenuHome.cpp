@@ -7,7 +7,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
-#include "ui/Translations.h"
+#include "kit/I18nManager.h"
 #include "ui/UiCars.h"
 
 namespace Tavrin {
@@ -89,7 +89,7 @@ void MenuHome::Update() {
         bool locked = unlocked < garage;
         if (UINextGarage->activeSelf() != locked) UINextGarage->SetActive(locked);
     }
-    if (tGarage) tGarage->text = Translations::Get("Garage") + " " + std::to_string(garage);
+    if (tGarage) tGarage->text = Mosskit::I18nManager::Translate("Garage") + " " + std::to_string(garage);
     if (bLeft) bLeft->interactable = garage > 1;
     if (bRight) bRight->interactable = uiCars && garage < uiCars->GetNbPages();
 }

@@ -103,7 +103,10 @@ TEST_F(GeneratedMediaTest, PicturesHaveTheirSizesTransparentCornersAndOpaqueCent
                                {"UI/icon_right.png", 128, 128, ANY}, {"UI/icon_back.png", 128, 128},
                                {"UI/icon_settings.png", 128, 128, 0},  // the gear's hole
                                {"UI/icon_next.png", 128, 128, ANY}, {"UI/icon_video.png", 128, 128, ANY},
-                               {"UI/icon_lock.png", 128, 128},   {"UI/icon_ammo.png", 128, 128}};
+                               {"UI/icon_lock.png", 128, 128},   {"UI/icon_ammo.png", 128, 128},
+                               {"UI/icon_sound.png", 128, 128, ANY}, {"UI/icon_music.png", 128, 128, ANY},
+                               {"UI/icon_vibration.png", 128, 128, ANY}, {"UI/icon_offline.png", 128, 128, ANY},
+                               {"UI/icon_close.png", 128, 128}};
     for (int i = 0; i < 6; ++i) {
         std::string prefix = "UI-characters/" + std::to_string(i) + "-";
         cases.push_back({prefix + "Bubble.png", 256, 128});
@@ -172,7 +175,7 @@ TEST_F(GeneratedMediaTest, TwoRunsWriteIdenticalBytes) {
         EXPECT_TRUE(ReadAll(entry.path()) == ReadAll(twin)) << twin;
         ++count;
     }
-    EXPECT_EQ(count, 13u + 17u + 24u);
+    EXPECT_EQ(count, 13u + 22u + 24u);
 }
 
 TEST(GeneratedMedia, AnUnwritableFolderIsReportedByName) {

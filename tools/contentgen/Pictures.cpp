@@ -424,6 +424,37 @@ Shape Bullet() {
     return Union(std::move(head), Union(std::move(casing), std::move(rim)));
 }
 
+// A cross of two strokes.
+Shape Cross() { return Union(Capsule({34, 34}, {94, 94}, ICON_STROKE), Capsule({94, 34}, {34, 94}, ICON_STROKE)); }
+
+// A speaker with two sound waves.
+Shape Speaker() {
+    Shape box = Union(RoundRect(18, 48, 44, 80, 4), Polygon({{40, 50}, {70, 26}, {70, 102}, {40, 78}}, 3));
+    return Union(std::move(box), Union(Arc(70, 64, 22, 305, 415, 10), Arc(70, 64, 40, 310, 410, 10)));
+}
+
+// Two quavers joined by a beam.
+Shape MusicNote() {
+    Shape heads = Union(Ellipse(38, 94, 17, 13), Ellipse(88, 84, 17, 13));
+    Shape stems = Union(Capsule({52, 92}, {52, 30}, 10), Capsule({102, 82}, {102, 20}, 10));
+    return Union(std::move(heads), Union(std::move(stems), Polygon({{47, 24}, {107, 12}, {107, 30}, {47, 42}}, 2)));
+}
+
+// A phone shaking: its body and short strokes either side.
+Shape Vibrating() {
+    Shape phone = Subtract(RoundRect(42, 16, 86, 112, 10), RoundRect(50, 28, 78, 92, 3));
+    Shape left = Union(Capsule({28, 42}, {28, 86}, 8), Capsule({12, 52}, {12, 76}, 8));
+    Shape right = Union(Capsule({100, 42}, {100, 86}, 8), Capsule({116, 52}, {116, 76}, 8));
+    return Union(std::move(phone), Union(std::move(left), std::move(right)));
+}
+
+// The network's fan of arcs, struck through.
+Shape NoSignal() {
+    Shape fan = Union(Circle(64, 98, 9), Union(Arc(64, 98, 30, 225, 315, 11), Arc(64, 98, 56, 228, 312, 11)));
+    Shape cut = Subtract(std::move(fan), Capsule({18, 18}, {110, 110}, 24));
+    return Union(std::move(cut), Capsule({22, 22}, {106, 106}, 11));
+}
+
 // ---- Light: alpha only, white ----
 
 double SmoothStep(double edge0, double edge1, double x) {
@@ -637,7 +668,9 @@ bool GeneratePictures(const std::string& resourcesDir, std::string& error) {
     const std::pair<const char*, Shape> icons[] = {
         {"icon_left", Chevron(64, -1)}, {"icon_right", Chevron(64, 1)}, {"icon_back", BackArrow()},
         {"icon_settings", Gear()},     {"icon_next", DoubleChevron()}, {"icon_video", VideoCamera()},
-        {"icon_lock", Padlock()},      {"icon_ammo", Bullet()},
+        {"icon_lock", Padlock()},      {"icon_ammo", Bullet()},       {"icon_sound", Speaker()},
+        {"icon_music", MusicNote()},   {"icon_vibration", Vibrating()}, {"icon_offline", NoSignal()},
+        {"icon_close", Cross()},
     };
     for (const auto& [name, shape] : icons)
         if (!WritePng(ui / (std::string(name) + ".png"), Icon(shape), error)) return false;

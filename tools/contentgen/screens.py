@@ -38,6 +38,9 @@ UPPER_LEFT, UPPER_CENTER, UPPER_RIGHT, MIDDLE_LEFT, CENTER, MIDDLE_RIGHT, LOWER_
 
 SIMPLE, FILLED, SLICED = 0, 1, 2
 
+# The connectivity manager takes its overlay once it has the field for it.
+NO_INTERNET_OVERLAY = False
+
 
 # ---- Building blocks ----
 
@@ -87,6 +90,7 @@ def image(color=WHITE, sprite=None, kind=SIMPLE, border=None, ppu=None, raycast=
 
 
 def text(value, size, color=WHITE, align=CENTER, font=DISPLAY, outline=None, outline_width=0, best_fit=False):
+    """A text component; see translated() for words the kit translates."""
     c = {"type": "Text", "text": value, "fontSize": size, "alignment": align, "color": color, "font": font,
          "raycastTarget": False}
     if outline:
@@ -98,8 +102,12 @@ def text(value, size, color=WHITE, align=CENTER, font=DISPLAY, outline=None, out
     return c
 
 
-def label(name, value, size, rect_component, **kw):
-    return obj(name, rect_component, [text(value, size, **kw)])
+def label(name, value, size, rect_component, translate=True, **kw):
+    """A text object; its words are a translation key unless `translate` is off (numbers)."""
+    components = [text(value, size, **kw)]
+    if translate:
+        components.append({"type": "I18nElement", "_key": value})
+    return obj(name, rect_component, components)
 
 
 def pill_button(name, rect_component, color, caption, caption_size, outline, path, icon=None, caption_name="Label",
@@ -108,9 +116,11 @@ def pill_button(name, rect_component, color, caption, caption_size, outline, pat
     kids = []
     if icon:
         kids.append(obj("Icon", rect([0, 0.5], [0, 0.5], [22, -30], [82, 30]), [image(WHITE, icon, raycast=False)]))
-        kids.append(obj(caption_name, stretch(left=70), [text(caption, caption_size, outline=outline, outline_width=3)]))
+        kids.append(obj(caption_name, stretch(left=70), [text(caption, caption_size, outline=outline, outline_width=3),
+                                                         {"type": "I18nElement", "_key": caption}]))
     else:
-        kids.append(obj(caption_name, stretch(), [text(caption, caption_size, outline=outline, outline_width=3)]))
+        kids.append(obj(caption_name, stretch(), [text(caption, caption_size, outline=outline, outline_width=3),
+                                                  {"type": "I18nElement", "_key": caption}]))
     button = {"type": "Button", "targetGraphic": path}
     if disabled:
         button["disabledColor"] = disabled
@@ -141,7 +151,7 @@ def menu_coin():
         obj("Panel", at([1, 1], (230, 76), (-24, -26), pivot=(1, 1)),
             [image([0.05, 0.07, 0.13, 0.62], "UI/button", SLICED, [30, 30, 30, 30], raycast=False)], [
                 obj("Icon", rect([0, 0.5], [0, 0.5], [6, -34], [74, 34]), [image(WHITE, "UI/coin", raycast=False)]),
-                label("Amount", "100", 46, stretch(left=78, right=18), align=MIDDLE_RIGHT, outline=INK),
+                label("Amount", "100", 46, stretch(left=78, right=18), translate=False, align=MIDDLE_RIGHT, outline=INK),
             ]),
     ])
 
@@ -171,7 +181,7 @@ def car_tile():
             [image(BLUE, "UI/button", SLICED, [30, 30, 30, 30], ppu=1.4),
              {"type": "Button", "targetGraphic": "Buy", "disabledColor": [0.62, 0.62, 0.62, 1.0]}], [
                 obj("Coin", rect([0, 0.5], [0, 0.5], [14, -22], [58, 22]), [image(WHITE, "UI/coin", raycast=False)]),
-                label("Price", "0", 38, stretch(left=56, right=10), outline=INK, outline_width=3),
+                label("Price", "0", 38, stretch(left=56, right=10), translate=False, outline=INK, outline_width=3),
             ]),
         obj("Ads", at([1, 1], (64, 64), (-10, -10), pivot=(1, 1)), [image(ORANGE, "UI/circle", raycast=False)], [
             obj("Icon", stretch(12, 12, 12, 12), [image(WHITE, "UI/icon_video", raycast=False)]),
@@ -191,7 +201,7 @@ def menu_home():
             round_button("Left", at([0, 0.5], (96, 96), (70, 0)), "UI/icon_left", p + "Header/Left", color=BLUE),
             round_button("Right", at([1, 0.5], (96, 96), (-70, 0)), "UI/icon_right", p + "Header/Right", color=BLUE),
             obj("Title", stretch(130, 0, 130, 0), [], [
-                label("Text", "Garage 1", 64, stretch(), outline=INK, outline_width=5),
+                label("Text", "Garage 1", 64, stretch(), translate=False, outline=INK, outline_width=5),
             ]),
         ]),
         shade_panel("Garage", rect([0, 0], [1, 1], [18, 200], [-18, -262]), children=[
@@ -215,7 +225,7 @@ def menu_home():
             image(ORANGE, "UI/button", SLICED, [30, 30, 30, 30]),
             {"type": "Button", "targetGraphic": p + "NeedCash", "disabledColor": [0.7, 0.7, 0.7, 0.5]}], [
             obj("Video", rect([0, 0.5], [0, 0.5], [20, -32], [84, 32]), [image(WHITE, "UI/icon_video", raycast=False)]),
-            label("Amount", "+150", 52, stretch(left=90, right=86), outline=ORANGE_DARK, outline_width=3),
+            label("Amount", "+150", 52, stretch(left=90, right=86), translate=False, outline=ORANGE_DARK, outline_width=3),
             obj("Coin", rect([1, 0.5], [1, 0.5], [-82, -30], [-22, 30]), [image(WHITE, "UI/coin", raycast=False)]),
         ]),
     ])
@@ -273,7 +283,7 @@ def menu_game():
             obj("Level", at([0.5, 1], (240, 84), (0, -22), pivot=(0.5, 1)), [], [
                 label("Caption", "LEVEL", 26, rect([0, 1], [1, 1], [0, -28], [0, 0]), color=GOLD, outline=INK,
                       outline_width=2),
-                label("Number", "1", 56, rect([0, 0], [1, 1], [0, 0], [0, -26]), outline=INK, outline_width=4),
+                label("Number", "1", 56, rect([0, 0], [1, 1], [0, 0], [0, -26]), translate=False, outline=INK, outline_width=4),
             ]),
             obj("Bar", at([0.5, 1], (460, 40), (0, -128), pivot=(0.5, 1)),
                 [image([0.05, 0.07, 0.13, 0.7], "UI/bar", SLICED, [24, 24, 24, 24], raycast=False)], [
@@ -304,7 +314,7 @@ def buyer(name, x, path, button_name, color, caption, outline, icon=None):
         obj("Bubble", at([0.5, 1], (300, 150), (0, 0), pivot=(0.5, 1)), [image(WHITE, raycast=False)], [
             # The bubble's body is its upper three quarters (the tail hangs below).
             obj("Coin", rect([0, 0.62], [0, 0.62], [52, -28], [108, 28]), [image(WHITE, "UI/coin", raycast=False)]),
-            label("Price", "0", 62, rect([0, 0.25], [1, 1], [116, 0], [-20, 0]), color=INK, align=MIDDLE_LEFT),
+            label("Price", "0", 62, rect([0, 0.25], [1, 1], [116, 0], [-20, 0]), translate=False, color=INK, align=MIDDLE_LEFT),
         ]),
         pill_button(button_name, at([0.5, 0], (300, 116), (0, 58)), color, caption, 50, outline, path + button_name,
                     icon=icon, disabled=[0.62, 0.62, 0.62, 0.6]),
@@ -355,15 +365,175 @@ def canvas():
         menu_home(), menu_begin(), menu_game(), menu_win(), menu_lose(), menu_coin(), unlock_popup()]}
 
 
+def switch(name, path, icon, caption):
+    """A settings switch: a round button tinted white (on) or grey (off), with its caption."""
+    # The icon is the button's graphic: white while the setting is on, grey while it is off.
+    return obj(name, rect([0, 0], [0, 0], [0, 0], [150, 190]), [], [
+        obj("Button", at([0.5, 1], (120, 120), (0, 0), pivot=(0.5, 1)),
+            [image(BLUE, "UI/circle"), {"type": "Button", "targetGraphic": path + name + "/Button/Icon"}],
+            [obj("Icon", stretch(22, 22, 22, 22), [image(WHITE, icon)])]),
+        label("Caption", caption, 26, rect([0, 0], [1, 0], [-10, 0], [10, 56]), font=BODY, outline=INK, outline_width=2),
+    ])
+
+
+def settings_panel():
+    p = "Mosskit/Canvas/Settings/"
+    row = p + "Panel/Buttons/"
+    return obj("Settings", stretch(), [], [
+        obj("Shade", stretch(), [image(SHADE)]),
+        shade_panel("Panel", at([0.5, 0.5], (620, 760)), color=[0.11, 0.13, 0.21, 0.98], children=[
+            label("Title", "SETTINGS", 60, rect([0, 1], [1, 1], [20, -120], [-20, -30]), color=GOLD, outline=INK,
+                  outline_width=4),
+            obj("Buttons", rect([0, 1], [1, 1], [20, -360], [-20, -150]), [
+                {"type": "HorizontalLayoutGroup", "spacing": 4, "childAlignment": CENTER}], [
+                switch("Sound", row, "UI/icon_sound", "Sound"),
+                switch("Music", row, "UI/icon_music", "Music"),
+                switch("Vibration", row, "UI/icon_vibration", "Vibration"),
+                obj("Language", rect([0, 0], [0, 0], [0, 0], [150, 190]), [], [
+                    obj("Button", at([0.5, 1], (120, 120), (0, 0), pivot=(0.5, 1)),
+                        [image(BLUE, "UI/circle"), {"type": "Button", "targetGraphic": row + "Language/Button"}], [
+                            label("Code", "EN", 44, stretch(), translate=False, outline=INK, outline_width=3)]),
+                    label("Caption", "Language", 26, rect([0, 0], [1, 0], [-10, 0], [10, 56]), font=BODY, outline=INK,
+                          outline_width=2),
+                ]),
+            ]),
+            pill_button("Privacy", at([0.5, 0], (420, 110), (0, 300)), NAVY, "Privacy", 44, INK, p + "Panel/Privacy",
+                        icon="UI/icon_lock"),
+            pill_button("Close", at([0.5, 0], (420, 110), (0, 160)), GREEN, "CLOSE", 50, GREEN_DARK, p + "Panel/Close"),
+            obj("Version", rect([0, 0], [1, 0], [20, 30], [-20, 80]),
+                [text("v0.1.0  sdk", 24, color=[1, 1, 1, 0.7], font=BODY), {"type": "Button", "targetGraphic": p + "Panel/Version"}]),
+        ]),
+    ], active=True)
+
+
+def no_internet():
+    return obj("NoInternet", stretch(), [image([0.04, 0.05, 0.1, 0.9])], [
+        obj("Icon", at([0.5, 0.58], (180, 180)), [image(WHITE, "UI/icon_offline", raycast=False)]),
+        label("Title", "No internet connection", 50, rect([0, 0.5], [1, 0.5], [30, -60], [-30, 20]), outline=INK,
+              outline_width=4),
+        label("Text", "Check your connection, the game goes on by itself once it is back.", 32,
+              rect([0, 0.5], [1, 0.5], [60, -200], [-60, -70]), font=BODY, outline=INK, outline_width=2),
+    ], active=False)
+
+
+def toggle(name, path, caption):
+    """A consent switch: a box with a check mark, and its caption."""
+    return obj(name, rect([0, 1], [1, 1], [40, 0], [-40, 0]), [], [
+        obj("Box", at([0, 0.5], (70, 70), (35, 0)),
+            [image(WHITE, "UI/button", SLICED, [30, 30, 30, 30], ppu=2.5), {"type": "Button", "targetGraphic": path + name + "/Box"},
+             {"type": "Toggle", "graphic": path + name + "/Box/Check"}], [
+                obj("Check", stretch(10, 10, 10, 10), [image(GREEN, "UI/circle", raycast=False)])]),
+        label("Caption", caption, 34, stretch(left=90), font=BODY, align=MIDDLE_LEFT, outline=INK, outline_width=2),
+    ])
+
+
+def consent_screen():
+    p = "Mosskit/Canvas/Consent/Panel/"
+    def page(name, title, body, buttons, extra=()):
+        return obj(name, stretch(), [], [
+            label("Title", title, 54, rect([0, 1], [1, 1], [30, -130], [-30, -40]), color=GOLD, outline=INK, outline_width=4),
+            obj("Text", rect([0, 1], [1, 1], [50, -420], [-50, -150]), [
+                text(body, 32, align=UPPER_CENTER, font=BODY, outline=INK, outline_width=2), {"type": "I18nElement", "_key": body}]),
+        ] + list(extra) + buttons)
+    step3_extra = [
+        dict(toggle("Analytics", p + "Step3/", "Game statistics"), components=[rect([0, 1], [1, 1], [40, -520], [-40, -440])]),
+        dict(toggle("Ads", p + "Step3/", "Personalised ads"), components=[rect([0, 1], [1, 1], [40, -610], [-40, -530])]),
+        obj("Partners", rect([0, 0], [1, 1], [30, 250], [-30, -640]), [
+            {"type": "GridLayoutGroup", "cellSize": [190, 46], "spacing": [10, 8], "constraintCount": 3, "childAlignment": UPPER_CENTER}]),
+    ]
+    return obj("Consent", stretch(), [image([0.03, 0.04, 0.08, 0.92])], [
+        shade_panel("Panel", at([0.5, 0.5], (680, 1120)), children=[
+            page("Step1", "Your privacy", "[GAME] and its partners use data about your device to show ads and to measure the game.", [
+                pill_button("Accept", at([0.5, 0], (440, 120), (0, 250)), GREEN, "ACCEPT", 52, GREEN_DARK, p + "Step1/Accept"),
+                pill_button("No", at([0.5, 0], (440, 100), (0, 110)), NAVY, "Choose", 40, INK, p + "Step1/No"),
+            ]),
+            page("Step2", "Why it matters", "Ads keep [GAME] free. You choose what your data may be used for.", [
+                pill_button("Accept", at([0.5, 0], (440, 120), (0, 250)), GREEN, "ACCEPT", 52, GREEN_DARK, p + "Step2/Accept"),
+                pill_button("Next", at([0.5, 0], (440, 100), (0, 110)), NAVY, "NEXT", 40, INK, p + "Step2/Next"),
+            ]),
+            page("Step3", "Your choices", "Switch each use on or off. Each partner's page says what it does.", [
+                pill_button("Accept", at([0.5, 0], (440, 110), (0, 140)), GREEN, "SAVE", 50, GREEN_DARK, p + "Step3/Accept"),
+                pill_button("Back", at([0.5, 0], (300, 80), (0, 40)), NAVY, "BACK", 34, INK, p + "Step3/Back"),
+            ], step3_extra),
+        ]),
+    ], active=False)
+
+
+def privacy_button():
+    return {"name": "Partner", "components": [
+        {"type": "RectTransform"}, image([1, 1, 1, 0.15], "UI/button", SLICED, [30, 30, 30, 30], ppu=2.0),
+        {"type": "Button", "targetGraphic": "."}], "children": [
+        obj("Label", stretch(8, 0, 8, 0), [text("Partner", 20, font=BODY, best_fit=True)])]}
+
+
 def kit_canvas():
-    """The kit's overlay: over everything while an ad is on its way or on screen."""
-    p = "Mosskit/Canvas/"
+    """The kit's overlays, over the game: settings, no network, and the cover while an ad is up."""
     return {"name": "Canvas", "components": [{"type": "RectTransform"}, {"type": "Canvas", "sortingOrder": 10}], "children": [
+        settings_panel(),
+        no_internet(),
+        obj("Banner", at([0.5, 0], (640, 100), (0, 0), pivot=(0.5, 0)),
+            [image([0.1, 0.12, 0.2, 0.95], "UI/panel", SLICED, [40, 40, 40, 40])], [
+                obj("Icon", rect([0, 0.5], [0, 0.5], [20, -36], [92, 36]), [image(WHITE, "UI/icon_video", raycast=False)]),
+                label("Caption", "New weapons in the picker!", 30, stretch(left=110, right=20), font=BODY,
+                      align=MIDDLE_LEFT, outline=INK, outline_width=2),
+            ], active=False),
         obj("Interstitial", stretch(), [image([0.02, 0.03, 0.06, 0.8])], [
             obj("Loader", at([0.5, 0.5], (120, 120)), [image(WHITE, "UI/icon_settings", raycast=False)]),
             label("Caption", "Advertisement", 40, rect([0, 0.5], [1, 0.5], [0, -160], [0, -100]), font=BODY),
         ], active=False),
+        consent_screen(),
+        house_ad(),
     ]}
+
+
+def house_ad():
+    """The house network's full-screen ad: a promotion, the countdown, and the close button."""
+    p = "Mosskit/Canvas/HouseAd/"
+    return obj("HouseAd", stretch(), [image([0.05, 0.07, 0.14, 1.0])], [
+        obj("Rays", at([0.5, 0.55], (1100, 1100)), [image([0.3, 0.6, 1.0, 0.25], "UI/rays", raycast=False)]),
+        label("Tag", "Advertisement", 30, rect([0, 1], [1, 1], [30, -150], [-30, -100]), font=BODY, color=[1, 1, 1, 0.7]),
+        label("Title", "WRECKYARD", 110, rect([0, 1], [1, 1], [16, -330], [-16, -170]), translate=False, color=GOLD,
+              outline="#3A1F0B", outline_width=6),
+        obj("Picture", at([0.5, 0.5], (520, 520), (0, -20)), [image(WHITE, raycast=False, preserveAspect=True)]),
+        label("Caption", "New weapons in the picker!", 42, rect([0, 0], [1, 0], [30, 250], [-30, 320]), outline=INK,
+              outline_width=3),
+        label("Countdown", "", 40, rect([0, 0], [1, 0], [30, 170], [-30, 230]), translate=False, font=BODY,
+              color=[1, 1, 1, 0.85]),
+        round_button("Close", at([1, 1], (96, 96), (-26, -26), pivot=(1, 1)), "UI/icon_close", p + "Close", color=[0, 0, 0, 0.55]),
+    ], active=False)
+
+
+def kit_managers(kit):
+    """The settings and translation managers beside the others, wired to the kit canvas."""
+    c = "Mosskit/Canvas/"
+    row = c + "Settings/Panel/Buttons/"
+    kit["children"] = [ch for ch in kit["children"] if ch["name"] not in ("I18n", "Settings", "HouseAds", "Consent")]
+    consent = c + "Consent/Panel/"
+    kit["children"].append({"name": "Consent", "components": [{
+        "type": "GdprManager", "canvas": c + "Consent", "pfBPrivacy": "@Interface/PrivacyPartner",
+        "gridPrivacies": consent + "Step3/Partners", "step1": consent + "Step1", "step2": consent + "Step2",
+        "step3": consent + "Step3", "bS1Accept": consent + "Step1/Accept", "bS1No": consent + "Step1/No",
+        "bS2Accept": consent + "Step2/Accept", "bS2Next": consent + "Step2/Next", "bS3Accept": consent + "Step3/Accept",
+        "bS3Back": consent + "Step3/Back", "togAnalytics": consent + "Step3/Analytics/Box",
+        "togAds": consent + "Step3/Ads/Box",
+        "texts": [consent + "Step1/Text", consent + "Step2/Text"],
+        "privacies": [{"name": "Ad partner %d" % i, "url": "https://partners.example/ads/%d" % i} for i in range(1, 13)] +
+                     [{"name": "Measurement %d" % i, "url": "https://partners.example/measure/%d" % i} for i in range(1, 7)]}]})
+    kit["children"].append({"name": "HouseAds", "components": [{
+        "type": "HouseAdScreen", "screen": c + "HouseAd", "picture": c + "HouseAd/Picture",
+        "countdown": c + "HouseAd/Countdown", "bClose": c + "HouseAd/Close",
+        "promotions": ["Weapons/Icons/raygun", "Weapons/Icons/katana", "Weapons/Icons/flamethrower",
+                       "Weapons/Icons/crossBow", "Weapons/Icons/chainsaw"]}]})
+    kit["children"].insert(0, {"name": "I18n", "components": [{"type": "I18nManager"}]})
+    kit["children"].append({"name": "Settings", "components": [{
+        "type": "SettingManager", "content": c + "Settings", "bClose": c + "Settings/Panel/Close",
+        "bDataPrivacy": c + "Settings/Panel/Privacy", "bSoundEffect": row + "Sound/Button",
+        "bSoundMusic": row + "Music/Button", "bVibration": row + "Vibration/Button", "bLang": row + "Language/Button",
+        "bVersion": c + "Settings/Panel/Version", "panelBts": c + "Settings/Panel/Buttons",
+        "tVersion": c + "Settings/Panel/Version"}]})
+    for child in kit["children"]:
+        if child["name"] == "NoInternet" and NO_INTERNET_OVERLAY:
+            child["components"] = [{"type": "NoInternetManager", "canvas": c + "NoInternet"}]
 
 
 def write_json(path, data):
@@ -390,14 +560,16 @@ def main():
             c["cullingMask"] = -1 & ~(1 << 5)
     kit = next(r for r in scene["roots"] if r["name"] == "Mosskit")
     kit["children"] = [c for c in kit["children"] if c["name"] != "Canvas"] + [kit_canvas()]
+    kit_managers(kit)
     for child in kit["children"]:
         if child["name"] == "Ads":
             child["components"] = [{"type": "AdsManager", "iInterstitial": "Mosskit/Canvas/Interstitial",
-                                    "iLoader": "Mosskit/Canvas/Interstitial/Loader"}]
+                                    "iLoader": "Mosskit/Canvas/Interstitial/Loader", "iBanner": "Mosskit/Canvas/Banner"}]
     write_json(SCENE, scene)
     write_json(os.path.join(INTERFACE, "CarTile.prefab.json"), car_tile())
     write_json(os.path.join(INTERFACE, "WeaponEntry.prefab.json"), weapon_entry())
     write_json(os.path.join(INTERFACE, "MoneyParticle.prefab.json"), money_particle())
+    write_json(os.path.join(INTERFACE, "PrivacyPartner.prefab.json"), privacy_button())
 
 
 if __name__ == "__main__":

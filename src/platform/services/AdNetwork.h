@@ -21,6 +21,8 @@ public:
         std::function<void(Format, bool rewarded)> hidden;
         // The ad could not be shown (nothing was displayed; the request is over).
         std::function<void(Format, const std::string& why)> displayFailed;
+        // An impression was paid: revenue in dollars, the network that served it, the country.
+        std::function<void(Format, double revenue, const std::string& network, const std::string& country)> revenuePaid;
     };
 
     virtual ~AdNetwork() = default;
