@@ -1,13 +1,17 @@
 #include "kit/AdsManager.h"
 
+#include "kit/AnalyticsManager.h"
+#include "kit/GdprManager.h"
 #include "kit/QXConfig.h"
+#include "kit/QXDataManager.h"
 #include "kit/QXManager.h"
+#include "kit/RateManager.h"
 #include "kit/SoundManager.h"
 #include "platform/debug/Log.h"
 #include "platform/debug/Trace.h"
 #include "platform/math/Quaternion.h"
 #include "platform/scene/Reflect.h"
-#include "kit/GdprManager.h"
+#include "platform/services/Analytics.h"
 #include "platform/services/Browser.h"
 #include "platform/services/HouseAdNetwork.h"
 #include "platform/time/Time.h"
@@ -41,8 +45,17 @@ void AdsManager::Awake() {
     if (iBanner) iBanner->gameObject()->SetActive(false);
     if (iInterstitial) iInterstitial->gameObject()->SetActive(false);
     if (!g_network) g_network = std::make_shared<platform::HouseAdNetwork>();
+    const QXConfig* config = qxConfig();
+    if (config && !config->DataPrivacyUrl.empty()) DATA_PRIVACY_URL = config->DataPrivacyUrl;
+    _isEnableInterstitial = config && !config->AndroidInterstitial.empty();
+    _isEnableRewarded = config && !config->AndroidRewarded.empty();
+    _isEnableBanner = config && !config->AndroidBanner.empty();
+    if (!_isEnableInterstitial && !_isEnableRewarded && !_isEnableBanner) {
+        // Nothing configured: every request answers at once, and no ad is ever shown.
+        platform::Debug::LogWarning("[Ads] not init");
+        return;
+    }
     _network = g_network;
-    _isEnableInterstitial = _isEnableRewarded = true;
     // No interstitial in the first interval after start.
     _delayInterstitial = GetInterstitialDelay();
     platform::Ref<AdsManager> self = this;
@@ -60,6 +73,27 @@ void AdsManager::Awake() {
         if (self) self->OnAdRevenuePaid(static_cast<int>(f), revenue, network, country);
     };
     _network->SetListener(std::move(listener));
+    if (_isEnableBanner && config->BannerDisplayOnInit) HideBanner(false);
+}
+
+void AdsManager::HideBanner(bool hide) {
+    if (!_isEnableBanner) {
+        platform::Debug::LogWarning("[Ads] not init");
+        return;
+    }
+    const bool wasHidden = _bannerHide;
+    _bannerHide = hide;
+    if (iBanner) iBanner->gameObject()->SetActive(!hide);
+    if (!hide && wasHidden) {
+        if (AnalyticsManager* analytics = Analytics()) analytics->BannerShow();
+        // The house banner is paid as it shows, like the full-screen formats.
+        OnAdRevenuePaid(BANNER, platform::HouseAdNetwork::REVENUE_PER_IMPRESSION, _network ? _network->name() : "", "");
+    }
+}
+
+AnalyticsManager* AdsManager::Analytics() const {
+    QXManager* kit = qxManager();
+    return kit ? kit->analyticsManager.get() : nullptr;
 }
 
 void AdsManager::OnDestroy() {
@@ -73,6 +107,7 @@ bool AdsManager::IsInterstitial(bool force) const {
     if (!_canDisplayInterstitial || !_isEnableInterstitial || !_network) return false;
     if (_delayInterstitial > 0.0f && !force) return false;
     if (IsInterstitialOrRewardedVisible() || _pendingShowIn >= 0.0f) return false;
+    if (QXManager* kit = qxManager(); kit && kit->rateManager && kit->rateManager->IsShow()) return false;
     return _network->IsReady(AdNetwork::Format::Interstitial);
 }
 
@@ -114,8 +149,12 @@ bool AdsManager::ShowRewarded(std::function<void(bool)> action) {
 }
 
 void AdsManager::OnDisplayed(int format) {
-    if (format == static_cast<int>(AdNetwork::Format::Rewarded)) rewardedVisible = true;
+    const bool video = format == static_cast<int>(AdNetwork::Format::Rewarded);
+    if (video) rewardedVisible = true;
     else interstitialVisible = true;
+    QXManager* kit = qxManager();
+    if (AnalyticsManager* analytics = Analytics()) video ? analytics->RewardedShow() : analytics->InterstitialShow();
+    if (kit && kit->dataManager) video ? kit->dataManager->IncrementRewardedsNb() : kit->dataManager->IncrementInterstitialsNb();
     // The overlay covers the game while the ad is up: nothing under it takes a touch.
     if (iInterstitial) iInterstitial->gameObject()->SetActive(true);
     TimeScaleOff();
@@ -155,8 +194,20 @@ void AdsManager::OnDisplayFailed(int format, const std::string& why) {
 }
 
 void AdsManager::OnAdRevenuePaid(int format, double revenue, const std::string& networkName, const std::string& country) {
+    const std::string formatName = format == BANNER ? "banner" : FormatName(format);
+    // The impression goes into the session's record of its format.
+    AnalyticsManager::AdRecord ad;
+    ad.revenue = revenue;
+    ad.country_code = country;
+    ad.network_name = networkName;
+    ad.ad_unit_id = AdUnitId(formatName);
+    ad.placement = format == BANNER ? "MY_BANNER_PLACEMENT" : "";
+    if (AnalyticsManager* analytics = Analytics()) {
+        if (format == BANNER) analytics->AddBannerAd(ad);
+        else if (format == static_cast<int>(AdNetwork::Format::Rewarded)) analytics->AddRewardedAd(ad);
+        else analytics->AddInterstitialAd(ad);
+    }
     // Revenues too small to report wait, per format, network and country, until they add up.
-    const std::string formatName = FormatName(format);
     const std::string key = formatName + networkName + country;
     double value = revenue;
     if (auto it = _tooSmallRevenuesSM.find(key); it != _tooSmallRevenuesSM.end()) value += it->second;
@@ -169,14 +220,22 @@ void AdsManager::OnAdRevenuePaid(int format, double revenue, const std::string& 
 }
 
 void AdsManager::ReportRevenue(const std::string& formatName, const std::string& networkName, double value) {
-    platform::Trace::Event("analytics_event", {{"name", "custom_ad_impression_SM"},
-                                               {"ad_platform", "house mediation"},
-                                               {"ad_source", networkName},
-                                               {"ad_unit_name", formatName},
-                                               {"ad_format", formatName},
-                                               {"value", value},
-                                               {"currency", "USD"}});
+    nlohmann::ordered_json parameters = {{"ad_platform", AnalyticsManager::MEDIATION},
+                                         {"ad_source", networkName},
+                                         {"ad_unit_name", AdUnitId(formatName)},
+                                         {"ad_format", formatName},
+                                         {"value", value},
+                                         {"currency", "USD"}};
+    platform::Analytics::LogEvent("custom_ad_impression_SM", parameters);
     ++revenueReports;
+}
+
+std::string AdsManager::AdUnitId(const std::string& formatName) const {
+    const QXConfig* config = qxConfig();
+    if (!config) return "";
+    if (formatName == "rewarded") return config->AndroidRewarded;
+    if (formatName == "banner") return config->AndroidBanner;
+    return config->AndroidInterstitial;
 }
 
 void AdsManager::DisplayGDPR() {

@@ -23,6 +23,8 @@ class Image;
 
 namespace Tavrin::Mosskit {
 
+class AnalyticsManager;
+
 class AdsManager : public BaseManager {
     WY_COMPONENT(AdsManager, BaseManager)
 public:
@@ -65,6 +67,11 @@ public:
     // A paid impression; reported once it, with the smaller ones before it, reaches the minimum.
     void OnAdRevenuePaid(int format, double revenue, const std::string& networkName, const std::string& country);
     static constexpr double MIN_REPORTED_REVENUE = 0.0001;
+    // The banner's format number beside the network's two full-screen ones.
+    static constexpr int BANNER = 2;
+    // Shows or hides the bottom banner (a warning when no banner is configured).
+    void HideBanner(bool hide);
+    bool bannerHidden() const { return _bannerHide; }
     int revenueReports = 0;
 
     void Awake() override;
@@ -77,6 +84,8 @@ private:
     void OnDisplayFailed(int format, const std::string& why);
     void ShowPendingInterstitial();
     void ReportRevenue(const std::string& formatName, const std::string& networkName, double value);
+    std::string AdUnitId(const std::string& formatName) const;
+    AnalyticsManager* Analytics() const;
     void PauseMusic();
     void ResumeMusic();
 
@@ -87,6 +96,8 @@ private:
     bool _isEnableInterstitial = false;
     bool _canDisplayInterstitial = false;
     bool _hasDataPrivacy = true;
+    bool _isEnableBanner = false;
+    bool _bannerHide = true;
     float _onDisplayTimeScale = 1.0f;
     float _pendingShowIn = -1.0f;  // real seconds until a delayed interstitial shows
     std::map<std::string, double> _tooSmallRevenuesSM;

@@ -18,6 +18,8 @@
 #include "platform/scene/FrameLoop.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneBuilder.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/HouseAdNetwork.h"
 #include "platform/services/TestAdNetwork.h"
 #include "platform/time/Time.h"
 #include "platform/ui/Image.h"
@@ -50,6 +52,8 @@ protected:
         loop.SetScene(scene.get());
         auto config = std::make_shared<QXConfig>();
         config->InterstitialInterval = interval;
+        config->AndroidInterstitial = "test-interstitial";
+        config->AndroidRewarded = "test-rewarded";
         GameObject* root = GameObject::Create("Mosskit");
         root->SetActive(false);
         auto* kit = root->AddComponent<QXManager>();
@@ -162,6 +166,51 @@ TEST_F(KitAdsTest, ADelayedInterstitialShowsItsOverlayFirst) {
     Seconds(1.2f);
     EXPECT_EQ(done, 1);
     EXPECT_FALSE(overlay->activeSelf());
+}
+
+TEST_F(KitAdsTest, RevenuesTooSmallToReportWaitUntilTheyAddUp) {
+    LoadKit(0.0f);
+    const int before = Analytics::eventsLogged();
+    struct Step {
+        int format;
+        double revenue;
+        int reportsAfter;
+    };
+    // Same format, network and country add up; another format keeps its own sum.
+    const Step steps[] = {{0, 0.00004, 0}, {1, 0.00009, 0}, {0, 0.00004, 0}, {0, 0.00003, 1}, {1, 0.00002, 2}, {0, 0.0002, 3}};
+    for (const Step& s : steps) {
+        ads->OnAdRevenuePaid(s.format, s.revenue, "test", "FR");
+        EXPECT_EQ(ads->revenueReports, s.reportsAfter) << s.revenue;
+    }
+    EXPECT_EQ(Analytics::eventsLogged() - before, 3) << "custom_ad_impression_SM logged per report";
+}
+
+TEST_F(KitAdsTest, HouseAdsCountDownAndPayAVideoOnlyAtItsEnd) {
+    auto house = std::make_shared<HouseAdNetwork>();
+    AdsManager::SetNetwork(house);
+    LoadKit(0.0f);
+    ads->ShowInterstitial({});  // the first request shows nothing
+    int closed = 0;
+    ASSERT_TRUE(ads->ShowInterstitial([&] { ++closed; }));
+    EXPECT_FALSE(house->CanClose()) << "an interstitial runs a moment before it can be closed";
+    house->Close();
+    EXPECT_TRUE(house->IsShowing());
+    Seconds(HouseAdNetwork::CLOSABLE_AFTER + 0.1f);
+    ASSERT_TRUE(house->CanClose());
+    house->Close();
+    EXPECT_EQ(closed, 1);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
+
+    for (bool sitThrough : {false, true}) {
+        bool paid = true;
+        ASSERT_TRUE(ads->ShowRewarded([&](bool w) { paid = w; }));
+        EXPECT_TRUE(house->CanClose()) << "a video may always be closed, paying nothing early";
+        if (sitThrough) Seconds(HouseAdNetwork::REWARDED_SECONDS + 0.1f);
+        else Seconds(1.0f);
+        EXPECT_EQ(house->Granted(), sitThrough);
+        house->Close();
+        EXPECT_EQ(paid, sitThrough);
+    }
 }
 
 TEST(TestAdNetwork, ParsesTheCommandLinesAnswers) {

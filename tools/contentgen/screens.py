@@ -39,7 +39,7 @@ UPPER_LEFT, UPPER_CENTER, UPPER_RIGHT, MIDDLE_LEFT, CENTER, MIDDLE_RIGHT, LOWER_
 SIMPLE, FILLED, SLICED = 0, 1, 2
 
 # The connectivity manager takes its overlay once it has the field for it.
-NO_INTERNET_OVERLAY = False
+NO_INTERNET_OVERLAY = True
 
 
 # ---- Building blocks ----
@@ -204,10 +204,10 @@ def menu_home():
                 label("Text", "Garage 1", 64, stretch(), translate=False, outline=INK, outline_width=5),
             ]),
         ]),
-        shade_panel("Garage", rect([0, 0], [1, 1], [18, 200], [-18, -262]), children=[
+        shade_panel("Garage", rect([0, 0], [1, 1], [18, 232], [-18, -262]), children=[
             obj("Cars", stretch(10, 10, 10, 10), [
                 {"type": "UiCars", "pfMenuCarsItem": "@Interface/CarTile", "container": garage + "Cars"},
-                {"type": "GridLayoutGroup", "cellSize": [316, 262], "spacing": [20, 22], "constraintCount": 2,
+                {"type": "GridLayoutGroup", "cellSize": [316, 254], "spacing": [20, 18], "constraintCount": 2,
                  "childAlignment": CENTER},
             ]),
             obj("NextGarage", stretch(), [image([0.06, 0.08, 0.14, 0.9], "UI/panel", SLICED, [40, 40, 40, 40])], [
@@ -220,7 +220,8 @@ def menu_home():
                             ]),
             ], active=False),
         ]),
-        obj("NeedCash", at([0.5, 0], (400, 110), (0, 100)), [
+        # Above the banner's 100 pixels.
+        obj("NeedCash", at([0.5, 0], (400, 104), (0, 166)), [
             {"type": "NeedCash", "value": 150, "bNeedCash": p + "NeedCash", "text": p + "NeedCash/Amount"},
             image(ORANGE, "UI/button", SLICED, [30, 30, 30, 30]),
             {"type": "Button", "targetGraphic": p + "NeedCash", "disabledColor": [0.7, 0.7, 0.7, 0.5]}], [
