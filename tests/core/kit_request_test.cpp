@@ -27,6 +27,8 @@ namespace fs = std::filesystem;
 class LoopbackServer {
 public:
     explicit LoopbackServer(int port = 0) {
+        // One request a connection: stopping never waits for an idle kept-alive client.
+        server.set_keep_alive_max_count(1);
         server.Get("/v6/ok", [](const httplib::Request&, httplib::Response& res) { res.set_content("{\"a\":1}", "application/json"); });
         server.Get("/v6/fail", [](const httplib::Request&, httplib::Response& res) {
             res.status = 500;

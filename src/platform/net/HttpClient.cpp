@@ -142,7 +142,7 @@ void HttpClient::Run() {
         r.id = t->id;
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &r.status);
         r.body = std::move(t->answer);
-        if (t->overflow) {
+        if (t->overflow || code == CURLE_FILESIZE_EXCEEDED) {
             r.error = "the answer is larger than " + std::to_string(t->cap) + " bytes";
         } else if (code != CURLE_OK) {
             r.error = t->errors[0] ? std::string(t->errors) : std::string(curl_easy_strerror(code));
