@@ -1,12 +1,19 @@
 // The program as a player or CI runs it: flags, exit codes, the summary line, the trace, the data folder.
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <sqlite3.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
+#include <mutex>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -113,6 +120,9 @@ TEST_F(ProgramTest, BadInputGetsAClearMessageAndANonZeroExit) {
         {"--headless --touch-script '" + (dir / "missing.json").string() + "'", 1, "missing.json"},
         {"--headless --screenshot x.png", 2, "--screenshot needs rendering"},
         {"--headless --ads sometimes", 2, "--ads needs none, watched or skipped"},
+        {"--headless --backend", 2, "--backend needs a value"},
+        {"--headless --backend ftp://example.org", 2, "--backend needs an http:// or https:// address"},
+        {"--headless --backend example.org:8080", 2, "--backend needs an http:// or https:// address"},
         {"--headless --snapshots pics", 2, "--snapshots needs rendering"},
         {"--headless --frames 1 --weapon 99", 1, "--weapon 99: the catalogue has no weapon"},
     };
@@ -127,6 +137,51 @@ TEST_F(ProgramTest, BadInputGetsAClearMessageAndANonZeroExit) {
     RunResult r = Run("--headless --frames 1 --data-dir '" + (dir / "file").string() + "'");
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("cannot use the data folder"), std::string::npos) << r.err;
+}
+
+TEST_F(ProgramTest, TheSessionRecordReachesTheBackEndAtExitOrOnTheNextRun) {
+    fs::path data = dir / "data";
+    // A free port, closed again: the first run's connection is refused.
+    int port = 0;
+    {
+        int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            port = ntohs(address.sin_port);
+        ::close(probe);
+    }
+    ASSERT_GT(port, 0);
+    const std::string backend = " --backend http://127.0.0.1:" + std::to_string(port);
+    RunResult first = Run("--headless --frames 5 --data-dir '" + data.string() + "'" + backend);
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_TRUE(fs::exists(data / "outbox.db"));
+
+    std::mutex mutex;
+    std::vector<std::string> sessions;
+    httplib::Server server;
+    server.set_keep_alive_max_count(1);
+    server.Post("/v6/analytics/session", [&](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard<std::mutex> lock(mutex);
+        sessions.push_back(req.body);
+        res.set_content("{}", "application/json");
+    });
+    ASSERT_TRUE(server.bind_to_port("127.0.0.1", port));
+    std::thread listening([&] { server.listen_after_bind(); });
+    RunResult second = Run("--headless --frames 5 --data-dir '" + data.string() + "'" + backend);
+    server.stop();
+    listening.join();
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    ASSERT_EQ(sessions.size(), 2u) << second.err;
+    nlohmann::json kept = nlohmann::json::parse(sessions[0], nullptr, false);
+    nlohmann::json now = nlohmann::json::parse(sessions[1], nullptr, false);
+    ASSERT_FALSE(kept.is_discarded() || now.is_discarded());
+    EXPECT_EQ(kept["session"]["is_first"], true) << "the first run's record goes first";
+    EXPECT_EQ(now["session"]["is_first"], false);
+    EXPECT_EQ(kept["device_key"], now["device_key"]);
 }
 
 TEST_F(ProgramTest, ProgressSurvivesARestartAndACorruptSaveIsMovedAside) {
