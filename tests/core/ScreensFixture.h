@@ -1,6 +1,7 @@
 #pragma once
 // The main scene driven through its screens: taps go through the real touch path to the buttons,
 // ads come from a scripted network the test sets, and a level can be started with a weapon in hand.
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,7 @@ protected:
 
     void SetUp() override {
         GameFixture::SetUp();
+        setenv("LC_ALL", "C", 1);  // the texts in the table's first language, whatever the machine's
         Utils::FORCE_WEAPON = "";
         network = std::make_shared<platform::TestAdNetwork>(platform::TestAdNetwork::Answer::Watched);
         network->showSeconds = 0.5f;
