@@ -1,5 +1,6 @@
 #include "kit/SettingManager.h"
 
+#include "kit/ABTestingManager.h"
 #include "kit/AdsManager.h"
 #include "kit/I18nManager.h"
 #include "kit/QXConfig.h"
@@ -60,7 +61,13 @@ void SettingManager::Awake() {
     ShowIf(bSoundMusic, config && config->SoundMusic);
     ShowIf(bVibration, config && config->Vibration);
     ShowIf(bLang, false);
-    if (tVersion) tVersion->text = std::string("v") + WY_VERSION + "  sdk" + QXConfig::VERSION;
+    if (tVersion) {
+        std::string version = std::string("v") + WY_VERSION + "  sdk" + QXConfig::VERSION;
+        QXManager* kit = qxManager();
+        if (ABTestingManager* ab = kit ? kit->abTestingManager.get() : nullptr)
+            if (const std::string& sample = ab->GetPlayerSample(); !sample.empty()) version += " (" + sample + ")";
+        tVersion->text = version;
+    }
     if (content) content->SetActive(false);
 }
 
