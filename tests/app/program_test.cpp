@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/CommandLine.h"
+#include "platform/net/Reachability.h"
 
 #include <stb/stb_image.h>
 
@@ -202,6 +203,8 @@ TEST_F(ProgramTest, ProgressSurvivesARestartAndACorruptSaveIsMovedAside) {
 // The bot plays three levels through the screens; every sale grows the purse by exactly the offer
 // taken, each car played is owned, and a restart on the same data goes on at level 4.
 TEST_F(ProgramTest, TheBotPlaysThreeLevelsAndTheProgressSurvivesARestart) {
+    if (!platform::Reachability::ProbeSystem())
+        GTEST_SKIP() << "this machine has no network: the game covers its home screen then, and no one can press PLAY";
     fs::path data = dir / "data";
     fs::path trace = dir / "trace.jsonl";
     RunResult r = Run("--headless --autoplay --levels 3 --seed 3 --data-dir '" + data.string() + "' --trace '" +
@@ -216,7 +219,8 @@ TEST_F(ProgramTest, TheBotPlaysThreeLevelsAndTheProgressSurvivesARestart) {
     // Replay the purse from the trace: a sale's particles add up to the offer taken.
     std::ifstream lines(trace);
     std::string line;
-    int sales = 0, purse = -1, saleStart = -1, saleTaken = 0, particles = 0;
+    int sales = 0, purse = -1, saleStart = -1, saleTaken = 0, particles = 0, adsShown = 0, adsClosed = 0;
+    double adShownAt = -1;
     std::vector<std::string> screens;
     auto closeSale = [&] {
         if (saleStart < 0) return;
@@ -241,12 +245,20 @@ TEST_F(ProgramTest, TheBotPlaysThreeLevelsAndTheProgressSurvivesARestart) {
             closeSale();
             saleStart = -1;
             purse = e["coins"];
+        } else if (event == "ad_shown") {
+            ++adsShown;
+            adShownAt = e["game_time"];
+        } else if (event == "ad_closed") {
+            ++adsClosed;
+            EXPECT_DOUBLE_EQ(e["game_time"].get<double>(), adShownAt) << "the game's clock stands still under an ad";
         } else if (event == "screen" && e["visible"] == true) {
             screens.push_back(e["screen"]);
         }
     }
     closeSale();
     EXPECT_EQ(sales, 3);
+    EXPECT_GE(adsShown, 3) << "house ads between the actions: the videos for the high offers at least";
+    EXPECT_EQ(adsClosed, adsShown) << "the bot closed every one";
     EXPECT_EQ(purse, summary["coins"]) << "the summary's purse is the last credited";
     for (const char* screen : {"MenuBegin", "MenuGame", "UIItemMenu", "MenuWin", "MenuHome"})
         EXPECT_NE(std::find(screens.begin(), screens.end(), screen), screens.end()) << screen;

@@ -13,6 +13,7 @@
 #include "platform/input/Input.h"
 #include "platform/debug/Trace.h"
 #include "platform/math/Random.h"
+#include "platform/net/Reachability.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/prefs/Preferences.h"
 #include "platform/resources/Resources.h"
@@ -31,6 +32,9 @@ protected:
         platform::PlayerPrefs::Use(platform::Preferences::OpenInMemory());
         platform::Resources::SetRoot(WY_TEST_RESOURCES);
         platform::Input::Reset();
+        // The home screen is covered while the device has no network: a test machine without one
+        // must still reach the game's buttons.
+        platform::Reachability::SetAssumeOnline(true);
         _traceId = platform::Trace::AddListener([this](const nlohmann::json& e) { events.push_back(e); });
     }
     void TearDown() override {
@@ -40,6 +44,7 @@ protected:
         platform::Scene::SetActiveScene(nullptr);
         platform::Resources::ClearCache();
         platform::Input::Reset();
+        platform::Reachability::SetAssumeOnline(false);
     }
     // Loads the game's main scene; the controller enters Home on the first frame.
     void LoadMainScene() {

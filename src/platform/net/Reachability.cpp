@@ -12,6 +12,7 @@ constexpr double PROBE_EVERY_SECONDS = 0.5;
 constexpr unsigned RTF_UP_FLAG = 0x1;
 
 std::atomic<bool> g_offline{false};
+std::atomic<bool> g_assumeOnline{false};
 bool g_cached = false;
 bool g_haveCache = false;
 std::chrono::steady_clock::time_point g_probedAt;
@@ -94,6 +95,7 @@ bool Reachability::ProbeSystem() {
 
 bool Reachability::IsReachable() {
     if (g_offline) return false;
+    if (g_assumeOnline) return true;
     auto now = std::chrono::steady_clock::now();
     if (!g_haveCache || std::chrono::duration<double>(now - g_probedAt).count() >= PROBE_EVERY_SECONDS) {
         g_cached = ProbeSystem();
@@ -104,6 +106,7 @@ bool Reachability::IsReachable() {
 }
 
 void Reachability::SetOffline(bool offline) { g_offline = offline; }
+void Reachability::SetAssumeOnline(bool online) { g_assumeOnline = online; }
 bool Reachability::offline() { return g_offline; }
 
 }  // namespace platform

@@ -12,6 +12,9 @@ class Reachability {
 public:
     static bool IsReachable();
     static void SetOffline(bool offline);
+    // Counts the device as connected whatever the system says (tests of the game on machines
+    // without a network); SetOffline still wins.
+    static void SetAssumeOnline(bool online);
     static bool offline();
 
     // A default route that is up in the text of /proc/net/route, leaving out interfaces for which
