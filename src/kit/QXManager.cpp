@@ -6,6 +6,8 @@
 #include "kit/ABTestingManager.h"
 #include "kit/AdsManager.h"
 #include "kit/AnalyticsManager.h"
+#include "kit/GdprManager.h"
+#include "kit/I18nManager.h"
 #include "kit/MmpManager.h"
 #include "kit/NoInternetManager.h"
 #include "kit/PushNotificationManager.h"
@@ -13,6 +15,7 @@
 #include "kit/QXDataManager.h"
 #include "kit/RateManager.h"
 #include "kit/RequestManager.h"
+#include "kit/SettingManager.h"
 #include "kit/SoundManager.h"
 #include "kit/VibrationManager.h"
 #include "platform/debug/Log.h"
@@ -33,11 +36,14 @@ void QXManager::Reflect(TypeBuilder<QXManager>& t) {
         .Field("abTestingManager", &QXManager::abTestingManager)
         .Field("adsManager", &QXManager::adsManager)
         .Field("analyticsManager", &QXManager::analyticsManager)
+        .Field("gdprManager", &QXManager::gdprManager)
+        .Field("i18nManager", &QXManager::i18nManager)
         .Field("mmpManager", &QXManager::mmpManager)
         .Field("noInternetManager", &QXManager::noInternetManager)
         .Field("pushNotificationManager", &QXManager::pushNotificationManager)
         .Field("rateManager", &QXManager::rateManager)
         .Field("requestManager", &QXManager::requestManager)
+        .Field("settingManager", &QXManager::settingManager)
         .Field("soundManager", &QXManager::soundManager)
         .Field("vibrationManager", &QXManager::vibrationManager)
         .Field("dataManager", &QXManager::dataManager);
@@ -72,8 +78,11 @@ void QXManager::CollectManagers() {
     Collect(kit, pushNotificationManager, "PushNotification", true);
     Collect(kit, rateManager, "Rate", true);
     Collect(kit, noInternetManager, "NoInternet", true);
-    // These carry authored content (ad overlays, sounds): only the scene's.
+    // These carry authored content (ad overlays, sounds, screens): only the scene's.
     Collect(kit, adsManager, "Ads", false);
+    Collect(kit, gdprManager, "Consent", false);
+    Collect(kit, i18nManager, "I18n", false);
+    Collect(kit, settingManager, "Settings", false);
     Collect(kit, soundManager, "Sound", false);
     Collect(kit, vibrationManager, "Vibration", false);
 }

@@ -20,6 +20,9 @@ namespace Tavrin::Mosskit {
 class ABTestingManager;
 class AdsManager;
 class AnalyticsManager;
+class GdprManager;
+class I18nManager;
+class SettingManager;
 class MmpManager;
 class NoInternetManager;
 class PushNotificationManager;
@@ -51,11 +54,14 @@ public:
     platform::Ref<ABTestingManager> abTestingManager;
     platform::Ref<AdsManager> adsManager;
     platform::Ref<AnalyticsManager> analyticsManager;
+    platform::Ref<GdprManager> gdprManager;
+    platform::Ref<I18nManager> i18nManager;
     platform::Ref<MmpManager> mmpManager;
     platform::Ref<NoInternetManager> noInternetManager;
     platform::Ref<PushNotificationManager> pushNotificationManager;
     platform::Ref<RateManager> rateManager;
     platform::Ref<RequestManager> requestManager;
+    platform::Ref<SettingManager> settingManager;
     platform::Ref<SoundManager> soundManager;
     platform::Ref<VibrationManager> vibrationManager;
     platform::Ref<QXDataManager> dataManager;
