@@ -1,4 +1,4 @@
-// Writes the generated content (meshes, pictures, sounds) into a resources folder:
+// Writes the generated content (meshes, pictures, sounds, the promotion clip) into a resources folder:
 //   contentgen OUTPUT_DIR
 // and, run by hand, the authored car templates and materials that go with the generated meshes:
 //   contentgen --templates RESOURCES_DIR        (e.g. the repository's resources/)
@@ -11,6 +11,7 @@
 #include "Brushes.h"
 #include "Cars.h"
 #include "Pictures.h"
+#include "PromoClip.h"
 #include "SceneryMeshes.h"
 #include "Sounds.h"
 #include "WeaponIcons.h"
@@ -32,7 +33,8 @@ int main(int argc, char** argv) {
     bool ok = templates ? contentgen::GenerateCarTemplates(dir, error)
                         : contentgen::GenerateCarMeshes(dir, error) && GenerateWeaponIcons(dir, error) &&
                               contentgen::GenerateSounds(dir, error) && contentgen::GeneratePictures(dir, error) &&
-                              contentgen::GenerateBrushes(dir, error) && contentgen::GenerateSceneryMeshes(dir, error);
+                              contentgen::GenerateBrushes(dir, error) && contentgen::GenerateSceneryMeshes(dir, error) &&
+                              contentgen::GeneratePromoClip(dir, error);
     if (!ok) {
         std::fprintf(stderr, "contentgen: %s\n", error.c_str());
         return 1;
