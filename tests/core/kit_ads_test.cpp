@@ -151,6 +151,22 @@ TEST_F(KitAdsTest, AnAdThatFailsToDisplayStillAnswersItsRequest) {
     EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
 }
 
+TEST_F(KitAdsTest, FailedLoadsAreRetriedUntilAnAdIsReady) {
+    LoadKit(0.0f);
+    network->FailNextLoads(2);
+    bool answered = false, watched = true;
+    EXPECT_FALSE(ads->ShowRewarded([&](bool w) {
+        answered = true;
+        watched = w;
+    }));
+    EXPECT_TRUE(answered);
+    EXPECT_FALSE(watched) << "no video loaded: the answer is no, at once";
+    Seconds(2.1f);
+    EXPECT_FALSE(ads->IsRewardBasedVideo()) << "the first retry fails too";
+    Seconds(2.1f);
+    EXPECT_TRUE(ads->IsRewardBasedVideo());
+}
+
 TEST_F(KitAdsTest, ADelayedInterstitialShowsItsOverlayFirst) {
     LoadKit(0.0f);
     GameObject* overlay = GameObject::Create("Overlay", ads->transform());

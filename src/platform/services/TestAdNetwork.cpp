@@ -19,7 +19,9 @@ const char* TestAdNetwork::AnswerName(Answer value) {
     return "?";
 }
 
-bool TestAdNetwork::IsReady(Format) const { return answer != Answer::None && !_showing; }
+bool TestAdNetwork::IsReady(Format) const { return answer != Answer::None && !_showing && _loadingFor <= 0.0f; }
+
+void TestAdNetwork::FailNextLoads(int count) { _loadingFor = LOAD_RETRY_SECONDS * static_cast<float>(count); }
 
 void TestAdNetwork::Show(Format format) {
     if (!IsReady(format) || failNextShows > 0) {
@@ -36,6 +38,7 @@ void TestAdNetwork::Show(Format format) {
 }
 
 void TestAdNetwork::Update(float unscaledDeltaTime) {
+    if (_loadingFor > 0.0f) _loadingFor -= unscaledDeltaTime;
     if (!_showing) return;
     _left -= unscaledDeltaTime;
     if (_left > 0.0f) return;
