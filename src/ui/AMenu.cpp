@@ -1,5 +1,6 @@
 #include "ui/AMenu.h"
 
+#include "kit/Ads.h"
 #include "kit/SettingManager.h"
 #include "platform/debug/Log.h"
 #include "platform/debug/Trace.h"
@@ -19,6 +20,13 @@ void AMenu::SetScreenVisible(GameObject* screen, const std::string& name, bool v
     if (!screen || screen->activeSelf() == visible) return;
     screen->SetActive(visible);
     Trace::Event("screen", {{"screen", name}, {"visible", visible}});
+}
+
+void AMenu::ShowCrossPromo(bool shown) {
+    auto* box = dynamic_cast<Mosskit::Ads*>(Mosskit::BaseManager::CROSSPROMO.get());
+    if (!box) return;
+    if (shown) box->Show();
+    else box->Hide();
 }
 
 void AMenu::OpenSettings() {

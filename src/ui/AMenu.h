@@ -22,6 +22,8 @@ public:
 
     // Activates or deactivates `screen` and traces the change (nothing when it is already so).
     static void SetScreenVisible(platform::GameObject* screen, const std::string& name, bool visible);
+    // The kit's cross-promotion box, shown on the begin and home screens (nothing without one).
+    static void ShowCrossPromo(bool shown);
     // The settings button's action: the kit's settings panel (a warning, once, without a kit).
     static void OpenSettings();
     // Scales the object to `to` and back over `duration`, forever (a call to action).

@@ -1,7 +1,6 @@
 #include "ui/MenuBegin.h"
 
 #include "core/Game.h"
-#include "kit/BaseManager.h"
 #include "platform/scene/Reflect.h"
 
 namespace Tavrin {
@@ -23,10 +22,12 @@ void MenuBegin::Awake() {
 
 void MenuBegin::Display() {
     AMenu::Display();
-    // The cross-promotion box comes with the kit's advertising; nothing to show until then.
-    (void)Mosskit::BaseManager::CROSSPROMO;
+    ShowCrossPromo(true);
 }
 
-void MenuBegin::Hide() { AMenu::Hide(); }
+void MenuBegin::Hide() {
+    if (gameObject()->activeSelf()) ShowCrossPromo(false);
+    AMenu::Hide();
+}
 
 }  // namespace Tavrin

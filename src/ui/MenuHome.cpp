@@ -95,6 +95,7 @@ void MenuHome::Update() {
 }
 
 void MenuHome::Display() {
+    ShowCrossPromo(true);
     _callToAction = false;
     if (tPriceGarage) tPriceGarage->text = std::to_string(GARAGE_PRICE);
     AMenu::Display();
@@ -108,6 +109,7 @@ void MenuHome::Display() {
 }
 
 void MenuHome::Hide() {
+    if (gameObject()->activeSelf()) ShowCrossPromo(false);
     _pulse.Kill(true);
     if (bUnlock) bUnlock->transform()->SetLocalScale(Vector3::one());
     AMenu::Hide();

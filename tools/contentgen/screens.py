@@ -204,10 +204,10 @@ def menu_home():
                 label("Text", "Garage 1", 64, stretch(), translate=False, outline=INK, outline_width=5),
             ]),
         ]),
-        shade_panel("Garage", rect([0, 0], [1, 1], [18, 232], [-18, -262]), children=[
+        shade_panel("Garage", rect([0, 0], [1, 1], [18, 262], [-18, -262]), children=[
             obj("Cars", stretch(10, 10, 10, 10), [
                 {"type": "UiCars", "pfMenuCarsItem": "@Interface/CarTile", "container": garage + "Cars"},
-                {"type": "GridLayoutGroup", "cellSize": [316, 254], "spacing": [20, 18], "constraintCount": 2,
+                {"type": "GridLayoutGroup", "cellSize": [316, 240], "spacing": [20, 14], "constraintCount": 2,
                  "childAlignment": CENTER},
             ]),
             obj("NextGarage", stretch(), [image([0.06, 0.08, 0.14, 0.9], "UI/panel", SLICED, [40, 40, 40, 40])], [
@@ -221,7 +221,7 @@ def menu_home():
             ], active=False),
         ]),
         # Above the banner's 100 pixels.
-        obj("NeedCash", at([0.5, 0], (400, 104), (0, 166)), [
+        obj("NeedCash", at([0.5, 0], (380, 104), (20, 180)), [
             {"type": "NeedCash", "value": 150, "bNeedCash": p + "NeedCash", "text": p + "NeedCash/Amount"},
             image(ORANGE, "UI/button", SLICED, [30, 30, 30, 30]),
             {"type": "Button", "targetGraphic": p + "NeedCash", "disabledColor": [0.7, 0.7, 0.7, 0.5]}], [
@@ -467,9 +467,24 @@ def privacy_button():
         obj("Label", stretch(8, 0, 8, 0), [text("Partner", 20, font=BODY, best_fit=True)])]}
 
 
+def cross_promo():
+    """The cross-promotion box: a small video of another game, bottom left on the begin and home
+    screens, above the banner. The box moves itself off screen while it is hidden."""
+    p = "Mosskit/Canvas/CrossPromo"
+    return obj("CrossPromo", at([0, 0], (100, 150), (60, 182)), [
+        image([0.05, 0.07, 0.13, 0.95], "UI/button", SLICED, [30, 30, 30, 30], ppu=2.0),
+        {"type": "Button", "targetGraphic": p},
+        {"type": "VideoPlayer", "isLooping": True, "playOnAwake": False},
+        {"type": "Ads", "videoPlayer": p, "view": p + "/Video", "nameGame": p + "/Name", "button": p}], [
+        obj("Video", stretch(6, 26, 6, 6), [{"type": "RawImage", "raycastTarget": False}]),
+        label("Name", "", 15, rect([0, 0], [1, 0], [4, 2], [-4, 26]), translate=False, font=BODY, best_fit=True),
+    ])
+
+
 def kit_canvas():
     """The kit's overlays, over the game: settings, no network, and the cover while an ad is up."""
     return {"name": "Canvas", "components": [{"type": "RectTransform"}, {"type": "Canvas", "sortingOrder": 10}], "children": [
+        cross_promo(),
         settings_panel(),
         no_internet(),
         obj("Banner", at([0.5, 0], (640, 100), (0, 0), pivot=(0.5, 0)),
