@@ -14,7 +14,9 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/TypeInfo.h"
+#include "weapons/Canon.h"
 #include "weapons/IWeapon.h"
+#include "weapons/ThrowWeapon.h"
 
 namespace Tavrin::App {
 using namespace platform;
@@ -122,6 +124,11 @@ public:
         else if (!ids.insert(w->fixID).second)
             Problem(p.filePath, PathInTemplate(w->gameObject()), "fixID \"" + w->fixID + "\" is used by another weapon");
         if (!w->transform()->Find("Weapon")) Problem(p.filePath, PathInTemplate(w->gameObject()), "has no \"Weapon\" child");
+        // The families that fire or throw name their own children and values.
+        std::vector<std::string> family;
+        if (auto* canon = dynamic_cast<Canon*>(w)) family = canon->TemplateProblems();
+        else if (auto* thrower = dynamic_cast<ThrowWeapon*>(w)) family = thrower->TemplateProblems();
+        for (const std::string& what : family) Problem(p.filePath, PathInTemplate(w->gameObject()), what);
     }
 
     static std::vector<GameObject*> Descendants(GameObject* root) {
