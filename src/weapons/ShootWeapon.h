@@ -10,6 +10,9 @@ public:
     static void Reflect(platform::TypeBuilder<ShootWeapon>& t);
 
     bool displayGauge = false;  // the in-game charge gauge is shown for this weapon
+
+    // The charge ratio: the charge time between 0 and attackSpeed, clamped to [0, 1].
+    float GetLoadPercent() const;
 };
 
 }  // namespace Tavrin
