@@ -58,6 +58,7 @@ bool AimsByDrag(const IWeapon& weapon) {
 }
 
 // The families whose play the bot knows (and that play in this build).
+// (Cannons it plays when they are forced on it; it does not yet lead a falling shot onto the last parts.)
 bool CanPlay(const IWeapon& weapon) {
     return dynamic_cast<const Gun*>(&weapon) || dynamic_cast<const DeflateTireWeapon*>(&weapon);
 }
@@ -214,7 +215,8 @@ void Bot::OnPicker() {
     }
     if (!choice) choice = playable ? playable : owned;
     if (!choice) return;
-    if (choice->weapon->fixID == _weaponId) ++_forcedPicks;
+    // Only a video for the forced weapon can fail; once it is owned it is always taken.
+    if (choice->weapon->fixID == _weaponId && !choice->IsOwned()) ++_forcedPicks;
     Tap(choice->GetComponent<Button>());
 }
 
