@@ -298,6 +298,14 @@ def menu_game():
                                                       fillAmount=1)]),
                 obj("Icon", at([0.5, 1], (54, 54), (0, 8), pivot=(0.5, 0)), [image(WHITE, "UI/icon_ammo", raycast=False)]),
             ]),
+        # The charge of a weapon that charges, shown only while one is held.
+        obj("Gauge", at([0.5, 0], (120, 120), (0, 0)), [{"type": "GaugeWeapon", "iFill": p + "Gauge/Charge/Fill",
+                                                         "iBackground": p + "Gauge/Charge"}], [
+            obj("Charge", at([0.5, 0], (360, 44), (0, 400)),
+                [image([0.05, 0.07, 0.13, 0.75], "UI/bar", SLICED, [24, 24, 24, 24], raycast=False)], [
+                    obj("Fill", stretch(5, 5, 5, 5), [image(BLUE, "UI/bar", FILLED, raycast=False, fillAmount=0)]),
+                ], active=False),
+        ]),
         obj("NoAmmo", at([0.5, 0.5], (420, 80), (0, -80)), [], [
             label("Text", "OUT OF AMMO", 48, stretch(), color=RED, outline=INK, outline_width=4)], active=False),
         obj("Message", at([0.5, 0.5], (700, 180), (0, 180)), [
