@@ -1,5 +1,8 @@
 #include "weapons/ThrowProjectile.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "core/Game.h"
 #include "core/Map.h"
 #include "core/Player.h"
@@ -18,6 +21,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflect.h"
+#include "platform/time/Time.h"
 #include "platform/tween/Tweens.h"
 #include "weapons/Projectile.h"
 #include "weapons/ThrowWeapon.h"
@@ -84,6 +88,7 @@ void ThrowProjectile::Throw(const Vector3& position) {
 
     // The arc is flown inside a pivot turned like the weapon, so it leans with the aim.
     GameObject* pivot = GameObject::Create("Throw Pivot");
+    _pivot = pivot;
     pivot->transform()->SetParent(transform()->parent(), true);
     transform()->SetParent(pivot->transform(), true);
     Vector3 angles = _weapon ? _weapon->transform()->eulerAngles() : Vector3::zero();
@@ -95,9 +100,15 @@ void ThrowProjectile::Throw(const Vector3& position) {
     InvokeCallback(CLAMP_TIME, [this] { _clampVelocity = false; });
     platform::Ref<ThrowProjectile> self = this;
     const Vector3 start = pos;
+    _inArc = true;
+    _arcFrom = pos;
     _arc = platform::Tweens::LocalJump(transform(), end, curvePower, 1, delay).SetEase(curveEase).OnComplete([self, end, start] {
         ThrowProjectile* p = self.get();
-        platform::Rigidbody* body = p ? p->_rb.get() : nullptr;
+        if (!p) return;
+        p->ArcEnded();
+        // The last stretch touched something: that contact has decided what the body does.
+        if (p->_used) return;
+        platform::Rigidbody* body = p->_rb.get();
         if (!body) return;
         body->useGravity = true;
         body->isKinematic = false;
@@ -113,6 +124,58 @@ void ThrowProjectile::FixedUpdate() {
     if (v.sqrMagnitude() > CLAMP_ABOVE_SQR) body->SetVelocity(v.normalized() * CLAMP_SPEED);
 }
 
+void ThrowProjectile::ReleasePivot() {
+    GameObject* pivot = _pivot.get();
+    if (!pivot || pivot->transform()->childCount() > 0) return;
+    platform::Object::Destroy(pivot);
+    _pivot = nullptr;
+}
+
+void ThrowProjectile::OnDestroyNotQuitting() {
+    // Removed while still flying in its pivot (its life time is up): the empty pivot goes too.
+    if (GameObject* pivot = _pivot.get()) platform::Object::Destroy(pivot);
+}
+
+void ThrowProjectile::ArcEnded() {
+    // The last stretch up to the target is checked as well: the arc ends on the surface touched.
+    if (_inArc) LateUpdate();
+    _inArc = false;
+}
+
+void ThrowProjectile::LateUpdate() {
+    if (!_inArc || _used || !_isThrow) return;
+    const Vector3 to = transform()->position();
+    const Vector3 way = to - _arcFrom;
+    const float length = way.magnitude();
+    if (length < 1e-6f) return;
+    const Vector3 direction = way / length;
+    const platform::RaycastHit* first = nullptr;
+    std::vector<platform::RaycastHit> hits =
+        platform::Physics::RaycastAll(platform::Ray(_arcFrom, direction), length + ARC_SKIN, IWeapon::HIT_LAYER);
+    for (const platform::RaycastHit& h : hits) {
+        GameObject* o = h.collider ? h.collider->gameObject() : nullptr;
+        if (!o || o->GetComponentInParent<ThrowProjectile>()) continue;  // itself, or another thrown object
+        if (!first || h.distance < first->distance) first = &h;
+    }
+    _arcFrom = to;
+    if (!first) return;
+    platform::Collision touch;
+    touch.collider = first->collider;
+    touch.rigidbody = first->rigidbody;
+    touch.transform = first->transform ? first->transform : first->collider->transform();
+    touch.gameObject = touch.transform->gameObject();
+    touch.relativeVelocity = -way / std::max(platform::Time::deltaTime(), 1e-4f);
+    platform::ContactPoint contact;
+    contact.point = first->point;
+    contact.normal = first->normal;
+    contact.otherCollider = first->collider;
+    touch.contacts.push_back(contact);
+    _inArc = false;
+    // Back to where it met the surface, rather than wherever the frame's step left it.
+    transform()->SetPosition(first->point - direction * ARC_SKIN);
+    OnCollisionEnter(touch);
+}
+
 void ThrowProjectile::OnTriggerEnter(platform::Collider*) {
     // Spectators a thrown object passes through die here once the crowd exists.
 }
@@ -122,6 +185,7 @@ void ThrowProjectile::OnCollisionEnter(const platform::Collision& collision) {
     GameObject* other = collision.collider ? collision.collider->gameObject() : collision.gameObject;
     if (other && other->GetComponentInParent<ThrowProjectile>()) return;
     _arc.Kill(false);
+    _inArc = false;
     if (_used) return;
     _used = true;
     if (platform::Rigidbody* body = _rb.get()) {
@@ -129,6 +193,7 @@ void ThrowProjectile::OnCollisionEnter(const platform::Collision& collision) {
         body->isKinematic = false;
     }
     OtherCollision(collision, CarCollision(collision));
+    ReleasePivot();
     if (alwaysHit) {
         Vibrate(true);
         Hit(Projectile::ContactPoint(collision, transform()->position()));

@@ -37,6 +37,7 @@ public:
     static constexpr float HIT_FX_HEIGHT = 0.1f;
     static constexpr float HIT_FX_LIFETIME = 1.0f;
     static constexpr float VIBRATION_INTERVAL = 0.03f;
+    static constexpr float ARC_SKIN = 0.02f;  // how far ahead of its centre the arc looks for a touch
 
     static void Reflect(platform::TypeBuilder<ThrowProjectile>& t);
 
@@ -65,6 +66,8 @@ public:
     void Awake() override;
     void Start() override;
     void FixedUpdate() override;
+    void LateUpdate() override;
+    void OnDestroyNotQuitting() override;
     void OnCollisionEnter(const platform::Collision& collision) override;
     void OnTriggerEnter(platform::Collider* other) override;
 
@@ -79,6 +82,15 @@ public:
 
 private:
     void Outcome(const char* what);
+    void ArcEnded();
+    // The pivot the arc was flown in goes once nothing is left in it.
+    void ReleasePivot();
+
+    platform::Ref<platform::GameObject> _pivot;
+    // While the arc flies, the body is kinematic and the engine reports no touch with the car's
+    // (static) parts, so the arc checks the way it flew each frame itself.
+    bool _inArc = false;
+    platform::Vector3 _arcFrom;
 
     platform::Tween _arc;
     std::string _outcome;
