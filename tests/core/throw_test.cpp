@@ -1,7 +1,10 @@
-// Thrown weapons: a throw per attackSpeed while the finger is on the car, the jump arc that turns
+// Thrown weapons and the explosive crate: a throw per attackSpeed while the finger is on the car, the jump arc that turns
 // into a physical body when it ends or touches something, the first contact that alone damages
 // (a valid part, paid in coins), blades that stick (and leave with their part, or pop off a part
-// they may not damage) against objects that drop, and the grenade's explosion sound.
+// they may not damage) against objects that drop, and the grenade's explosion sound; the crate that falls, and once set off damages each part in
+// its radius once, wheels spared.
+#include <algorithm>
+
 #include "ProjectileStage.h"
 
 #include "core/Cam.h"
@@ -14,6 +17,7 @@
 #include "platform/render/Camera.h"
 #include "weapons/ThrowProjectile.h"
 #include "weapons/ThrowWeapon.h"
+#include "weapons/TntBehaviour.h"
 
 namespace Tavrin {
 using namespace platform;
@@ -312,6 +316,106 @@ TEST_F(ThrowTest, ABrokenTemplateIsReportedAndNeverThrows) {
     bool named = false;
     for (const auto& m : logged) named = named || (m.find("Skin") != std::string::npos && m.find("Thrower") != std::string::npos);
     EXPECT_TRUE(named);
+}
+
+class TntTest : public ProjectileStage {
+protected:
+    TntBehaviour* Crate(const Vector3& at, int damage, float speed) {
+        GameObject* o = GameObject::Create("Tnt");
+        o->transform()->SetPosition(at);
+        auto* body = o->AddComponent<Rigidbody>();
+        body->isKinematic = true;
+        body->useGravity = false;
+        auto* box = o->AddComponent<BoxCollider>();
+        box->size = Vector3(0.4f, 0.4f, 0.4f);
+        box->isTrigger = true;
+        auto* tnt = o->AddComponent<TntBehaviour>();
+        tnt->damage = damage;
+        tnt->speed = speed;
+        return tnt;
+    }
+};
+
+TEST_F(TntTest, TheBlastHitsEachPartInItsRadiusOnceAndSparesWheelsAndWhatLiesBeyond) {
+    // The crate hangs at (0, 2, 0); each part is a 0.2 m box whose nearest face is at the distance shown.
+    const Vector3 c(0, 2, 0);
+    const Vector3 small(0.2f, 0.2f, 0.2f);
+    DestructibleElement* inside = Part("Door", T::Door, c + Vector3(3.0f, 0, 0), small);     // 2.9 m
+    DestructibleElement* outside = Part("Hood", T::Hood, c + Vector3(-3.2f, 0, 0), small);   // 3.1 m
+    DestructibleElement* wheel = Part("Wheel", T::Wheel, c + Vector3(0, 0, 1.5f), small);
+    DestructibleElement* roof = Part("Roof", T::Roof, c + Vector3(0, 1.0f, 0), small);
+    auto* second = roof->gameObject()->AddComponent<BoxCollider>();  // a part of two colliders
+    second->size = small;
+    second->center = Vector3(0.3f, 0, 0);
+    car->price = 6000;
+    // A weapon on offer from the start (never woken) makes the parts count towards the car's worth.
+    scene.SuspendLifecycle();
+    auto* offered = GameObject::Create("Offered")->AddComponent<ThrowWeapon>();
+    scene.ResumeLifecycle();
+    offered->gameObject()->SetActive(false);
+    offered->unlockLevel = -1;
+    stage.catalogue->weapons = {offered};
+    GameObject* coin = GameObject::Create("Coin", stage.managers->transform());
+    coin->SetActive(false);
+    stage.catalogue->coin = coin;
+    car->SetHealthPoints();
+    GameObject* fx = GameObject::Create("Boom");
+    fx->SetActive(false);
+    const int hp[] = {inside->GetRemainingHp(), outside->GetRemainingHp(), wheel->GetRemainingHp(), roof->GetRemainingHp()};
+    ASSERT_GT(hp[0], 25);
+    ASSERT_GT(hp[3], 25);
+
+    // On the first level the crate's 51 becomes 25 per part.
+    TntBehaviour* tnt = Crate(c, 51, 0.0f);
+    tnt->fxExplode = fx;
+    Frames(1);
+    Ref<TntBehaviour> crate = tnt;
+    crate->Explode();
+    EXPECT_EQ(hp[0] - inside->GetRemainingHp(), 25);
+    EXPECT_EQ(outside->GetRemainingHp(), hp[1]);
+    EXPECT_EQ(wheel->GetRemainingHp(), hp[2]);
+    EXPECT_EQ(hp[3] - roof->GetRemainingHp(), 25);
+    EXPECT_GT(Count("coins"), 0);
+    auto blasts = Events("explosion");
+    ASSERT_EQ(blasts.size(), 1u);
+    std::vector<std::string> reached;
+    for (const auto& p : blasts[0]["parts"]) {
+        reached.push_back(p["part"]);
+        EXPECT_EQ(p["damage"], 25);
+    }
+    std::sort(reached.begin(), reached.end());
+    EXPECT_EQ(reached, (std::vector<std::string>{"Door", "Roof"}));
+    // Its effect stays in the trash container; a second blast is not possible; the crate goes.
+    ASSERT_EQ(stage.game->trash->childCount(), 1);
+    EXPECT_EQ(stage.game->trash->GetChild(0)->position(), c);
+    EXPECT_TRUE(stage.game->trash->GetChild(0)->gameObject()->activeSelf());
+    crate->Explode();
+    EXPECT_EQ(hp[0] - inside->GetRemainingHp(), 25);
+    EXPECT_EQ(Count("explosion"), 1);
+    ASSERT_TRUE(crate);
+    Frames(4);
+    EXPECT_FALSE(crate);
+}
+
+TEST_F(TntTest, LaterLevelsKeepTheFullDamageAndTheCrateFallsUntilTheGround) {
+    stage.data->NextLevel();
+    ASSERT_GT(stage.data->GetLevel(), 1);
+    DestructibleElement* door = Part("Door", T::Door, Vector3(20, 0, 1), Vector3(0.2f, 0.2f, 0.2f));
+    const int hp = door->GetRemainingHp();
+    // Beside the platform, above the ground's top (y = -1).
+    Ref<TntBehaviour> crate = Crate(Vector3(20, 0, 0), 30, 10.0f);
+    Frames(1);
+    crate->Explode();
+    EXPECT_EQ(hp - door->GetRemainingHp(), std::min(30, hp));
+    Object::DestroyImmediate(door->gameObject());
+
+    // 10 m/s for three frames: a metre lower, still above the ground.
+    Ref<TntBehaviour> falling = Crate(Vector3(20, 1, 0), 30, 10.0f);
+    Frames(3);
+    ASSERT_TRUE(falling);
+    EXPECT_NEAR(falling->transform()->position().y, 0.0f, 0.05f);
+    Frames(5);
+    EXPECT_FALSE(falling);
 }
 
 }  // namespace Tavrin
