@@ -4,6 +4,7 @@
 // they may not damage) against objects that drop, and the grenade's explosion sound; the crate that falls, and once set off damages each part in
 // its radius once, wheels spared.
 #include <algorithm>
+#include <cmath>
 
 #include "ProjectileStage.h"
 
@@ -13,6 +14,7 @@
 #include "kit/QXDataManager.h"
 #include "kit/QXManager.h"
 #include "kit/SoundManager.h"
+#include "platform/input/PanGesture.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
 #include "weapons/ThrowProjectile.h"
@@ -284,6 +286,39 @@ TEST_F(ThrowTest, APartInTheWayOfTheArcIsItsFirstContact) {
     EXPECT_EQ(door->GetRemainingHp(), doorHp);
     EXPECT_EQ(knife->transform()->parent(), slab->transform());
     EXPECT_LT(knife->transform()->position().z, 3.0f);
+}
+
+TEST_F(ThrowTest, TheArcLeansWithTheWeaponAndWithInvertCurveAboutHalfTheThrowsLeanTheOtherWay) {
+    Part("Door", T::Door, Vector3(0, 0.5f, 4));
+    for (bool invert : {false, true}) {
+        SCOPED_TRACE(invert ? "invertCurve" : "plain");
+        ThrowProjectile* shape = Thrown("Knife", true, false);
+        shape->invertCurve = invert;
+        ThrowWeapon* thrower = MakeThrower(shape);
+        thrower->transform()->SetEulerAngles(Vector3(0, 10, 0));
+        PanGesture gesture;
+        const Vector3 s = lens->WorldToScreenPoint(Vector3(0, 0.5f, 4));
+        gesture.HandlePointer({PointerEvent::Type::Down, Vector2(s.x, s.y), 0});
+        int leaning = 0, inverted = 0;
+        for (int i = 0; i < 40; ++i) {
+            thrower->_cooldown = 0.0f;
+            thrower->Shoot(gesture);
+            ThrowProjectile* knife = thrower->lastThrown();
+            ASSERT_NE(knife, nullptr);
+            const float yaw = knife->transform()->parent()->eulerAngles().y;
+            if (std::abs(yaw - 10.0f) < 0.1f) ++leaning;
+            else if (std::abs(yaw - 350.0f) < 0.1f) ++inverted;
+            Object::DestroyImmediate(knife->transform()->parent()->gameObject());
+        }
+        EXPECT_EQ(leaning + inverted, 40);
+        if (invert) {
+            EXPECT_GE(inverted, 12);
+            EXPECT_LE(inverted, 28);
+        } else {
+            EXPECT_EQ(inverted, 0);
+        }
+        Object::DestroyImmediate(thrower->gameObject());
+    }
 }
 
 TEST_F(ThrowTest, AThrowThatMissesEverythingStillSpendsAndFliesFarAlongTheTouchRay) {
