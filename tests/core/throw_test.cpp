@@ -123,6 +123,7 @@ TEST_F(ThrowTest, AHeldFingerThrowsOncePerAttackSpeedAndTheHandIsEmptyJustAfter)
     EXPECT_NEAR(throwFrames[1] - throwFrames[0], 30, 1);
     EXPECT_NEAR(throwFrames[2] - throwFrames[1], 30, 1);
     EXPECT_EQ(thrower->ammunition, 150 - 3);
+    EXPECT_NE(sound->GetEffectAudioSource("Woosh" + std::to_string(thrower->GetInstanceID())), nullptr);
     // Empty right after the throw, back in the hand once the cooldown is nearly over.
     EXPECT_FALSE(handAfter[throwFrames[1] + 1]);
     EXPECT_TRUE(handAfter[throwFrames[1] - 1]);
@@ -321,8 +322,10 @@ TEST_F(ThrowTest, TheArcLeansWithTheWeaponAndWithInvertCurveAboutHalfTheThrowsLe
     }
 }
 
-TEST_F(ThrowTest, AThrowThatMissesEverythingStillSpendsAndFliesFarAlongTheTouchRay) {
-    ThrowWeapon* thrower = MakeThrower(Thrown("Knife", true, false));
+TEST_F(ThrowTest, AThrowThatMissesEverythingStillSpendsFliesFarAlongTheTouchRayAndGoesWithItsLifeTime) {
+    ThrowProjectile* shape = Thrown("Grenade", false, true);
+    shape->lifeTime = 0.5f;
+    ThrowWeapon* thrower = MakeThrower(shape);
     TouchAt(Vector3(0, 10, 10));
     Frames(1);
     TouchAt(Vector3(0, 10, 10), PointerEvent::Type::Up);
@@ -332,6 +335,15 @@ TEST_F(ThrowTest, AThrowThatMissesEverythingStillSpendsAndFliesFarAlongTheTouchR
     const Vector3 target(fired[0]["target"][0].get<float>(), fired[0]["target"][1].get<float>(), fired[0]["target"][2].get<float>());
     EXPECT_NEAR(target.magnitude(), 100.0f, 0.01f);
     EXPECT_NEAR(Vector3::Angle(target, Vector3(0, 10, 10)), 0.0f, 0.5f);
+    Ref<ThrowProjectile> grenade = thrower->lastThrown();
+    ASSERT_TRUE(grenade);
+    Ref<GameObject> pivot = grenade->transform()->parent()->gameObject();
+    EXPECT_EQ(pivot->name, "Throw Pivot");
+    // Still in the air when its life runs out: it goes, and the pivot it flew in with it.
+    Frames(16);
+    EXPECT_FALSE(grenade);
+    EXPECT_FALSE(pivot);
+    EXPECT_EQ(Count("projectile_contact"), 0);
 }
 
 TEST_F(ThrowTest, ABrokenTemplateIsReportedAndNeverThrows) {
