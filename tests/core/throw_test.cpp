@@ -241,6 +241,12 @@ TEST_F(ThrowTest, OnlyTheFirstContactDamagesAndDecidesWhereTheObjectEnds) {
             DetachableObject* leaving = thrown->GetComponent<DetachableObject>();
             ASSERT_NE(leaving, nullptr);
             EXPECT_EQ(leaving->destructibleElement(), door);
+            // The door gives way: the knife falls with it, solid again.
+            door->ImpactPoint(door->GetRemainingHp());
+            Frames(30);
+            ASSERT_TRUE(thrown);
+            EXPECT_TRUE(leaving->isFall());
+            EXPECT_FALSE(thrown->GetComponent<Collider>()->isTrigger);
         }
         if (outcome == "stuck" && !c.onPart) {
             EXPECT_EQ(thrown->transform()->parent(), stage.game->GetRotationContainer());
@@ -258,7 +264,9 @@ TEST_F(ThrowTest, OnlyTheFirstContactDamagesAndDecidesWhereTheObjectEnds) {
         }
         // Later contacts change nothing; the pivot the arc flew in is gone.
         Frames(30);
-        EXPECT_EQ(full - door->GetRemainingHp(), c.damaged ? 30 : 0);
+        if (outcome != "stuck" || !c.onPart) {
+            EXPECT_EQ(full - door->GetRemainingHp(), c.damaged ? 30 : 0);
+        }
         EXPECT_EQ(stage.game->trash->Find("Throw Pivot"), nullptr);
         Object::DestroyImmediate(thrower->gameObject());
         if (thrown) Object::DestroyImmediate(thrown->gameObject());
