@@ -1,10 +1,13 @@
 // The charged weapons, held to charge and fired on release: the energy gun that fires only at a
-// full charge and then at its top force, with the HUD gauge following the charge.
+// full charge and then at its top force, with the HUD gauge following the charge; the bow whose
+// force grows with the charge while its string and arrow are drawn back, and come forward again.
 #include "ProjectileStage.h"
 
 #include <cmath>
 
+#include "platform/render/MeshRenderer.h"
 #include "platform/ui/Image.h"
+#include "weapons/Arc.h"
 #include "weapons/GaugeWeapon.h"
 #include "weapons/LoadingWeapon.h"
 
@@ -32,6 +35,16 @@ protected:
             w.projectilPowerMax = 3000.0f;
             platform::GameObject* fx = GameObject::Create("ChargeFX", w.transform()->Find("Weapon"));
             w.onLoadEffect = fx;
+        });
+    }
+
+    Arc* MakeBow() {
+        return MakeWeapon<Arc>([](Arc& w) {
+            w.projectilPower = 200.0f;
+            w.projectilPowerMax = 1000.0f;
+            platform::GameObject* string = GameObject::Create("String", w.transform()->FindDeepChild("Skin"));
+            string->transform()->SetLocalPosition(Vector3(0, 0, -0.07f));
+            w.skinnedMeshRenderer = string->AddComponent<MeshRenderer>();
         });
     }
 
@@ -133,7 +146,78 @@ TEST_F(ChargedTest, TheGaugeTheShownShotAndTheChargeEffectFollowTheEnergyGunsCha
     EXPECT_FALSE(background->activeSelf());
 }
 
-TEST_F(ChargedTest, AnEnergyGunWithoutATopForceNeverFires) {
+TEST_F(ChargedTest, TheBowsForceGrowsWithTheChargeAndItsStringAndArrowAreDrawnBack) {
+    struct Case {
+        float hold;
+        float ratio;
+        float force;
+    };
+    // projectilPower 200 at no charge, projectilPowerMax 1000 at full (attackSpeed 1 s); a hold
+    // past the charge time stays at full.
+    const std::vector<Case> cases = {{0.0f, 0.0f, 200.0f},  {0.25f, 0.25f, 400.0f}, {0.5f, 0.5f, 600.0f},
+                                     {0.75f, 0.75f, 800.0f}, {1.0f, 1.0f, 1000.0f}, {3.0f, 1.0f, 1000.0f}};
+    Arc* bow = MakeBow();
+    Transform* arrow = bow->projectil->transform();
+    Transform* string = bow->skinnedMeshRenderer->transform();
+    const Vector3 arrowRest = arrow->localPosition();
+    const Vector3 stringRest = string->localPosition();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hold);
+        events.clear();
+        int ammunition = bow->ammunition;
+        Down();
+        int frames = static_cast<int>(std::lround(c.hold / STEP));
+        while (frames-- > 0) Frames(1, STEP);
+        float ratio = bow->GetLoadPercent();
+        EXPECT_NEAR(ratio, c.ratio, 1e-4f);
+        EXPECT_NEAR(arrow->localPosition().z, arrowRest.z - Arc::DRAW_DISTANCE * ratio, 1e-4f);
+        EXPECT_NEAR(string->localPosition().z, stringRest.z - Arc::DRAW_DISTANCE * ratio, 1e-4f);
+        EXPECT_NEAR(bow->stringWeight(), 100.0f - 100.0f * ratio, 1e-3f);
+        Up();
+        Frames(1, STEP);
+        // A shot at every release, at the force of the charge reached.
+        ASSERT_EQ(Count("projectile_fired"), 1);
+        EXPECT_NEAR(Events("projectile_fired")[0]["force"].get<float>(), 200.0f + 800.0f * ratio, 0.05f);
+        EXPECT_EQ(ammunition - bow->ammunition, 1);
+        // Both are back where they rest, the charge is gone and the platform is let go.
+        EXPECT_EQ(bow->GetLoadPercent(), 0.0f);
+        EXPECT_NEAR(arrow->localPosition().z, arrowRest.z, 1e-5f);
+        EXPECT_NEAR(string->localPosition().z, stringRest.z, 1e-5f);
+        EXPECT_FALSE(car->rotate);
+        Frames(10, STEP);
+    }
+}
+
+TEST_F(ChargedTest, TheBowsChargeDrainsAtTwiceRealTimeWhenItIsNoLongerHeldAndAnEmptyBowDoesNotShoot) {
+    Arc* bow = MakeBow();
+    EXPECT_FALSE(bow->displayGauge);  // the bow shows no gauge
+    Down();
+    Frames(20, STEP);
+    EXPECT_EQ(bow->GetLoadPercent(), 1.0f);
+    stage.player->weapon = nullptr;
+    Frames(5, STEP);  // 0.25 s at twice real time
+    EXPECT_FALSE(bow->_isShooting);
+    EXPECT_NEAR(bow->GetLoadPercent(), 0.5f, 2 * STEP + 1e-4f);
+    Frames(10, STEP);
+    EXPECT_EQ(bow->GetLoadPercent(), 0.0f);
+    EXPECT_FALSE(bow->displayGauge);
+    Up();
+    Frames(1, STEP);
+
+    stage.player->weapon = bow;
+    bow->ammunition = 0;
+    HoldAndRelease(bow, 0.5f);
+    EXPECT_EQ(bow->shots(), 0);
+}
+
+TEST_F(ChargedTest, ABowWithoutAStringOrAnEnergyGunWithoutATopForceNeverFires) {
+    Arc* bow = MakeWeapon<Arc>([](Arc& w) { w.projectilPowerMax = 1000.0f; });
+    EXPECT_FALSE(bow->CanFire());
+    ASSERT_EQ(bow->TemplateProblems().size(), 1u);
+    EXPECT_NE(bow->TemplateProblems()[0].find("String"), std::string::npos);
+    HoldAndRelease(bow, 0.5f);
+    EXPECT_EQ(bow->shots(), 0);
+
     LoadingWeapon* gun = MakeWeapon<LoadingWeapon>([](LoadingWeapon& w) { w.projectilPowerMax = 0.0f; });
     EXPECT_FALSE(gun->CanFire());
     ASSERT_EQ(gun->TemplateProblems().size(), 1u);
