@@ -41,6 +41,7 @@
 #include "core/Cam.h"
 #include "weapons/Canon.h"
 #include "weapons/DeflateTireWeapon.h"
+#include "weapons/Arc.h"
 #include "weapons/FlameThrower.h"
 #include "weapons/Gun.h"
 #include "weapons/IWeapon.h"
@@ -347,6 +348,13 @@ void Bot::Play() {
         move = Vector2(Mathf::DeltaAngle(yawNow, yawWanted) * 10.0f, (pitchNow - pitchWanted) * 10.0f);
         float length = move.magnitude();
         if (length > MAX_DRAG_PER_FRAME) move = move * (MAX_DRAG_PER_FRAME / length);
+    }
+    // The bow shoots when the finger lifts: at full draw and on target, as a person watching the
+    // arrow. (The energy gun is held the usual while: its shots then land better.)
+    if (auto* bow = dynamic_cast<Arc*>(weapon);
+        bow && _down && _pressFrames > 2 && bow->GetLoadPercent() >= 1.0f && seen && move.magnitude() < 5.0f) {
+        Lift();
+        return;
     }
     if (!_down || _pressFrames >= FRAMES_PER_PRESS) {
         if (_down) {
