@@ -29,12 +29,8 @@ using namespace platform;
 
 WY_REGISTER(RequestManager)
 
-namespace {
-std::string g_backend;
-std::string g_outboxFile;
-
 // Unreserved characters stay, everything else is %XX, so no value can add or end a parameter.
-std::string Encode(const std::string& value) {
+std::string RequestManager::Encode(const std::string& value) {
     static const char* HEX = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : value) {
@@ -49,6 +45,10 @@ std::string Encode(const std::string& value) {
     }
     return out;
 }
+
+namespace {
+std::string g_backend;
+std::string g_outboxFile;
 
 // The address without its query: warnings name the request, not the player's identifiers.
 std::string WithoutQuery(const std::string& uri) { return uri.substr(0, uri.find('?')); }

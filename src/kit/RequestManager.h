@@ -63,6 +63,8 @@ public:
     std::string GetUrlEmpty(const std::string& path) const { return GetUrlEmptyStatic(path, false); }
     // The address with "?", `gets` and the identity parameters (values percent-encoded).
     std::string GetUrl(const std::string& path, const std::string& gets = "");
+    // A query value percent-encoded: nothing in it can add or end a parameter.
+    static std::string Encode(const std::string& value);
     void SendGet(const std::string& uri, Callback action = nullptr);
     void SendPost(const std::string& uri, const std::string& data, Callback action = nullptr);
     // GET whose answer must be a JSON object: the callback gets the parsed object, or nothing

@@ -11,23 +11,6 @@ namespace Tavrin::Mosskit {
 using namespace platform;
 
 namespace {
-// Query values are percent-encoded: a back end's game key cannot add or end a parameter.
-std::string Encode(const std::string& value) {
-    static const char* HEX = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : value) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.' ||
-            c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += HEX[c >> 4];
-            out += HEX[c & 0x0f];
-        }
-    }
-    return out;
-}
-
 RequestManager* Requests() {
     QXManager* kit = QXManager::instance.get();
     return kit ? kit->requestManager.get() : nullptr;
@@ -104,7 +87,7 @@ std::string UtilsAds::VideoSource(const Promotion& promotion) {
 
 std::string UtilsAds::Query(const std::optional<Promotion>& held) {
     if (!held) return "";
-    return "&ads_game_key=" + Encode(held->game_key) + "&ads_game_id=" + std::to_string(held->game_id) +
+    return "&ads_game_key=" + RequestManager::Encode(held->game_key) + "&ads_game_id=" + std::to_string(held->game_id) +
            "&ads_device_id=" + std::to_string(held->device_id) + "&ads_video_id=" + std::to_string(held->video_id);
 }
 
