@@ -17,6 +17,8 @@
 #include "weapons/Canon.h"
 #include "weapons/IWeapon.h"
 #include "weapons/ThrowWeapon.h"
+#include "weapons/MeleWeapons.h"
+#include "weapons/FlameThrower.h"
 
 namespace Tavrin::App {
 using namespace platform;
@@ -128,6 +130,8 @@ public:
         std::vector<std::string> family;
         if (auto* canon = dynamic_cast<Canon*>(w)) family = canon->TemplateProblems();
         else if (auto* thrower = dynamic_cast<ThrowWeapon*>(w)) family = thrower->TemplateProblems();
+        else if (auto* striker = dynamic_cast<MeleWeapons*>(w)) family = striker->TemplateProblems();
+        else if (auto* burner = dynamic_cast<FlameThrower*>(w)) family = burner->TemplateProblems();
         for (const std::string& what : family) Problem(p.filePath, PathInTemplate(w->gameObject()), what);
     }
 

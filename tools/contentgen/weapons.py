@@ -167,7 +167,11 @@ def boost_glow(pos=(0, 0, 0)):
 
 
 def flame():
-    return group("Flame", active=False, components=[particles(
+    """The flame: particles thrown along the nozzle, and an orange point light a little ahead of it
+    that lights the burnt panel while the trigger is held (both shown and hidden with "Flame")."""
+    glow = group("FlameLight", [0, 0, 1.2], components=[
+        {"type": "Light", "lightType": 1, "color": "#FF8A3A", "intensity": 2.2, "range": 4.5}])
+    return group("Flame", active=False, children=[glow], components=[particles(
         rateOverTime=90, startLifetime={"min": 0.25, "max": 0.4}, startSpeed={"min": 5, "max": 7}, coneAngle=8,
         startSize={"min": 0.08, "max": 0.16}, startColor={"min": "#FFD070", "max": "#FF5A1A"}, drag=1.5,
         gravityModifier=-0.3, colorOverLifetime=FADE,
@@ -459,12 +463,19 @@ def canon(name, rec, skin, shot, shot_pos, muzzle_z, power, stay=False, destroy=
                                + extra_children)])
 
 
+# A strike leaves a grey scuff where the head landed.
+SCUFF = {"size": 0.14, "color": [0.18, 0.17, 0.16, 0.55], "texture": "Weapons/Brushes/Scorch"}
+
+
 def melee(name, rec, model, strength=1.0, height=0.3, y=0.2, kind="MeleWeapons"):
-    """The model is one object, the first child of "Weapon": each strike swings a copy of it."""
+    """The model is one object, the first child of "Weapon": each strike or cut swings a copy of
+    it. Striking weapons also carry a painter for their scuffs."""
     c = {"type": kind, **rec, "weaponStrengthAnimation": strength, "weaponSkin": "Weapon/" + name}
+    children = [group("Weapon", children=[group(name, children=model)])]
     if kind == "MeleWeapons":
         c.update({"weaponHeight": height, "weaponY": y, "special": False})
-    return root(name, c, [group("Weapon", children=[group(name, children=model)])])
+        children.append(painter(SCUFF))
+    return root(name, c, children)
 
 
 # A stab leaves a small dark puncture where the blade went in.
@@ -544,7 +555,9 @@ def weapons():
                                             rng=1.2, zone=True), "Grenade", grenade_skin()))
     add("Weapons", gun("Minigun", record("9", "rotary_machinegun", 9, 6, 0.06, 200, GUN_ZOOM, cam_shake=0.03),
                        rotary_model(), 0.4, 10, rotary=True))
-    add("Weapons", melee("GlassBreaker", record("10", "glassbreaker", 1, 25, 0.3, 0, TOUCH_ZOOM, target=GLASSES,
+    # 10: glass only, so its magazine runs out and the level goes on with another weapon once the
+    # glass is gone (glass is about a quarter of a car's health).
+    add("Weapons", melee("GlassBreaker", record("10", "glassbreaker", 1, 25, 0.3, 16, TOUCH_ZOOM, target=GLASSES,
                                                  highlight=GLASS), glassbreaker_model()))
     # 11: the starting stabbing weapon: jabs anything, tyres go flat; its highlight shows the wheels.
     add("Weapons", deflate("Screwdriver", record("11", "screwdriver", 0, 14, 0.3, 50, TOUCH_ZOOM, power=0.3, rng=0.25,
