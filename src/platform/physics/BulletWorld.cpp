@@ -648,6 +648,37 @@ void BulletWorld::Step(float dt) {
     }
     // No sub-steps and no interpolation: one step of exactly dt.
     _impl->world.stepSimulation(dt, 0, dt);
+    FinishSweptContacts();
+}
+
+// A swept body that the solver let travel up to a surface within the step (a contact still apart
+// at the step's start, with an impulse) arrives there still carrying its approach speed, which the
+// solver would take away only on the next step. It is reported as touching now (CollectContacts),
+// so it must have stopped now too: otherwise whatever its touch sets off before that next step (a
+// struck panel shaking, a projectile re-parented) lets it carry on through the surface. Only
+// bodies with continuous detection, against a fixed or kinematic side, are finished here.
+void BulletWorld::FinishSweptContacts() {
+    btDispatcher& d = _impl->dispatcher;
+    for (int i = 0; i < d.getNumManifolds(); ++i) {
+        btPersistentManifold* m = d.getManifoldByIndexInternal(i);
+        auto* b0 = const_cast<btRigidBody*>(btRigidBody::upcast(m->getBody0()));
+        auto* b1 = const_cast<btRigidBody*>(btRigidBody::upcast(m->getBody1()));
+        if (!b0 || !b1) continue;
+        for (int j = 0; j < m->getNumContacts(); ++j) {
+            const btManifoldPoint& p = m->getContactPoint(j);
+            if (p.getDistance() <= SWEPT_GAP || p.getAppliedImpulse() <= 0.0f) continue;
+            // The normal points from B to A: A approaches B when its relative speed along it is negative.
+            auto stop = [](btRigidBody* mover, const btRigidBody* other, const btVector3& normalTowardMover) {
+                if (mover->isStaticOrKinematicObject() || !other->isStaticOrKinematicObject()) return;
+                if (mover->getCcdMotionThreshold() <= 0.0f) return;
+                btVector3 relative = mover->getLinearVelocity() - other->getLinearVelocity();
+                btScalar along = relative.dot(normalTowardMover);
+                if (along < 0.0f) mover->setLinearVelocity(mover->getLinearVelocity() - normalTowardMover * along);
+            };
+            stop(b0, b1, p.m_normalWorldOnB);
+            stop(b1, b0, -p.m_normalWorldOnB);
+        }
+    }
 }
 
 void BulletWorld::CollectContacts(float touch, std::vector<Contact>& out) const {
@@ -663,16 +694,21 @@ void BulletWorld::CollectContacts(float touch, std::vector<Contact>& out) const 
         bool asleep = !m->getBody0()->isActive() && !m->getBody1()->isActive();
         for (int j = 0; j < m->getNumContacts(); ++j) {
             const btManifoldPoint& p = m->getContactPoint(j);
-            if (p.getDistance() > limit) continue;
+            // A point still apart that the solver pushed on is a swept (continuous) contact: the
+            // body reached the surface within the step and was stopped or turned aside there. It
+            // counts as a touch, or a fast body skimming a panel would change course unreported.
+            const bool swept = !trigger && p.getDistance() > limit && p.getAppliedImpulse() > 0.0f;
+            if (p.getDistance() > limit && !swept) continue;
             Collider* c0 = a0->ColliderAt(p.m_index0);
             Collider* c1 = a1->ColliderAt(p.m_index1);
             if (!c0 || !c1 || c0 == c1) continue;
             Contact c;
             c.a = c0;
             c.b = c1;
-            c.point = Engine((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f);
+            // A swept point's A side is the body's centre at the step's start: the touch is on B.
+            c.point = swept ? Engine(p.getPositionWorldOnB()) : Engine((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f);
             c.normalOnB = Engine(p.m_normalWorldOnB);
-            c.distance = p.getDistance();
+            c.distance = swept ? 0.0f : p.getDistance();
             c.impulse = p.getAppliedImpulse();
             c.asleep = asleep;
             out.push_back(c);

@@ -99,7 +99,11 @@ public:
     void Sleep(BackendActor* body);
     void WakeUp(BackendActor* body);
 
-    // One step of exactly `dt`.
+    // A contact point farther apart than this at a step's start, that the solver still pushed on,
+    // is a swept one: a fast body reached the surface within the step.
+    static constexpr float SWEPT_GAP = 0.01f;
+
+    // One step of exactly `dt`; swept bodies end it stopped at the surface they reached.
     void Step(float dt);
     // Every contact point of the last step closer than `touch` (triggers: overlapping).
     void CollectContacts(float touch, std::vector<Contact>& out) const;
@@ -113,6 +117,7 @@ public:
     int actorCount() const;
 
 private:
+    void FinishSweptContacts();
     struct Impl;
     std::unique_ptr<Impl> _impl;
 };
