@@ -45,6 +45,7 @@
 #include "weapons/FlameThrower.h"
 #include "weapons/Gun.h"
 #include "weapons/IWeapon.h"
+#include "weapons/ThrowWeapon.h"
 
 namespace Tavrin::App {
 using namespace platform;
@@ -58,10 +59,11 @@ bool AimsByDrag(const IWeapon& weapon) {
            dynamic_cast<const Canon*>(&weapon);
 }
 
-// The families whose play the bot knows (and that play in this build).
-// (Cannons it plays when they are forced on it; it does not yet lead a falling shot onto the last parts.)
+// The families whose play the bot knows: guns, the tyre deflater, cannons (the charged weapons
+// among them) and thrown weapons.
 bool CanPlay(const IWeapon& weapon) {
-    return dynamic_cast<const Gun*>(&weapon) || dynamic_cast<const DeflateTireWeapon*>(&weapon);
+    return dynamic_cast<const Gun*>(&weapon) || dynamic_cast<const DeflateTireWeapon*>(&weapon) ||
+           dynamic_cast<const Canon*>(&weapon) || dynamic_cast<const ThrowWeapon*>(&weapon);
 }
 
 bool MeantFor(const IWeapon& weapon, DestructiblePartData::Type type) {
