@@ -7,7 +7,11 @@
 #include "platform/input/Input.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflect.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/Camera.h"
 #include "weapons/IWeapon.h"
+#include "weapons/TntBehaviour.h"
 
 namespace Tavrin {
 using namespace platform;
@@ -84,8 +88,23 @@ void Player::OnGesture(PanGesture& g) {
             if (IWeapon* held = weapon.get()) held->Release();
         return;
     }
+    if (g.state == PanGesture::State::Began) SearchTnt(g.position());
     ++forwardedUpdates;
     if (IWeapon* held = weapon.get()) held->Hit(g);
+}
+
+bool Player::SearchTnt(const Vector2& screenPosition) {
+    Cam* cam = CAM.get();
+    Camera* eye = cam ? cam->qxCamera.get() : nullptr;
+    if (!eye) return false;
+    // Crates are triggers (they fall through the car); the first thing the ray meets must be one.
+    RaycastHit hit;
+    if (!Physics::RaycastFromScreen(*eye, screenPosition, hit, Mathf::Infinity, Physics::ALL_LAYERS, QueryTriggers::Collide))
+        return false;
+    TntBehaviour* crate = hit.collider ? hit.collider->GetComponentInParent<TntBehaviour>() : nullptr;
+    if (!crate || !crate->canHit) return false;
+    crate->Explode();
+    return true;
 }
 
 }  // namespace Tavrin

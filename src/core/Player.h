@@ -26,6 +26,9 @@ public:
 
     void SelectWeapon(const std::string& fixId);
     void HideWeapons();
+    // Sets off the explosive crate under a screen point, seen from the game camera; true when one
+    // was hit. A touch that begins while playing looks for one first (and still reaches the weapon).
+    bool SearchTnt(const platform::Vector2& screenPosition);
 
     void Awake() override;
     void OnDestroy() override;

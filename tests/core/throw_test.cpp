@@ -473,4 +473,26 @@ TEST_F(TntTest, LaterLevelsKeepTheFullDamageAndTheCrateFallsUntilTheGround) {
     EXPECT_FALSE(falling);
 }
 
+TEST_F(TntTest, ATouchBeginningOnACrateSetsItOffAndATouchBesideItDoesNot) {
+    DestructibleElement* door = Part("Door", T::Door, Vector3(0, 2, 9), Vector3(0.2f, 0.2f, 0.2f));
+    const int hp = door->GetRemainingHp();
+    GameObject* rig = GameObject::Create("Camera", stage.managers->transform());
+    auto* cam = rig->AddComponent<Cam>();
+    cam->qxCamera = GameObject::Create("Lens", rig->transform())->AddComponent<Camera>();
+    // The crate hangs straight ahead of the lens, which looks along +Z from the origin.
+    Ref<TntBehaviour> crate = Crate(Vector3(0, 0, 8), 30, 0.0f);
+    Frames(1);
+    const Vector3 onCrate = cam->qxCamera->WorldToScreenPoint(Vector3(0, 0, 8));
+    const Vector2 beside(onCrate.x + 200.0f, onCrate.y);
+    for (const Vector2& at : {beside, Vector2(onCrate.x, onCrate.y)}) {
+        Input::QueueEvent({PointerEvent::Type::Down, at, 0});
+        Frames(1);
+        Input::QueueEvent({PointerEvent::Type::Up, at, 0});
+        Frames(1);
+    }
+    EXPECT_EQ(Count("explosion"), 1);
+    EXPECT_LT(door->GetRemainingHp(), hp);
+    EXPECT_FALSE(stage.player->SearchTnt(Vector2(onCrate.x, onCrate.y)));  // spent: no second blast
+}
+
 }  // namespace Tavrin
