@@ -1,8 +1,37 @@
 #include "weapons/CutWeapon.h"
 
+#include <set>
+
+#include "core/Cam.h"
+#include "core/Game.h"
+#include "core/Map.h"
+#include "core/ResourcesManager.h"
+#include "core/Utils.h"
+#include "destruction/CarSlicer.h"
+#include "destruction/DestructibleCar.h"
+#include "destruction/DestructibleElement.h"
+#include "kit/QXManager.h"
+#include "kit/VibrationManager.h"
+#include "platform/debug/Log.h"
+#include "platform/debug/Trace.h"
+#include "platform/input/PanGesture.h"
+#include "platform/math/Plane.h"
+#include "platform/math/Quaternion.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/Camera.h"
+#include "platform/scene/GameObject.h"
 #include "platform/scene/Reflect.h"
+#include "platform/time/Time.h"
+#include "platform/tween/Tweens.h"
 
 namespace Tavrin {
+using platform::GameObject;
+using platform::Quaternion;
+using platform::RaycastHit;
+using platform::Ref;
+using platform::Transform;
+using platform::Vector3;
 
 WY_REGISTER(CutWeapon)
 
@@ -11,6 +40,138 @@ void CutWeapon::Reflect(platform::TypeBuilder<CutWeapon>& t) {
         .Field("weaponSkin", &CutWeapon::weaponSkin)
         .Field("_cooldown", &CutWeapon::_cooldown)
         .Field("_id", &CutWeapon::_id);
+}
+
+namespace {
+Transform* ModelOf(const Transform* root) {
+    Transform* holder = root ? root->Find("Weapon") : nullptr;
+    return holder && holder->childCount() > 0 ? holder->GetChild(0) : nullptr;
+}
+}  // namespace
+
+std::vector<std::string> CutWeapon::TemplateProblems() const {
+    std::vector<std::string> problems;
+    if (!ModelOf(transform())) problems.push_back("has no blade model inside \"Weapon\" (its first child is what a cut swings)");
+    return problems;
+}
+
+void CutWeapon::Awake() {
+    IWeapon::Awake();
+    std::vector<std::string> problems = TemplateProblems();
+    _broken = !problems.empty();
+    for (const std::string& p : problems) platform::Debug::LogError(gameObject()->name + " (weapon " + fixID + "): " + p + ", it will not cut");
+    if (Transform* model = ModelOf(transform())) weaponSkin = model->gameObject();
+    if (GameObject* skin = weaponSkin.get()) skin->SetActive(false);
+    _cooldown = 0.0f;
+}
+
+void CutWeapon::Update() {
+    if (AdOnScreen()) return;
+    if (_cooldown > 0.0f) _cooldown -= platform::Time::deltaTime();
+}
+
+void CutWeapon::Hit(platform::PanGesture& gesture) {
+    if (_broken || _cooldown > 0.0f || ammunition <= 0) return;
+    // The attempt is paid before the ray: a cut that misses still costs one.
+    if (!Utils::INFINITE_AMO) --ammunition;
+
+    Cam* camera = cam();
+    platform::Camera* lens = camera ? camera->qxCamera.get() : nullptr;
+    RaycastHit hit;
+    if (!lens || !platform::Physics::RaycastFromScreen(*lens, gesture.position(), hit, RAY_LENGTH, HIT_LAYER)) return;
+    Ref<platform::Collider> collider(hit.collider);
+    CharacterCheck(collider.get(), game());
+    Map* level = map();
+    DestructibleCar* car = level ? level->car.get() : nullptr;
+    if (!car || !collider) return;
+
+    Ref<DestructibleElement> element = car->CutCar(hit, this);
+    const bool valid = element && ValidTarget(element->GetElementType());
+    platform::Trace::Event("slash", {{"weapon", fixID},
+                                     {"part", collider->gameObject()->name},
+                                     {"valid", valid},
+                                     {"slice_id", valid ? _id : -1},
+                                     {"ammunition", ammunition}});
+    if (!valid) return;
+
+    Impact(hit.point);
+    Vibrate();
+    DestructibleElement* cut = element.get();
+    CarSlicer* slicer = cut ? cut->GetComponent<CarSlicer>() : nullptr;
+    if (slicer) {
+        slicer->StartSlice(platform::Plane(Vector3::right(), hit.point), _id);
+    } else if (cut) {
+        // Content: every part a blade accepts should carry a slicer. Said once per part.
+        static std::set<std::string> told;
+        const std::string name = cut->gameObject()->name;
+        if (told.insert(name).second)
+            platform::Debug::LogWarning("[CutWeapon] " + name + " has no CarSlicer: the cut takes its health but cannot slice it");
+        platform::Trace::Event("slice_ignored", {{"part", name}, {"why", "no_slicer"}, {"detail", ""}});
+    }
+    ++_id;
+}
+
+CutWeapon::Swing CutWeapon::SwingGeometry(bool topSurface, const Vector3& position) {
+    if (topSurface) return {position, Vector3(90.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 0.0f)};
+    return {position + Vector3::right(), Vector3(0.0f, 0.0f, 90.0f), Vector3(0.0f, -40.0f, 90.0f)};
+}
+
+void CutWeapon::Impact(const Vector3& position) {
+    SlashFX(position);
+    _cooldown = attackSpeed;
+
+    GameObject* skin = weaponSkin.get();
+    GameObject* copy = skin ? platform::Object::Instantiate(skin, transform()) : nullptr;
+    ResourcesManager* catalogue = resourcesManager();
+    Game* controller = game();
+    GameObject* fxTemplate = catalogue ? catalogue->meleHitFX.get() : nullptr;
+    GameObject* effect = fxTemplate ? platform::Object::Instantiate(fxTemplate, controller ? controller->transform() : nullptr) : nullptr;
+    GameObject* pivot = AddSceneObject("Swing", transform());
+    if (copy) {
+        copy->transform()->SetParent(pivot->transform(), false);
+        copy->transform()->SetLocalPositionAndRotation(Vector3::zero(), Quaternion::identity());
+        copy->SetActive(true);
+    }
+    if (effect) {
+        effect->transform()->SetPosition(position + Vector3::up() * HIT_FX_HEIGHT);
+        platform::Object::Destroy(effect, HIT_FX_LIFETIME);
+    }
+    pivot->transform()->SetPosition(position);
+
+    RaycastHit below;
+    const bool top = platform::Physics::Raycast(position + Vector3::back() * PROBE_BACK, Vector3::down(), below, PROBE_LENGTH, HIT_LAYER);
+    const Swing swing = SwingGeometry(top, position);
+    pivot->transform()->SetPosition(swing.pivot);
+    pivot->transform()->SetRotation(Quaternion::Euler(swing.from));
+    Ref<GameObject> pivotRef = pivot;
+    platform::Tweens::Rotate(pivot->transform(), Quaternion::Euler(swing.to), SPEED).OnComplete([pivotRef] {
+        if (GameObject* done = pivotRef.get()) platform::Object::Destroy(done);
+    });
+}
+
+void CutWeapon::SlashFX(const Vector3& positoin) {
+    ResourcesManager* catalogue = resourcesManager();
+    GameObject* slash = catalogue ? catalogue->slashScreen.get() : nullptr;
+    Map* level = map();
+    DestructibleCar* car = level ? level->car.get() : nullptr;
+    if (!slash) {
+        static bool told = false;
+        if (!told && catalogue) ReportMissing(catalogue->gameObject(), "slashScreen");
+        told = true;
+        return;
+    }
+    GameObject* copy = platform::Object::Instantiate(slash, car ? car->transform() : nullptr);
+    if (!copy) return;
+    copy->transform()->SetPosition(positoin + Vector3::up() * SLASH_HEIGHT);
+    Ref<GameObject> copyRef = copy;
+    platform::Tweens::Move(copy->transform(), positoin + Vector3::down() * SLASH_HEIGHT, SLASH_DURATION).OnComplete([copyRef] {
+        if (GameObject* done = copyRef.get()) platform::Object::Destroy(done);
+    });
+}
+
+void CutWeapon::Vibrate() {
+    Mosskit::QXManager* kit = Mosskit::QXManager::instance.get();
+    if (Mosskit::VibrationManager* vibration = kit ? kit->vibrationManager.get() : nullptr) vibration->MediumImpact(VIBRATION_INTERVAL);
 }
 
 }  // namespace Tavrin

@@ -1,0 +1,416 @@
+// Blades and the car slicer, from the katana's shipped template on a small car: what a cut costs
+// and what it slices, the slicer's refusals (a part sliced once, a repeated identifier, a slice
+// still running, a mesh that cannot be sliced), what becomes of the two pieces, and that the
+// worker's result is the one the frame would have computed itself.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "GameStage.h"
+
+#include "core/Cam.h"
+#include "core/Utils.h"
+#include "destruction/CarSlicer.h"
+#include "destruction/CarSlicerManager.h"
+#include "destruction/DestructibleElement.h"
+#include "destruction/DestructiblePartData.h"
+#include "platform/debug/Trace.h"
+#include "platform/input/PanGesture.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/PrimitiveMeshes.h"
+#include "platform/resources/Prefab.h"
+#include "platform/resources/Resources.h"
+#include "weapons/CutWeapon.h"
+
+namespace Tavrin {
+using namespace platform;
+using T = DestructiblePartData::Type;
+
+namespace {
+constexpr float FRAME = 1.0f / 30.0f;
+
+std::shared_ptr<Mesh> Box(const Vector3& size) {
+    std::shared_ptr<Mesh> mesh = PrimitiveMeshes::Cube()->Clone();
+    for (Vector3& v : mesh->vertices) v = Vector3::Scale(v, size);
+    mesh->RecalculateBounds();
+    return mesh;
+}
+}  // namespace
+
+class BladeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        StartFresh(scene, loop, 5);
+        Physics::ResetSettings();
+        Resources::SetRoot(WY_TEST_RESOURCES);
+        Utils::INFINITE_AMO = false;
+        _trace = Trace::AddListener([this](const nlohmann::json& e) { events.push_back(e); });
+
+        GameStage stage = BuildGameStage(scene);
+        game = stage.game;
+        level = stage.map;
+        catalogue = stage.catalogue;
+        holder = stage.player;
+        trash = GameObject::Create("Trash", stage.managers->transform())->transform();
+        game->trash = trash;
+        sliceMaterial = std::make_shared<Material>();
+        sliceMaterial->name = "CarSlice";
+        catalogue->carSliceMaterial = sliceMaterial;
+        slash = GameObject::Create("Slash", stage.managers->transform());
+        slash->SetActive(false);
+        catalogue->slashScreen = slash;
+
+        GameObject* rig = GameObject::Create("Camera", stage.managers->transform());
+        rig->transform()->SetPositionAndRotation(Vector3(0, 3, -9), Quaternion::Euler(12, 0, 0));
+        auto* camera = rig->AddComponent<Cam>();
+        lens = GameObject::Create("Lens", rig->transform())->AddComponent<Camera>();
+        camera->qxCamera = lens;
+
+        Transform* rotation = GameObject::Create("Rotation")->transform();
+        GameObject* container = GameObject::Create("carContainer", rotation);
+        game->carContainer = container;
+        car = PlaceCar(stage, container);
+        car->CAR_ROTATION_SPEED = 0.0f;
+        DestructibleElement::CAR_CENTER = Vector3::zero();
+
+        door = Part("Door", T::Door, Vector3(0, 1, 0), Vector3(1.5f, 0.8f, 0.1f), true);
+        hood = Part("Hood", T::Hood, Vector3(2.5f, 1, 0), Vector3(1.0f, 0.8f, 0.1f), true);
+        pane = Part("Window", T::SideGlass, Vector3(-2.5f, 1, 0), Vector3(1.0f, 0.8f, 0.1f), false);
+        game->state = Game::States::Playing;
+    }
+    void TearDown() override {
+        Trace::RemoveListener(_trace);
+        scene.Quit();
+        TweenManager::Clear();
+        Utils::INFINITE_AMO = false;
+        QXBehaviour::ClearRegistry();
+        Scene::SetActiveScene(nullptr);
+    }
+
+    // A closed box part facing the lens, with its slicer when `sliceable`.
+    DestructibleElement* Part(const std::string& name, T type, const Vector3& centre, const Vector3& size, bool sliceable) {
+        scene.SuspendLifecycle();
+        GameObject* o = GameObject::Create(name, car->transform());
+        o->transform()->SetPosition(centre);
+        o->AddComponent<DestructiblePartData>()->type = type;
+        o->AddComponent<MeshFilter>()->sharedMesh = Box(size);
+        o->AddComponent<MeshRenderer>()->materials = {std::make_shared<Material>()};
+        o->AddComponent<MeshCollider>();
+        if (sliceable) o->AddComponent<CarSlicer>();
+        auto* element = o->AddComponent<DestructibleElement>();
+        scene.ResumeLifecycle();
+        scene.ActivateHierarchy(o);
+        element->Init();
+        return element;
+    }
+
+    CutWeapon* MakeWeapon(const std::function<void(CutWeapon&)>& setUp = nullptr) {
+        std::string error;
+        prefab = Resources::Load<Prefab>("Weapons/Weapon5", &error);
+        EXPECT_TRUE(prefab) << error;
+        if (!prefab) return nullptr;
+        CutWeapon* authored = prefab->root()->GetComponent<CutWeapon>();
+        EXPECT_NE(authored, nullptr) << "the katana is a blade";
+        if (!authored) return nullptr;
+        scene.SuspendLifecycle();
+        GameObject* root = GameObject::Create("Katana", holder->transform());
+        for (Transform* child : prefab->root()->transform()->children()) {
+            GameObject* copy = Object::Instantiate(child->gameObject(), root->transform());
+            copy->name = child->gameObject()->name;
+        }
+        auto* weapon = root->AddComponent<CutWeapon>();
+        weapon->fixID = authored->fixID;
+        weapon->nbMaxMunition = authored->nbMaxMunition;
+        weapon->attackSpeed = authored->attackSpeed;
+        weapon->damage = authored->damage;
+        weapon->target = {T::Door, T::Hood, T::SideGlass};
+        if (setUp) setUp(*weapon);
+        scene.ResumeLifecycle();
+        scene.ActivateHierarchy(root);
+        holder->weapon = weapon;
+        return weapon;
+    }
+
+    void CutAt(CutWeapon* weapon, const Vector3& world) {
+        Vector3 s = lens->WorldToScreenPoint(world);
+        PanGesture gesture;
+        gesture.HandlePointer({PointerEvent::Type::Down, Vector2(s.x, s.y), 0});
+        weapon->Hit(gesture);
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) loop.Frame(FRAME);
+    }
+    // Frames until no slice is under way anywhere, the worker's result applied by the frame.
+    void FramesUntilSliced(int most = 200) {
+        for (int i = 0; i < most; ++i) {
+            Frames(1);
+            bool running = false;
+            for (GameObject* root : scene.GetRootGameObjects())
+                for (CarSlicerManager* m : root->GetComponentsInChildren<CarSlicerManager>(true)) running = running || m->IsSlicing();
+            if (!running && i > 1) return;
+        }
+    }
+    std::vector<nlohmann::json> Events(const std::string& name) const {
+        std::vector<nlohmann::json> out;
+        for (const auto& e : events)
+            if (e["event"] == name) out.push_back(e);
+        return out;
+    }
+    std::vector<GameObject*> InTrash(const std::string& name) const {
+        std::vector<GameObject*> out;
+        for (Transform* t : trash->children())
+            if (t->gameObject()->name == name) out.push_back(t->gameObject());
+        return out;
+    }
+
+    Scene scene{"blades"};
+    FrameLoop loop;
+    Game* game = nullptr;
+    Map* level = nullptr;
+    Player* holder = nullptr;
+    ResourcesManager* catalogue = nullptr;
+    Camera* lens = nullptr;
+    DestructibleCar* car = nullptr;
+    Transform* trash = nullptr;
+    GameObject* slash = nullptr;
+    std::shared_ptr<Material> sliceMaterial;
+    DestructibleElement* door = nullptr;
+    DestructibleElement* hood = nullptr;
+    DestructibleElement* pane = nullptr;
+    std::shared_ptr<Prefab> prefab;
+    std::vector<nlohmann::json> events;
+
+private:
+    int _trace = 0;
+};
+
+// A cut takes the part's whole health, sweeps the slash and slices the part in two along the
+// vertical plane through the point: the part keeps one half (its element, at 0), the other half
+// is a new object without destruction components; both lie in the trash container with bodies and
+// fly away from the car's centre. The caps draw in the slice material.
+TEST_F(BladeTest, ACutSlicesThePartInTwoAndBothHalvesFlyAway) {
+    CutWeapon* weapon = MakeWeapon();
+    ASSERT_NE(weapon, nullptr);
+    const int full = weapon->ammunition;
+    const int vertices = door->GetComponent<MeshFilter>()->sharedMesh->vertexCount();
+    CutAt(weapon, Vector3(0.2f, 1.0f, -0.05f));
+
+    EXPECT_EQ(door->GetRemainingHp(), 0);
+    EXPECT_EQ(weapon->ammunition, full - 1);
+    EXPECT_EQ(weapon->_id, 1);
+    EXPECT_FLOAT_EQ(weapon->_cooldown, weapon->attackSpeed);
+    ASSERT_NE(door->GetComponent<CarSlicerManager>(), nullptr) << "added at once";
+    EXPECT_TRUE(door->GetComponent<CarSlicerManager>()->asynchronous);
+    GameObject* sweep = car->transform()->childCount() > 0 ? car->transform()->GetChild(car->transform()->childCount() - 1)->gameObject() : nullptr;
+    ASSERT_NE(sweep, nullptr);
+    EXPECT_EQ(sweep->name, "Slash(Clone)");
+    EXPECT_NEAR(sweep->transform()->position().y, 7.0f, 1e-3f) << "starts 6 above the point";
+    EXPECT_TRUE(Events("cut").empty()) << "the request waits one frame";
+
+    FramesUntilSliced();
+    const auto cuts = Events("cut");
+    ASSERT_EQ(cuts.size(), 1u);
+    EXPECT_EQ(cuts[0]["part"], "Door");
+    EXPECT_EQ(cuts[0]["slice_id"], 0);
+    EXPECT_GT(cuts[0]["cap_triangles"].get<int>(), 0);
+    EXPECT_GT(cuts[0]["negative_vertices"].get<int>(), 0);
+    EXPECT_GT(cuts[0]["positive_vertices"].get<int>(), 0);
+    EXPECT_GE(cuts[0]["negative_vertices"].get<int>() + cuts[0]["positive_vertices"].get<int>(), vertices);
+
+    std::vector<GameObject*> halves = InTrash("Door");
+    ASSERT_EQ(halves.size(), 2u);
+    GameObject* kept = door->gameObject();
+    GameObject* other = halves[0] == kept ? halves[1] : halves[0];
+    EXPECT_NE(other, kept);
+    EXPECT_NE(kept->GetComponent<DestructibleElement>(), nullptr) << "the part keeps its destroyed element";
+    EXPECT_NE(kept->GetComponent<CarSlicerManager>(), nullptr) << "so it is never sliced again";
+    for (const char* what : {"DestructibleElement", "DestructiblePartData", "MeshDeformer", "CarSlicer", "CarSlicerManager"}) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(other->GetComponent(*TypeRegistry::Get().Find(what)), nullptr);
+    }
+    // The plane's normal is world right: the kept half is on the left of the point, the other on its right.
+    Bounds keptBounds = kept->GetComponent<MeshRenderer>()->bounds();
+    Bounds otherBounds = other->GetComponent<MeshRenderer>()->bounds();
+    EXPECT_NEAR(keptBounds.max().x, 0.2f, 0.02f);
+    EXPECT_NEAR(otherBounds.min().x, 0.2f, 0.02f);
+    for (GameObject* half : {kept, other}) {
+        SCOPED_TRACE(half == kept ? "kept" : "other");
+        Mesh* mesh = half->GetComponent<MeshFilter>()->sharedMesh.get();
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(mesh->subMeshCount(), 2) << "the box's sub-mesh and the caps";
+        auto& materials = half->GetComponent<MeshRenderer>()->materials;
+        ASSERT_EQ(materials.size(), 2u);
+        EXPECT_EQ(materials[1], sliceMaterial);
+        MeshCollider* collider = half->GetComponent<MeshCollider>();
+        ASSERT_NE(collider, nullptr);
+        EXPECT_TRUE(collider->convex);
+        ASSERT_NE(half->GetComponent<Rigidbody>(), nullptr);
+    }
+    Frames(2);
+    // Each blown away from the car's centre (the origin here).
+    for (GameObject* half : {kept, other}) {
+        const Vector3 v = half->GetComponent<Rigidbody>()->velocity();
+        EXPECT_GT(v.magnitude(), 1.0f);
+        EXPECT_GT(Vector3::Dot(v, half->transform()->position()), 0.0f);
+    }
+}
+
+// Two quick cuts on one door slice it once; a later cut on either half starts nothing; two cuts
+// on two parts pass the identifiers 0 and 1.
+TEST_F(BladeTest, APartIsSlicedOnceAndTheIdentifiersCountUp) {
+    CutWeapon* weapon = MakeWeapon();
+    ASSERT_NE(weapon, nullptr);
+    CutAt(weapon, Vector3(0.2f, 1.0f, -0.05f));
+    weapon->_cooldown = 0.0f;
+    CutAt(weapon, Vector3(-0.3f, 1.0f, -0.05f));
+    FramesUntilSliced();
+    EXPECT_EQ(Events("cut").size(), 1u);
+    auto ignored = Events("slice_ignored");
+    ASSERT_EQ(ignored.size(), 1u);
+    EXPECT_EQ(ignored[0]["why"], "already_sliced");
+
+    weapon->_cooldown = 0.0f;
+    CutAt(weapon, Vector3(2.5f, 1.0f, -0.05f));
+    FramesUntilSliced();
+    ASSERT_EQ(Events("cut").size(), 2u);
+    EXPECT_EQ(Events("cut")[1]["part"], "Hood");
+    EXPECT_EQ(door->GetComponent<CarSlicerManager>()->_sliceId, 0);
+    EXPECT_EQ(hood->GetComponent<CarSlicerManager>()->_sliceId, 2) << "the second door cut took 1";
+
+    // A later cut that reaches either half starts nothing: the other half has no element to
+    // cut, the part itself has been sliced already.
+    const size_t cutsBefore = Events("cut").size();
+    std::vector<GameObject*> halves = InTrash("Door");
+    ASSERT_EQ(halves.size(), 2u);
+    for (GameObject* half : halves) {
+        RaycastHit onHalf;
+        onHalf.collider = half->GetComponent<MeshCollider>();
+        onHalf.point = half->GetComponent<MeshRenderer>()->bounds().center;
+        DestructibleElement* element = car->CutCar(onHalf, weapon);
+        EXPECT_EQ(element != nullptr, half == door->gameObject());
+        if (element) element->GetComponent<CarSlicer>()->StartSlice(Plane(Vector3::right(), onHalf.point), 9);
+    }
+    FramesUntilSliced();
+    EXPECT_EQ(Events("cut").size(), cutsBefore);
+    EXPECT_EQ(Events("slice_ignored").back()["why"], "already_sliced");
+}
+
+// What a cut costs, and what it does to a part the blade does not accept or that has no slicer.
+TEST_F(BladeTest, EveryAttemptCostsOneAndOnlyAcceptedPartsAreCut) {
+    struct Case {
+        const char* name;
+        Vector3 point;
+        bool reachesCar;
+        bool damaged;
+        bool slices;
+    };
+    const Case cases[] = {
+        {"sky", Vector3(0, 40, -5), false, false, false},
+        {"pane without a slicer", Vector3(-2.5f, 1.0f, -0.05f), true, true, false},
+        {"door, not accepted", Vector3(0.2f, 1.0f, -0.05f), true, false, false},
+    };
+    CutWeapon* weapon = MakeWeapon([](CutWeapon& w) { w.target = {T::SideGlass, T::Hood}; });
+    ASSERT_NE(weapon, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        weapon->_cooldown = 0.0f;
+        const int before = weapon->ammunition;
+        const size_t slashes = Events("slash").size();
+        CutAt(weapon, c.point);
+        FramesUntilSliced();
+        EXPECT_EQ(weapon->ammunition, before - 1);
+        EXPECT_EQ(Events("slash").size() - slashes, c.reachesCar ? 1u : 0u);
+        EXPECT_TRUE(Events("cut").empty());
+    }
+    EXPECT_EQ(pane->GetRemainingHp(), 0);
+    EXPECT_EQ(door->GetRemainingHp(), door->GetMaxHp());
+    EXPECT_EQ(door->GetComponent<CarSlicerManager>(), nullptr);
+
+    // An empty magazine, or the cooldown, stops the attempt before it is paid.
+    weapon->ammunition = 0;
+    weapon->_cooldown = 0.0f;
+    CutAt(weapon, Vector3(2.5f, 1.0f, -0.05f));
+    EXPECT_EQ(weapon->ammunition, 0);
+    EXPECT_EQ(hood->GetRemainingHp(), hood->GetMaxHp());
+}
+
+// The slicer's own refusals, asked directly: a repeated non-zero identifier, a request while a
+// slice runs, a mesh that cannot be sliced (and the part stays whole and in place).
+TEST_F(BladeTest, TheSlicerIgnoresRepeatsBusyRequestsAndMeshesItCannotSlice) {
+    auto* manager = door->gameObject()->AddComponent<CarSlicerManager>()->Init(catalogue);
+    int delivered = 0;
+    auto count = [&](const CarSliceResult&) { ++delivered; };
+    const Plane through(Vector3::right(), Vector3(0.2f, 1, 0));
+    EXPECT_TRUE(manager->Slice(through, 3, count));
+    EXPECT_TRUE(manager->IsSlicing());
+    EXPECT_FALSE(manager->Slice(through, 4, count)) << "still running";
+    ASSERT_TRUE(manager->FinishSlice());
+    EXPECT_EQ(delivered, 1);
+    EXPECT_FALSE(manager->Slice(through, 3, count)) << "the same identifier";
+    std::vector<std::string> whys;
+    for (const auto& e : Events("slice_ignored")) whys.push_back(e["why"]);
+    EXPECT_EQ(whys, (std::vector<std::string>{"slice_running", "same_id"}));
+
+    struct Case {
+        const char* name;
+        std::shared_ptr<Mesh> mesh;
+        Plane plane;
+        const char* why;
+    };
+    auto nan = Box(Vector3::one());
+    nan->vertices[0].x = std::nanf("");
+    const Case cases[] = {
+        {"no triangles", std::make_shared<Mesh>(), through, "empty_mesh"},
+        {"missed by the plane", Box(Vector3::one()), Plane(Vector3::right(), Vector3(30, 0, 0)), "plane_misses_mesh"},
+        {"not finite", nan, Plane(Vector3::right(), Vector3(2.5f, 1, 0)), "non_finite_vertex"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        events.clear();
+        hood->GetComponent<MeshFilter>()->sharedMesh = c.mesh;
+        CarSlicerManager* m = hood->gameObject()->GetComponent<CarSlicerManager>();
+        if (!m) m = hood->gameObject()->AddComponent<CarSlicerManager>()->Init(catalogue);
+        m->asynchronous = std::string(c.name) != "not finite";  // both paths
+        EXPECT_TRUE(m->Slice(c.plane, 0, count));
+        m->FinishSlice();
+        Frames(1);
+        auto ignored = Events("slice_ignored");
+        ASSERT_EQ(ignored.size(), 1u);
+        EXPECT_EQ(ignored[0]["why"], c.why);
+        EXPECT_EQ(hood->GetComponent<MeshFilter>()->sharedMesh, c.mesh) << "left whole";
+        EXPECT_EQ(hood->transform()->parent(), car->transform());
+    }
+    EXPECT_EQ(delivered, 1);
+}
+
+// The worker's pieces are the ones the frame computes itself.
+TEST_F(BladeTest, TheWorkerGivesTheSameSliceAsTheDirectPath) {
+    std::vector<std::vector<int>> counts;
+    for (bool async : {false, true}) {
+        events.clear();
+        DestructibleElement* part = Part(async ? "B" : "A", T::Door, Vector3(0, 1, 3), Vector3(1.2f, 0.7f, 0.3f), true);
+        auto* manager = part->gameObject()->AddComponent<CarSlicerManager>()->Init(catalogue);
+        manager->asynchronous = async;
+        ASSERT_TRUE(manager->Slice(Plane(Vector3(1, 0.3f, 0).normalized(), Vector3(0.1f, 1, 3)), 0, nullptr));
+        manager->FinishSlice();
+        auto cuts = Events("cut");
+        ASSERT_EQ(cuts.size(), 1u);
+        counts.push_back({cuts[0]["negative_vertices"], cuts[0]["positive_vertices"], cuts[0]["cap_triangles"]});
+        Object::DestroyImmediate(part->gameObject());
+    }
+    EXPECT_EQ(counts[0], counts[1]);
+}
+
+}  // namespace Tavrin

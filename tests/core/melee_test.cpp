@@ -1,0 +1,290 @@
+// The striking family, from the shipped templates: strike cadence under a held finger and what a
+// strike spends (a weapon without a magazine, unlimited ammunition, the hammer's exception), the
+// swing onto a roof and onto a door, touches that miss, and a template without a model.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "GameStage.h"
+
+#include "core/Cam.h"
+#include "core/Utils.h"
+#include "destruction/DestructibleElement.h"
+#include "destruction/DestructiblePartData.h"
+#include "platform/debug/Trace.h"
+#include "platform/input/Input.h"
+#include "platform/input/PanGesture.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/Camera.h"
+#include "platform/render/PrimitiveMeshes.h"
+#include "platform/resources/Prefab.h"
+#include "platform/resources/Resources.h"
+#include "weapons/MeleWeapons.h"
+
+namespace Tavrin {
+using namespace platform;
+using T = DestructiblePartData::Type;
+
+namespace {
+constexpr float FRAME = 1.0f / 30.0f;
+
+std::shared_ptr<Mesh> Box(const Vector3& size) {
+    std::shared_ptr<Mesh> mesh = PrimitiveMeshes::Cube()->Clone();
+    for (Vector3& v : mesh->vertices) v = Vector3::Scale(v, size);
+    mesh->RecalculateBounds();
+    return mesh;
+}
+}  // namespace
+
+class MeleeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        StartFresh(scene, loop, 3);
+        Input::Reset();
+        Physics::ResetSettings();
+        Resources::SetRoot(WY_TEST_RESOURCES);
+        Utils::INFINITE_AMO = false;
+        _trace = Trace::AddListener([this](const nlohmann::json& e) { events.push_back(e); });
+        GameStage stage = BuildGameStage(scene);
+        game = stage.game;
+        holder = stage.player;
+        GameObject* rig = GameObject::Create("Camera", stage.managers->transform());
+        rig->transform()->SetPositionAndRotation(Vector3(0, 3, -9), Quaternion::Euler(12, 0, 0));
+        auto* camera = rig->AddComponent<Cam>();
+        lens = GameObject::Create("Lens", rig->transform())->AddComponent<Camera>();
+        camera->qxCamera = lens;
+        hitFx = GameObject::Create("HitFx", stage.managers->transform());
+        hitFx->SetActive(false);
+        stage.catalogue->meleHitFX = hitFx;
+
+        Transform* rotation = GameObject::Create("Rotation")->transform();
+        GameObject* container = GameObject::Create("carContainer", rotation);
+        game->carContainer = container;
+        car = PlaceCar(stage, container);
+        car->CAR_ROTATION_SPEED = 0.0f;
+        door = Part("Door", T::Door, Vector3(0, 1, 0), Vector3(1.5f, 0.8f, 0.1f));
+        roof = Part("Roof", T::Roof, Vector3(0, 2, 1), Vector3(1.5f, 0.1f, 1.5f));
+        game->state = Game::States::Playing;
+    }
+    void TearDown() override {
+        Trace::RemoveListener(_trace);
+        scene.Quit();
+        TweenManager::Clear();
+        Utils::INFINITE_AMO = false;
+        QXBehaviour::ClearRegistry();
+        Scene::SetActiveScene(nullptr);
+        Input::Reset();
+    }
+    DestructibleElement* Part(const std::string& name, T type, const Vector3& centre, const Vector3& size) {
+        scene.SuspendLifecycle();
+        GameObject* o = GameObject::Create(name, car->transform());
+        o->transform()->SetPosition(centre);
+        auto* data = o->AddComponent<DestructiblePartData>();
+        data->type = type;
+        data->overrideDefaultHP = true;
+        data->overrideHP = 5000;
+        o->AddComponent<MeshCollider>()->sharedMesh = Box(size);
+        auto* element = o->AddComponent<DestructibleElement>();
+        scene.ResumeLifecycle();
+        scene.ActivateHierarchy(o);
+        element->Init();
+        return element;
+    }
+    // The shipped template `path` under the player, held; `setUp` runs before its creation step.
+    MeleWeapons* MakeWeapon(const std::string& path, const std::function<void(MeleWeapons&)>& setUp = nullptr) {
+        std::string error;
+        prefab = Resources::Load<Prefab>(path, &error);
+        EXPECT_TRUE(prefab) << error;
+        if (!prefab) return nullptr;
+        MeleWeapons* authored = prefab->root()->GetComponent<MeleWeapons>();
+        EXPECT_NE(authored, nullptr);
+        if (!authored) return nullptr;
+        scene.SuspendLifecycle();
+        GameObject* root = GameObject::Create(prefab->root()->name, holder->transform());
+        for (Transform* child : prefab->root()->transform()->children()) {
+            GameObject* copy = Object::Instantiate(child->gameObject(), root->transform());
+            copy->name = child->gameObject()->name;
+        }
+        auto* weapon = root->AddComponent<MeleWeapons>();
+        weapon->fixID = authored->fixID;
+        weapon->nbMaxMunition = authored->nbMaxMunition;
+        weapon->attackSpeed = authored->attackSpeed;
+        weapon->damage = authored->damage;
+        weapon->weaponStrengthAnimation = authored->weaponStrengthAnimation;
+        weapon->weaponHeight = authored->weaponHeight;
+        weapon->weaponY = authored->weaponY;
+        weapon->unlockSprite = authored->unlockSprite;
+        weapon->target = {T::Door, T::Roof};
+        if (setUp) setUp(*weapon);
+        scene.ResumeLifecycle();
+        scene.ActivateHierarchy(root);
+        holder->weapon = weapon;
+        return weapon;
+    }
+    Vector2 ScreenOf(const Vector3& world) const {
+        Vector3 s = lens->WorldToScreenPoint(world);
+        return Vector2(s.x, s.y);
+    }
+    void StrikeAt(MeleWeapons* weapon, const Vector3& world) {
+        PanGesture gesture;
+        gesture.HandlePointer({PointerEvent::Type::Down, ScreenOf(world), 0});
+        weapon->Hit(gesture);
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) loop.Frame(FRAME);
+    }
+    int Strikes() const {
+        int n = 0;
+        for (const auto& e : events) n += e["event"] == "strike";
+        return n;
+    }
+
+    Scene scene{"melee"};
+    FrameLoop loop;
+    Game* game = nullptr;
+    Player* holder = nullptr;
+    Camera* lens = nullptr;
+    DestructibleCar* car = nullptr;
+    GameObject* hitFx = nullptr;
+    DestructibleElement* door = nullptr;
+    DestructibleElement* roof = nullptr;
+    std::shared_ptr<Prefab> prefab;
+    std::vector<nlohmann::json> events;
+
+private:
+    int _trace = 0;
+};
+
+TEST_F(MeleeTest, CreationHidesTheModelFindsThePainterAndStandsAtTheCamera) {
+    for (const char* path : {"Weapons/Weapon1", "Weapons/Weapon7", "Weapons/Weapon10", "Weapons/Weapon18", "WeaponsV2/Weapon2"}) {
+        SCOPED_TRACE(path);
+        MeleWeapons* weapon = MakeWeapon(path);
+        ASSERT_NE(weapon, nullptr);
+        ASSERT_TRUE(weapon->weaponSkin);
+        EXPECT_EQ(weapon->weaponSkin->transform()->parent(), weapon->_weapon->transform());
+        EXPECT_FALSE(weapon->weaponSkin->activeSelf());
+        EXPECT_TRUE(weapon->hitPainter);
+        EXPECT_LT(Vector3::Distance(weapon->transform()->position(), lens->transform()->position()), 1e-4f);
+        EXPECT_TRUE(weapon->TemplateProblems().empty());
+        Object::DestroyImmediate(weapon->gameObject());
+    }
+}
+
+// A held finger strikes once per cooldown; what each strike spends.
+TEST_F(MeleeTest, AHeldFingerStrikesAtTheRateAndSpendsByTheRules) {
+    struct Case {
+        const char* id;
+        int magazine;  // authored: ×1.5 on creation
+        bool infinite;
+        int strikes;  // in 30 frames on the door
+        int left;
+    };
+    const Case cases[] = {
+        {"1", 20, false, 10, 20},
+        {"1", 4, false, 6, 0},
+        {"1", 4, true, 10, 6},
+        {"7", 4, true, 6, 0},    // the hammer spends even so
+        {"1", 0, false, 10, -10},  // no magazine: strikes forever, the counter goes below zero
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.id) + " magazine " + std::to_string(c.magazine) + (c.infinite ? " infinite" : ""));
+        Utils::INFINITE_AMO = c.infinite;
+        MeleWeapons* weapon = MakeWeapon("Weapons/Weapon1", [&](MeleWeapons& w) {
+            w.fixID = c.id;
+            w.nbMaxMunition = c.magazine;
+            w.attackSpeed = 0.1f;
+        });
+        ASSERT_NE(weapon, nullptr);
+        const int before = Strikes();
+        const int hitsBefore = car->hits();
+        Input::QueueEvent({PointerEvent::Type::Down, ScreenOf(Vector3(0, 1, -0.05f)), 0});
+        Frames(30);
+        EXPECT_EQ(Strikes() - before, c.strikes);
+        EXPECT_EQ(car->hits() - hitsBefore, c.strikes);
+        EXPECT_EQ(weapon->ammunition, c.left);
+        if (c.magazine == 0) {
+            EXPECT_FLOAT_EQ(weapon->GetMunitionsPercentage(), 1.0f);
+        }
+        Input::QueueEvent({PointerEvent::Type::Up, ScreenOf(Vector3(0, 1, -0.05f)), 0});
+        Frames(12);  // the last swing ends
+        Object::DestroyImmediate(weapon->gameObject());
+    }
+}
+
+// The copy swings on a pivot: from upright to flat onto a roof, sideways onto a door; the hit
+// effect stands just above the point; the pivot goes when the swing ends.
+TEST_F(MeleeTest, TheSwingFollowsTheStruckSurface) {
+    MeleWeapons* weapon = MakeWeapon("Weapons/Weapon7");
+    ASSERT_NE(weapon, nullptr);
+    struct Case {
+        const char* name;
+        Vector3 point;
+        bool top;
+    };
+    for (const Case& c : {Case{"roof", Vector3(0.2f, 2.05f, 1.2f), true}, Case{"door", Vector3(0.3f, 1.1f, -0.05f), false}}) {
+        SCOPED_TRACE(c.name);
+        weapon->_cooldown = 0.0f;
+        const int effects = game->transform()->childCount();
+        StrikeAt(weapon, c.point);
+        EXPECT_FLOAT_EQ(weapon->_cooldown, weapon->attackSpeed);
+        Transform* pivot = weapon->transform()->Find("Swing");
+        ASSERT_NE(pivot, nullptr);
+        ASSERT_EQ(pivot->childCount(), 1);
+        EXPECT_TRUE(pivot->GetChild(0)->gameObject()->activeSelf());
+        EXPECT_LT(pivot->GetChild(0)->localPosition().magnitude(), 1e-5f);
+        const MeleWeapons::Swing expected = weapon->SwingGeometry(c.top, c.point);
+        EXPECT_LT(Vector3::Distance(pivot->position(), expected.pivot), 1e-3f);
+        EXPECT_LT(Quaternion::Angle(pivot->localRotation(), Quaternion::Euler(c.top ? Vector3(90, 0, 0) : Vector3(0, 0, 90))), 0.1f);
+        ASSERT_EQ(game->transform()->childCount(), effects + 1);
+        EXPECT_LT(Vector3::Distance(game->transform()->GetChild(effects)->position(), c.point + Vector3(0, 0.1f, 0)), 1e-3f);
+        Ref<Transform> pivotRef = pivot;
+        Frames(8);
+        ASSERT_TRUE(pivotRef);
+        EXPECT_LT(Quaternion::Angle(pivot->localRotation(), Quaternion::Euler(c.top ? Vector3(0, 0, 0) : Vector3(0, -40, 90))), 5.0f);
+        Frames(3);
+        EXPECT_FALSE(pivotRef) << "gone with the swing";
+    }
+    // The door's pivot: sideways by weaponHeight, one metre on, down by weaponY.
+    const MeleWeapons::Swing upright = weapon->SwingGeometry(false, Vector3(1, 2, 3));
+    EXPECT_LT(Vector3::Distance(upright.pivot, Vector3(1 + weapon->weaponHeight, 2 - weapon->weaponY, 4)), 1e-5f);
+}
+
+// A touch on nothing costs nothing and turns the weapon to the world origin; out of play, or with
+// a template that has no model, nothing strikes.
+TEST_F(MeleeTest, MissesAndBrokenWeaponsStrikeNothing) {
+    MeleWeapons* weapon = MakeWeapon("Weapons/Weapon7");
+    ASSERT_NE(weapon, nullptr);
+    const int full = weapon->ammunition;
+    PanGesture sky;
+    sky.HandlePointer({PointerEvent::Type::Down, Vector2(5, 1275), 0});
+    weapon->Hit(sky);
+    const Vector3 towardsOrigin = (Vector3::zero() - weapon->transform()->position()).normalized();
+    EXPECT_LT(Vector3::Distance(weapon->transform()->forward(), towardsOrigin), 1e-3f);
+    game->state = Game::States::PickWeapon;
+    StrikeAt(weapon, Vector3(0, 1, -0.05f));
+    EXPECT_EQ(weapon->ammunition, full);
+    EXPECT_EQ(Strikes(), 0);
+    Object::DestroyImmediate(weapon->gameObject());
+
+    game->state = Game::States::Playing;
+    scene.SuspendLifecycle();
+    GameObject* bare = GameObject::Create("Bare", holder->transform());
+    GameObject::Create("Weapon", bare->transform());
+    auto* broken = bare->AddComponent<MeleWeapons>();
+    broken->target = {T::Door};
+    scene.ResumeLifecycle();
+    scene.ActivateHierarchy(bare);
+    holder->weapon = broken;
+    ASSERT_EQ(broken->TemplateProblems().size(), 1u);
+    StrikeAt(broken, Vector3(0, 1, -0.05f));
+    EXPECT_EQ(Strikes(), 0);
+    EXPECT_EQ(car->hits(), 0);
+}
+
+}  // namespace Tavrin
