@@ -271,6 +271,23 @@ TEST_F(ProgramTest, TheBotPlaysThreeLevelsAndTheProgressSurvivesARestart) {
     EXPECT_EQ(next["coins"], summary["coins"]);
 }
 
+// Fired shots fly as bodies: the bot must finish the first car with a pistol (fast shots that
+// graze roofs and panels) and with the energy gun (one full-force shot per charge).
+TEST_F(ProgramTest, TheBotDestroysTheFirstCarWithShotsThatFly) {
+    if (!platform::Reachability::ProbeSystem())
+        GTEST_SKIP() << "this machine has no network: the game covers its home screen then, and no one can press PLAY";
+    for (const char* weapon : {"12", "15"}) {
+        SCOPED_TRACE(weapon);
+        fs::path data = dir / (std::string("data-") + weapon);
+        RunResult r = Run("--headless --autoplay --levels 1 --seconds 240 --seed 1 --weapon " + std::string(weapon) +
+                          " --data-dir '" + data.string() + "'");
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        nlohmann::json summary = nlohmann::json::parse(r.out);
+        EXPECT_EQ(summary["levels_won"], 1);
+        EXPECT_EQ(summary["weapon"], weapon);
+    }
+}
+
 TEST_F(ProgramTest, OffscreenRunPlaysATouchScriptAndWritesThePicture) {
     // A tap on the begin screen's play button (bottom centre; the 720x1280 layout at half size), then a drag.
     std::ofstream(dir / "tap.json") << R"({"events": [{"t": 0.2, "type": "down", "x": 180, "y": 110},
