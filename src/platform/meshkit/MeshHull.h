@@ -2,9 +2,9 @@
 // A small convex hull of a mesh, for the collider of a cut piece: a flying piece needs a convex
 // collider, and a hull of a few dozen corners keeps its contacts cheap. The hull is a Mesh (one
 // sub-mesh of outward-facing triangles over the corners) to put in MeshCollider::sharedMesh with
-// convex = true. A hull with too many corners keeps the support points of the mesh along as many
-// directions spread evenly over the sphere: they are corners of the full hull, so the small hull
-// lies inside it and reaches it in every one of those directions.
+// convex = true. A hull with too many corners keeps some of them, chosen greedily (each round adds
+// the corner farthest outside each face of the hull chosen so far), so the small hull lies inside
+// the full one and follows it where it stands out most.
 #include <cstddef>
 #include <memory>
 

@@ -5,7 +5,12 @@
 namespace platform {
 
 SliceWorker::~SliceWorker() {
-    // The owner is going away: let the slice end, and drop it without calling back.
+    // The owner is going away: let a running slice end, stop the thread, drop the result.
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _stop = true;
+    }
+    _wake.notify_all();
     if (_thread.joinable()) _thread.join();
 }
 
@@ -21,13 +26,32 @@ bool SliceWorker::Start(Mesh mesh, const Plane& plane, const SliceOptions& optio
     _job->plane = plane;
     _job->options = options;
     _job->onDone = std::move(onDone);
-    Job* job = _job.get();
-    // The worker sees the job only: it writes the result, then raises the flag.
-    _thread = std::thread([job] {
-        job->result = MeshSlicer::Slice(job->mesh, job->plane, job->options);
-        job->done.store(true, std::memory_order_release);
-    });
+    if (!_thread.joinable()) _thread = std::thread([this] { Run(); });
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _pending = _job.get();
+    }
+    _wake.notify_one();
     return true;
+}
+
+// The worker thread: takes one job at a time and touches nothing but it.
+void SliceWorker::Run() {
+    for (;;) {
+        Job* job = nullptr;
+        {
+            std::unique_lock<std::mutex> lock(_mutex);
+            _wake.wait(lock, [this] { return _stop || _pending; });
+            if (_stop) return;
+            job = std::exchange(_pending, nullptr);
+        }
+        job->result = MeshSlicer::Slice(job->mesh, job->plane, job->options);
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            job->done.store(true, std::memory_order_release);
+        }
+        _finished.notify_all();
+    }
 }
 
 bool SliceWorker::Poll() {
@@ -38,12 +62,15 @@ bool SliceWorker::Poll() {
 
 bool SliceWorker::Finish() {
     if (!_job) return false;
+    {
+        std::unique_lock<std::mutex> lock(_mutex);
+        _finished.wait(lock, [this] { return _job->done.load(std::memory_order_acquire); });
+    }
     Deliver();
     return true;
 }
 
 void SliceWorker::Deliver() {
-    if (_thread.joinable()) _thread.join();
     // Taken out first: the callback may start the next slice on this worker.
     std::unique_ptr<Job> job = std::move(_job);
     if (job->onDone) job->onDone(job->result);

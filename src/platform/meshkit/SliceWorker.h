@@ -12,13 +12,19 @@
 //   worker); the callback runs inside Poll or Finish, on that thread, and may touch the scene.
 // - The worker thread touches only the job: its own copy of the mesh, the plane, the options and
 //   the result it fills. It never touches the scene, the callback or anything the caller shares.
-// - The hand-over is one atomic flag: the worker sets it after writing the result; the main thread
-//   reads the result only after seeing it, and joins the thread before delivering.
+// - Each SliceWorker has one worker thread, started by the first Start and kept until it is
+//   destroyed, so a slice costs no thread start and its delivery never waits for a thread to end.
+// - Hand-over: Start gives the job to the worker under a lock; the worker writes the result, then
+//   raises the job's atomic done flag (release); Poll reads the result only after seeing the flag
+//   (acquire). Finish waits for the flag on a condition variable.
 // - Destroying the worker while a slice runs waits for the slice to end (a few milliseconds for a
-//   car part) and drops its result without calling back: the owner is going away.
+//   car part), then stops and joins the thread, and drops the result without calling back: the
+//   owner is going away.
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -41,7 +47,8 @@ public:
     // when given, if a slice is already under way; the callback is then never called for this call.
     bool Start(Mesh mesh, const Plane& plane, const SliceOptions& options, Callback onDone,
                std::string* reason = nullptr);
-    // From an accepted Start until its callback has run.
+    // From an accepted Start until its callback is called (inside the callback it is false again, so
+    // the callback may start the next slice).
     bool busy() const { return _job != nullptr; }
     // Once a frame: when the slice is done, joins the worker and calls the callback; true when it did.
     bool Poll();
@@ -57,9 +64,15 @@ private:
         MeshSliceResult result;
         std::atomic<bool> done{false};
     };
+    void Run();
     void Deliver();
 
-    std::unique_ptr<Job> _job;
+    std::unique_ptr<Job> _job;  // the main thread's: from Start to delivery
+    std::mutex _mutex;          // guards _pending and _stop, and pairs with the two conditions
+    std::condition_variable _wake;
+    std::condition_variable _finished;
+    Job* _pending = nullptr;    // handed to the worker, not yet taken
+    bool _stop = false;
     std::thread _thread;
 };
 
