@@ -1,5 +1,7 @@
 #include "app/ContentCheck.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -40,11 +42,19 @@ public:
         _report.problems.push_back(file + ": " + (object.empty() ? "" : "object \"" + object + "\": ") + what);
     }
 
-    // Loads a series, reporting broken files, and returns the templates that loaded.
-    std::vector<std::shared_ptr<Prefab>> Series(const std::string& stem, const char* label) {
+    // Loads a series, reporting broken files, and returns the templates that loaded. A series the
+    // game needs must not be empty, and no file of it may lie beyond a gap in the numbers (the
+    // game stops at the first missing one and would never see it).
+    std::vector<std::shared_ptr<Prefab>> Series(const std::string& stem, const char* label, bool required) {
         std::vector<std::string> errors;
         auto loaded = Resources::LoadSeries<Prefab>(stem, &errors);
         for (const std::string& e : errors) _report.problems.push_back(e);
+        if (required && loaded.empty())
+            _report.problems.push_back(Resources::Root() + "/" + stem + "0" + Prefab::Extensions()[0] +
+                                       ": missing, and the game needs at least one of the " + label);
+        for (const std::string& file : Unreachable(stem, loaded.size()))
+            _report.problems.push_back(file + ": never loaded: the series stops at " + std::to_string(loaded.size()) +
+                                       " because " + stem + std::to_string(loaded.size()) + " is missing");
         std::vector<std::shared_ptr<Prefab>> ok;
         for (auto& p : loaded)
             if (p) ok.push_back(p);
@@ -137,6 +147,28 @@ public:
         for (const std::string& what : family) Problem(p.filePath, PathInTemplate(w->gameObject()), what);
     }
 
+    // Files named like members of the series that loading it from 0 up never reaches.
+    static std::vector<std::string> Unreachable(const std::string& stem, size_t loaded) {
+        namespace fs = std::filesystem;
+        fs::path prefix = fs::path(Resources::Root()) / stem;
+        const std::string base = prefix.filename().string();
+        std::vector<std::string> found;
+        std::error_code ec;
+        for (fs::directory_iterator it(prefix.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+            std::string name = it->path().filename().string();
+            for (const std::string& ext : Prefab::Extensions()) {
+                if (name.size() <= base.size() + ext.size() || !name.starts_with(base) || !name.ends_with(ext)) continue;
+                std::string digits = name.substr(base.size(), name.size() - base.size() - ext.size());
+                if (digits.find_first_not_of("0123456789") != std::string::npos) continue;
+                // "Car07" or a number past the gap: no index of the series names this file.
+                bool reached = digits.size() < 10 && std::to_string(std::stoul(digits)) == digits && std::stoul(digits) < loaded;
+                if (!reached) found.push_back(it->path().string());
+            }
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
     static std::vector<GameObject*> Descendants(GameObject* root) {
         std::vector<GameObject*> out{root};
         for (size_t i = 0; i < out.size(); ++i)
@@ -159,17 +191,17 @@ ContentReport ContentCheck::Run() {
 
     std::set<std::string> carIds;
     int lastPrice = 0;
-    for (auto& p : check.Series(ResourcesManager::CARS_PATH, "cars")) {
+    for (auto& p : check.Series(ResourcesManager::CARS_PATH, "cars", true)) {
         check.Car(*p, carIds, lastPrice);
         check.Instantiate(scratch, *p);
     }
-    for (auto& p : check.Series(ResourcesManager::BACKGROUNDS_PATH, "sceneries")) {
+    for (auto& p : check.Series(ResourcesManager::BACKGROUNDS_PATH, "sceneries", true)) {
         check.Scenery(*p);
         check.Instantiate(scratch, *p);
     }
     std::set<std::string> weaponIds;
-    auto weapons = check.Series(ResourcesManager::WEAPONS_PATH, "weapons");
-    auto weaponsV2 = check.Series(ResourcesManager::WEAPONS_V2_PATH, "weaponsV2");
+    auto weapons = check.Series(ResourcesManager::WEAPONS_PATH, "weapons", true);
+    auto weaponsV2 = check.Series(ResourcesManager::WEAPONS_V2_PATH, "weaponsV2", false);
     for (auto* list : {&weapons, &weaponsV2})
         for (auto& p : *list) {
             check.Weapon(*p, weaponIds);

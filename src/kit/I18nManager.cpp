@@ -12,6 +12,7 @@
 #include "kit/QXDataManager.h"
 #include "kit/QXManager.h"
 #include "platform/debug/Log.h"
+#include "platform/resources/JsonText.h"
 #include "platform/resources/Resources.h"
 #include "platform/scene/Reflect.h"
 #include "platform/scene/Scene.h"
@@ -58,35 +59,50 @@ void I18nManager::OnDestroy() {
     BaseManager::OnDestroy();
 }
 
+bool I18nManager::ParseTable(const std::string& text, const std::string& file, Table& table, std::string& error) {
+    nlohmann::json root;
+    std::string why;
+    if (!JsonText::Parse(text, file, root, why)) {
+        error = why;
+        return false;
+    }
+    if (!root.is_object() || !root.contains("languages") || !root["languages"].is_array() || !root.contains("strings") ||
+        !root["strings"].is_object()) {
+        error = file + ": not a translation table (an object with \"languages\" and \"strings\")";
+        return false;
+    }
+    for (const auto& code : root["languages"])
+        if (code.is_string()) table.languages.push_back(code.get<std::string>());
+    for (const auto& [key, texts] : root["strings"].items()) {
+        if (!texts.is_object()) {
+            ++table.skipped;
+            continue;
+        }
+        for (const auto& [language, value] : texts.items())
+            if (value.is_string()) table.strings[key][language] = value.get<std::string>();
+            else ++table.skipped;
+    }
+    return true;
+}
+
 bool I18nManager::LoadTable(const std::string& resourcePath) {
     const std::string file = Resources::FindFile(resourcePath, {".json"});
     if (file.empty()) {
         Debug::LogError("[Mosskit][I18N] no translation table " + resourcePath + ".json: its keys show as they are");
         return false;
     }
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    nlohmann::json table = nlohmann::json::parse(text.str(), nullptr, false);
-    if (table.is_discarded() || !table.is_object() || !table.contains("languages") || !table["languages"].is_array() ||
-        !table.contains("strings") || !table["strings"].is_object()) {
-        Debug::LogError("[Mosskit][I18N] " + file + ": not a translation table (an object with \"languages\" and \"strings\")");
+    std::string text, error;
+    Table table;
+    if (!Resources::ReadFile(file, text, error) || !ParseTable(text, file, table, error)) {
+        Debug::LogError("[Mosskit][I18N] " + error);
         return false;
     }
-    for (const auto& code : table["languages"])
-        if (code.is_string() && std::find(_languages.begin(), _languages.end(), code.get<std::string>()) == _languages.end())
-            _languages.push_back(code.get<std::string>());
-    int skipped = 0;
-    for (const auto& [key, texts] : table["strings"].items()) {
-        if (!texts.is_object()) {
-            ++skipped;
-            continue;
-        }
-        for (const auto& [language, value] : texts.items())
-            if (value.is_string()) _strings[key][language] = value.get<std::string>();
-            else ++skipped;
-    }
-    if (skipped) Debug::LogWarning("[Mosskit][I18N] " + file + ": " + std::to_string(skipped) + " entries are not texts and were left out");
+    for (const std::string& code : table.languages)
+        if (std::find(_languages.begin(), _languages.end(), code) == _languages.end()) _languages.push_back(code);
+    for (auto& [key, texts] : table.strings)
+        for (auto& [language, value] : texts) _strings[key][language] = std::move(value);
+    if (table.skipped)
+        Debug::LogWarning("[Mosskit][I18N] " + file + ": " + std::to_string(table.skipped) + " entries are not texts and were left out");
     return true;
 }
 

@@ -55,6 +55,15 @@ public:
     // Reads one table over the ones read before; false (and one log line) when it cannot be used.
     bool LoadTable(const std::string& resourcePath);
 
+    // One table file's content: its languages in order, its texts, and how many entries were not texts.
+    struct Table {
+        std::vector<std::string> languages;
+        std::map<std::string, std::map<std::string, std::string>> strings;  // key -> language -> text
+        int skipped = 0;
+    };
+    // False with a message naming `file` when the text is not a translation table.
+    static bool ParseTable(const std::string& text, const std::string& file, Table& table, std::string& error);
+
 private:
     void ChooseFirstLanguage();
     void Refresh();

@@ -1,12 +1,15 @@
 #include "kit/QXConfig.h"
 
 #include <climits>
+#include <cmath>
+#include <limits>
 #include <set>
 #include <variant>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/debug/Log.h"
+#include "platform/resources/JsonText.h"
 #include "platform/resources/Resources.h"
 
 namespace Tavrin::Mosskit {
@@ -87,12 +90,16 @@ std::string ReadField(QXConfig& config, const FieldPtr& member, const json& valu
         if (!value.is_boolean()) return "expected true or false";
         config.*(*b) = value.get<bool>();
     } else if (auto* i = std::get_if<int QXConfig::*>(&member)) {
-        if (!value.is_number_integer() || value.get<long long>() < INT_MIN || value.get<long long>() > INT_MAX)
-            return "expected an integer";
+        // Unsigned numbers above LLONG_MAX read back negative and could pass the range check.
+        if (!value.is_number_integer() || (value.is_number_unsigned() && value.get<unsigned long long>() > INT_MAX) ||
+            value.get<long long>() < INT_MIN || value.get<long long>() > INT_MAX)
+            return "expected an integer from " + std::to_string(INT_MIN) + " to " + std::to_string(INT_MAX);
         config.*(*i) = value.get<int>();
     } else if (auto* f = std::get_if<float QXConfig::*>(&member)) {
         if (!value.is_number()) return "expected a number";
-        config.*(*f) = value.get<float>();
+        // Beyond a float's range the conversion is undefined.
+        if (std::fabs(value.get<double>()) > std::numeric_limits<float>::max()) return "out of range for a number";
+        config.*(*f) = static_cast<float>(value.get<double>());
     } else if (auto* s = std::get_if<std::string QXConfig::*>(&member)) {
         if (!value.is_string()) return "expected a string";
         config.*(*s) = value.get<std::string>();
@@ -119,7 +126,8 @@ std::string ReadField(QXConfig& config, const FieldPtr& member, const json& valu
                 *text = it->get<std::string>();
             }
             if (auto it = item.find("delaySeconds"); it != item.end()) {
-                if (!it->is_number_integer() || it->get<long long>() < 0 || it->get<long long>() > 100000000)
+                if (!it->is_number_integer() || (it->is_number_unsigned() && it->get<unsigned long long>() > 100000000) ||
+                    it->get<long long>() < 0 || it->get<long long>() > 100000000)
                     return where + "\"delaySeconds\" expected a whole number of seconds from 0 up";
                 n.delaySeconds = it->get<int>();
             }
@@ -138,10 +146,9 @@ std::string ReadField(QXConfig& config, const FieldPtr& member, const json& valu
 bool QXConfig::Parse(const std::string& text, const std::string& file, std::vector<std::string>& errors,
                      std::vector<std::string>& warnings) {
     json root;
-    try {
-        root = json::parse(text);
-    } catch (const json::parse_error& e) {
-        errors.push_back(file + ": not valid JSON (" + e.what() + ")");
+    std::string parseError;
+    if (!platform::JsonText::Parse(text, file, root, parseError)) {
+        errors.push_back(parseError);
         return false;
     }
     if (!root.is_object()) {

@@ -13,6 +13,7 @@
 #include "kit/QXOutbox.h"
 #include "kit/QXUuid.h"
 #include "platform/debug/Log.h"
+#include "platform/resources/JsonText.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/Reachability.h"
@@ -201,8 +202,10 @@ std::optional<nlohmann::json> RequestManager::ParseJsonObject(const std::optiona
         Debug::LogWarning(where + "the answer is empty");
         return std::nullopt;
     }
-    nlohmann::json parsed = nlohmann::json::parse(*answer, nullptr, false);
-    if (parsed.is_discarded()) {
+    // Only the size goes to the log: the answer is the back end's, and may be anything.
+    nlohmann::json parsed;
+    std::string why;
+    if (!platform::JsonText::Parse(*answer, "answer", parsed, why)) {
         Debug::LogWarning(where + "the answer is not JSON (" + std::to_string(answer->size()) + " bytes)");
         return std::nullopt;
     }

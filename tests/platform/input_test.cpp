@@ -450,6 +450,12 @@ TEST_P(InputBadScripts, AreRejectedNamingFileIndexAndField) {
 }
 
 #define EV0 R"({"t": 0, "type": "down", "x": 1, "y": 1})"
+// A coordinate nested past what is parsed, and one nested just within it (its message must not
+// carry the whole value).
+const std::string DEEP_X = R"({"events": [{"t": 0, "type": "down", "y": 1, "x": )" + std::string(100000, '[') +
+                           std::string(100000, ']') + "}]}";
+const std::string NESTED_X = R"({"events": [{"t": 0, "type": "down", "y": 1, "x": )" + std::string(400, '[') +
+                             std::string(400, ']') + "}]}";
 INSTANTIATE_TEST_SUITE_P(
     Input, InputBadScripts,
     ::testing::Values(
@@ -479,9 +485,44 @@ INSTANTIATE_TEST_SUITE_P(
                   {"events[0].duration", "negative"}},
         BadScript{"DragEndlessDuration",
                   R"({"events": [{"t": 0, "type": "drag", "from": [1, 1], "to": [2, 2], "duration": 1e12}]})",
-                  {"events[0].duration", "limit"}}),
+                  {"events[0].duration", "limit"}},
+        BadScript{"NumberBeyondAnyType", R"({"events": [{"t": 1e400, "type": "down", "x": 1, "y": 1}]})",
+                  {"not valid JSON", "1e400"}},
+        BadScript{"CoordinateBeyondAFloat", R"({"events": [{"t": 0, "type": "down", "x": 1e39, "y": 1}]})",
+                  {"events[0].x", "out of range"}},
+        BadScript{"DragPointBeyondAFloat",
+                  R"({"events": [{"t": 0, "type": "drag", "from": [1, -1e300], "to": [2, 2], "duration": 1}]})",
+                  {"events[0].from", "out of range"}},
+        BadScript{"PointerBeyondInt64", R"({"events": [{"t": 0, "type": "down", "x": 1, "y": 1, "pointer": 18446744073709551615}]})",
+                  {"events[0].pointer", "out of range"}},
+        BadScript{"ValueNestedTooDeep", DEEP_X.c_str(), {"nested deeper than"}},
+        BadScript{"NestedValueIsNotDumped", NESTED_X.c_str(), {"events[0].x", "not a number (an array of 1)"}}),
     [](const ::testing::TestParamInfo<BadScript>& param) { return std::string(param.param.name); });
 #undef EV0
+
+TEST_F(InputScriptTest, OverlappingLongDragsLoadInOrder) {
+    // Twenty drags of the longest length, each starting a second after the one before: every one
+    // overlaps all the others. Inserting their moves one by one took about a minute.
+    std::string json = R"({"events": [)";
+    for (int i = 0; i < 20; ++i)
+        json += std::string(i ? ", " : "") + R"({"t": )" + std::to_string(i) +
+                R"(, "type": "drag", "from": [0, 0], "to": [100, 0], "duration": 600, "pointer": )" + std::to_string(i) + "}";
+    json += "]}";
+    TouchScript script;
+    std::string error;
+    ASSERT_TRUE(TouchScript::FromJson(json, "drags.json", script, error)) << error;
+    const auto& e = script.events();
+    ASSERT_EQ(e.size(), 20u * (18000u + 2u));
+    for (size_t i = 1; i < e.size(); ++i) ASSERT_LE(e[i - 1].time, e[i].time) << "at " << i;
+    // At one time the earlier drag's events come first, as if each had been added in turn.
+    EXPECT_EQ(e[0].event.type, Type::Down);
+    EXPECT_EQ(e.back().event.type, Type::Up);
+    EXPECT_EQ(e.back().event.pointerId, 19);
+    TouchScript added;
+    for (int i = 19; i >= 0; --i) added.Drag(i, {0, 0}, {100, 0}, 600, i);
+    ASSERT_EQ(added.size(), e.size());
+    for (size_t i = 0; i < e.size(); i += 997) EXPECT_DOUBLE_EQ(added.events()[i].time, e[i].time) << "at " << i;
+}
 
 TEST_F(InputScriptTest, MissingFileIsNamed) {
     TouchScript out;

@@ -136,6 +136,22 @@ TEST_F(PrefabTest, BrokenTemplatesNameTheFileObjectAndField) {
         {R"({"name": "A", "components": [{"type": "Transform"}]})", "cannot be added from a file"},
         {R"({"name": "A", "children": [{"name": "B", "prefab": "Nowhere/X"}]})", "template \"Nowhere/X\""},
         {R"({"name": "A",)", "not valid JSON"},
+        // Numbers no type can hold, and numbers that would be cut to fit.
+        {R"({"name": "A", "position": [1e400, 0, 0]})", "not valid JSON ([json.exception.out_of_range.406] number overflow parsing '1e400')"},
+        {R"({"name": "A", "position": [1e39, 0, 0]})", "object \"A\": \"position\": item 0: 1e+39 is out of range"},
+        {R"({"name": "A", "components": [{"type": "Part", "count": 4294967296}]})",
+         "field \"count\" (integer): 4294967296 is out of range for this integer"},
+        {R"({"name": "A", "components": [{"type": "Part", "count": 18446744073709551615}]})", "is out of range for this integer"},
+        {R"({"name": "A", "components": [{"type": "Part", "kind": 9223372036854775807}]})", "field \"kind\""},
+        {R"({"name": "A", "components": [{"type": "Part", "speed": -1e300}]})", "field \"speed\" (number): -1e+300 is out of range"},
+        {R"({"name": "A", "components": [{"type": "Part", "tint": [1, 1e39, 0]}]})", "field \"tint\""},
+        {R"({"name": "A", "components": [{"type": "Part", "weights": [0, 3.5e38]}]})", "field \"weights\" (list of number): item 1"},
+        {R"({"name": "A", "layer": 4294967297})", "\"layer\" must be an integer from 0 to 31"},
+        {R"({"name": "A", "layer": 18446744073709551615})", "\"layer\" must be an integer from 0 to 31"},
+        // Names that are not strings.
+        {R"({"name": 5})", "the root: \"name\" must be a string, not 5"},
+        {R"({"name": null})", "the root: \"name\" must be a string, not null"},
+        {R"({"name": "A", "children": [{"name": ["B"]}]})", "a child of \"A\": \"name\" must be a string, not an array of 1"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -255,6 +271,88 @@ TEST_F(PrefabTest, DumpUsesTheSameFieldTable) {
     auto again = Prefab::FromText(dump.dump(), "dump", error);
     ASSERT_TRUE(again) << error;
     EXPECT_EQ(SceneBuilder::Dump(again->root()), dump);
+}
+
+}  // namespace platform
+
+namespace platform {
+namespace {
+// `levels` objects, each the only child of the one before.
+std::string ChildrenChain(int levels) {
+    std::string text;
+    for (int i = 0; i < levels; ++i) text += R"({"name": "n", "children": [)";
+    text += R"({"name": "leaf"})";
+    for (int i = 0; i < levels; ++i) text += "]}";
+    return text;
+}
+// A field value nested `levels` deep.
+std::string DeepValue(int levels) {
+    return R"({"name": "A", "components": [{"type": "Part", "weights": )" + std::string(levels, '[') +
+           std::string(levels, ']') + "}]}";
+}
+}  // namespace
+
+TEST_F(PrefabTest, HostileNestingIsRefusedWithoutExhaustingTheStack) {
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* expected;  // "" when it loads
+    } cases[] = {
+        {"children 100000 deep", ChildrenChain(100000), "t.prefab.json: not valid JSON (nested deeper than 512 levels"},
+        {"a value 100000 deep", DeepValue(100000), "t.prefab.json: not valid JSON (nested deeper than 512 levels"},
+        {"children 200 deep", ChildrenChain(200), ""},
+        {"a value 3 deep", DeepValue(3), "field \"weights\" (list of number): item 0: expected a number"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        auto prefab = Prefab::FromText(c.text, "t.prefab.json", error);
+        if (std::string(c.expected).empty()) {
+            EXPECT_TRUE(prefab) << c.name << ": " << error;
+            continue;
+        }
+        EXPECT_FALSE(prefab) << c.name;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << c.name << ": " << error;
+        EXPECT_LT(error.size(), 300u) << c.name << ": the message must not carry the value";
+    }
+    Write("deep.scene.json", R"({"roots": [)" + ChildrenChain(100000) + "]}");
+    std::string error;
+    EXPECT_FALSE(SceneBuilder::LoadSceneFile(scene, (dir / "deep.scene.json").string(), error));
+    EXPECT_NE(error.find("deep.scene.json: not valid JSON (nested deeper"), std::string::npos) << error;
+}
+
+TEST_F(PrefabTest, TemplatesThatContainThemselvesAreRefusedNamingTheChain) {
+    Write("Loop/Self.prefab.json", R"({"name": "Self", "children": [{"prefab": "Loop/Self"}]})");
+    Write("Loop/A.prefab.json", R"({"name": "A", "children": [{"prefab": "Loop/B"}]})");
+    Write("Loop/B.prefab.json", R"({"name": "B", "children": [{"prefab": "Loop/A"}]})");
+    Write("Loop/Field.prefab.json", R"({"name": "F", "components": [{"type": "Part", "target": "@Loop/Field"}]})");
+    Write("Loop/Fine.prefab.json", R"({"name": "Fine", "children": [{"prefab": "Loop/Leaf"}, {"prefab": "Loop/Leaf"}]})");
+    Write("Loop/Leaf.prefab.json", R"({"name": "Leaf"})");
+    struct Case {
+        const char* path;
+        const char* expected;
+    } cases[] = {
+        {"Loop/Self", "Self.prefab.json: the template contains itself ("},
+        {"Loop/A", "A.prefab.json: the template contains itself ("},
+        {"Loop/Field", "Field.prefab.json: the template contains itself ("},
+        {"Loop/Fine", ""},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        auto prefab = Resources::Load<Prefab>(c.path, &error);
+        if (std::string(c.expected).empty()) {
+            ASSERT_TRUE(prefab) << c.path << ": " << error;
+            EXPECT_EQ(prefab->root()->transform()->childCount(), 2);
+            continue;
+        }
+        EXPECT_FALSE(prefab) << c.path;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << c.path << ": " << error;
+    }
+    std::string error;
+    Resources::Load<Prefab>("Loop/A", &error);
+    EXPECT_NE(error.find("Loop/A.prefab.json -> " + (dir / "Loop/B.prefab.json").string() + " -> " +
+                         (dir / "Loop/A.prefab.json").string()),
+              std::string::npos)
+        << error;
 }
 
 }  // namespace platform

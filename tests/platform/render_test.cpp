@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -499,9 +500,10 @@ protected:
     }
     // One triangle: positions (0,0,0.5) (1,0,0.5) (0,1,0.5) facing +Z in glTF, i.e. toward glTF's
     // viewer. Accessor 3 holds the indices 0 1 2, accessor 4 the indices 1 2 7 (7 is no vertex).
-    static std::string Gltf(const std::string& primitiveExtra = "", const std::string& indicesOverride = "") {
+    // `firstX` is the first vertex's x.
+    static std::string Gltf(const std::string& primitiveExtra = "", const std::string& indicesOverride = "", float firstX = 0.0f) {
         std::vector<unsigned char> bin;
-        for (float f : {0.0f, 0.0f, 0.5f, 1.0f, 0.0f, 0.5f, 0.0f, 1.0f, 0.5f}) Append(bin, f);
+        for (float f : {firstX, 0.0f, 0.5f, 1.0f, 0.0f, 0.5f, 0.0f, 1.0f, 0.5f}) Append(bin, f);
         for (int i = 0; i < 3; ++i)
             for (float f : {0.0f, 0.0f, 1.0f}) Append(bin, f);
         for (float f : {0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f}) Append(bin, f);
@@ -549,6 +551,13 @@ TEST_F(RenderFilesTest, GltfLoadsWithFlippedAxesAndWinding) {
     EXPECT_EQ(viaResources->vertexCount(), 3);
 }
 
+static std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
 TEST_F(RenderFilesTest, BrokenGltfFilesNameTheFileAndTheFault) {
     struct Case {
         std::string name, text, expect;
@@ -562,6 +571,28 @@ TEST_F(RenderFilesTest, BrokenGltfFilesNameTheFileAndTheFault) {
         {"Lines.gltf", Gltf(", \"mode\": 1"), "mode 1 is not supported"},
         {"BadIndex.gltf", Gltf("", "\"indices\": 4"), "out of range"},
         {"Empty.gltf", R"({"asset": {"version": "2.0"}})", "holds no mesh"},
+        // Sizes whose products or sums wrap around: each must be refused before anything is read.
+        {"HugeCount.gltf", Replaced(good, R"("bufferView": 0, "componentType": 5126, "count": 3)",
+                                    R"("bufferView": 0, "componentType": 5126, "count": 6148914691236517206)"),
+         "accessor 0"},
+        {"HugeByteOffset.gltf", Replaced(good, R"({"bufferView": 0, "componentType")",
+                                         R"({"bufferView": 0, "byteOffset": 18446744073709551600, "componentType")"),
+         "accessor 0"},
+        {"HugeViewOffset.gltf", Replaced(good, R"({"buffer": 0, "byteOffset": 0, "byteLength": 36})",
+                                         R"({"buffer": 0, "byteOffset": 18446744073709551600, "byteLength": 64})"),
+         "POSITION"},
+        {"HugeIndexCount.gltf", Replaced(good, R"({"bufferView": 3, "componentType": 5123, "count": 3)",
+                                         R"({"bufferView": 3, "componentType": 5123, "count": 9223372036854775807)"),
+         "index accessor 3"},
+        {"HugeCountWithoutData.gltf", Replaced(good, R"({"bufferView": 0, "componentType": 5126, "count": 3)",
+                                               R"({"componentType": 5126, "count": 100000000000)"),
+         "more than the"},
+        {"NotANumberVertex.gltf", Gltf("", "", NAN), "POSITION: accessor 0 element 0 is not a finite number"},
+        {"InfiniteVertex.gltf", Gltf("", "", -INFINITY), "is not a finite number"},
+        {"DeepExtras.gltf", Replaced(good, R"({"asset": {"version": "2.0"},)",
+                                     R"({"asset": {"version": "2.0"}, "extras": )" + std::string(100000, '[') +
+                                         std::string(100000, ']') + ","),
+         "nests deeper than"},
     };
     for (const Case& c : cases) {
         std::string file = Write(c.name, c.text);

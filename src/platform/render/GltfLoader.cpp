@@ -11,9 +11,14 @@
 #include <tiny_gltf.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
+#include "platform/render/GltfLoader.h"
 #include "platform/render/Mesh.h"
+#include "platform/resources/JsonText.h"
 
 namespace platform {
 namespace {
@@ -54,65 +59,90 @@ float ReadComponent(const unsigned char* p, int componentType, bool normalized) 
     }
 }
 
-// The accessor's elements as floats, `components` per element; false with the reason.
-bool ReadAccessor(const tinygltf::Model& model, int index, const std::vector<int>& allowedComponents,
-                  std::vector<float>& out, int& components, std::string& error) {
-    if (index < 0 || index >= static_cast<int>(model.accessors.size())) return error = "accessor " + std::to_string(index) + " does not exist", false;
-    const tinygltf::Accessor& a = model.accessors[static_cast<size_t>(index)];
-    components = tinygltf::GetNumComponentsInType(static_cast<uint32_t>(a.type));
-    if (std::find(allowedComponents.begin(), allowedComponents.end(), components) == allowedComponents.end())
-        return error = "accessor " + std::to_string(index) + " has " + std::to_string(components) + " components per element", false;
-    int componentSize = tinygltf::GetComponentSizeInBytes(static_cast<uint32_t>(a.componentType));
-    if (componentSize <= 0) return error = "accessor " + std::to_string(index) + " has an unknown component type", false;
-    if (a.sparse.isSparse) return error = "accessor " + std::to_string(index) + " is sparse, which is not supported", false;
-    out.assign(a.count * static_cast<size_t>(components), 0.0f);
-    if (a.bufferView < 0) return true;  // all zeros, as glTF says
-    if (a.bufferView >= static_cast<int>(model.bufferViews.size()))
-        return error = "accessor " + std::to_string(index) + " names a missing buffer view", false;
+// Sizes in a file are anything its writer chose: every product and sum below is checked before it
+// is used, so none can wrap around a bounds check, and nothing is allocated before the checks pass.
+bool Add(size_t a, size_t b, size_t& out) { return !__builtin_add_overflow(a, b, &out); }
+bool Mul(size_t a, size_t b, size_t& out) { return !__builtin_mul_overflow(a, b, &out); }
+
+// Where an accessor's bytes lie in its buffer: [start, start + (count - 1) * stride + elementSize).
+struct Span {
+    const std::vector<unsigned char>* data = nullptr;
+    size_t start = 0;
+    size_t stride = 0;
+};
+
+// Checks the accessor's view and buffer and that `count` elements of `elementSize` bytes fit in both.
+bool LocateElements(const tinygltf::Model& model, const tinygltf::Accessor& a, size_t elementSize, const std::string& what,
+                    Span& span, std::string& error) {
+    if (a.bufferView < 0 || a.bufferView >= static_cast<int>(model.bufferViews.size()))
+        return error = what + " names a missing buffer view", false;
     const tinygltf::BufferView& view = model.bufferViews[static_cast<size_t>(a.bufferView)];
     if (view.buffer < 0 || view.buffer >= static_cast<int>(model.buffers.size()))
         return error = "buffer view " + std::to_string(a.bufferView) + " names a missing buffer", false;
-    const std::vector<unsigned char>& data = model.buffers[static_cast<size_t>(view.buffer)].data;
+    span.data = &model.buffers[static_cast<size_t>(view.buffer)].data;
+    span.stride = view.byteStride ? view.byteStride : elementSize;
+    size_t viewEnd = 0, last = 0, steps = 0;
+    bool fits = Add(view.byteOffset, view.byteLength, viewEnd) && Add(view.byteOffset, a.byteOffset, span.start);
+    if (fits && a.count > 0)
+        fits = Mul(a.count - 1, span.stride, steps) && Add(span.start, steps, last) && Add(last, elementSize, last) &&
+               last <= viewEnd && last <= span.data->size();
+    if (!fits) return error = what + " reads past the end of its buffer", false;
+    return true;
+}
+
+// The accessor's elements as floats, `components` per element; false with the reason.
+bool ReadAccessor(const tinygltf::Model& model, int index, const std::vector<int>& allowedComponents,
+                  std::vector<float>& out, int& components, std::string& error) {
+    const std::string what = "accessor " + std::to_string(index);
+    if (index < 0 || index >= static_cast<int>(model.accessors.size())) return error = what + " does not exist", false;
+    const tinygltf::Accessor& a = model.accessors[static_cast<size_t>(index)];
+    components = tinygltf::GetNumComponentsInType(static_cast<uint32_t>(a.type));
+    if (std::find(allowedComponents.begin(), allowedComponents.end(), components) == allowedComponents.end())
+        return error = what + " has " + std::to_string(components) + " components per element", false;
+    int componentSize = tinygltf::GetComponentSizeInBytes(static_cast<uint32_t>(a.componentType));
+    if (componentSize <= 0) return error = what + " has an unknown component type", false;
+    if (a.sparse.isSparse) return error = what + " is sparse, which is not supported", false;
+    if (a.count > GltfLoader::MAX_ELEMENTS)
+        return error = what + " has " + std::to_string(a.count) + " elements, more than the " +
+                       std::to_string(GltfLoader::MAX_ELEMENTS) + " a mesh may have", false;
     size_t elementSize = static_cast<size_t>(componentSize) * static_cast<size_t>(components);
-    size_t stride = view.byteStride ? view.byteStride : elementSize;
-    size_t start = view.byteOffset + a.byteOffset;
-    if (a.count > 0) {
-        size_t last = start + (a.count - 1) * stride + elementSize;
-        if (last > view.byteOffset + view.byteLength || last > data.size())
-            return error = "accessor " + std::to_string(index) + " reads past the end of its buffer", false;
+    if (a.bufferView < 0) {
+        out.assign(a.count * static_cast<size_t>(components), 0.0f);  // all zeros, as glTF says
+        return true;
     }
+    Span span;
+    if (!LocateElements(model, a, elementSize, what, span, error)) return false;
+    out.assign(a.count * static_cast<size_t>(components), 0.0f);
+    const std::vector<unsigned char>& data = *span.data;
     for (size_t i = 0; i < a.count; ++i)
-        for (int c = 0; c < components; ++c)
-            out[i * static_cast<size_t>(components) + static_cast<size_t>(c)] =
-                ReadComponent(&data[start + i * stride + static_cast<size_t>(c * componentSize)], a.componentType, a.normalized);
+        for (int c = 0; c < components; ++c) {
+            float v = ReadComponent(&data[span.start + i * span.stride + static_cast<size_t>(c * componentSize)],
+                                    a.componentType, a.normalized);
+            if (!std::isfinite(v))
+                return error = what + " element " + std::to_string(i) + " is not a finite number", false;
+            out[i * static_cast<size_t>(components) + static_cast<size_t>(c)] = v;
+        }
     return true;
 }
 
 bool ReadIndices(const tinygltf::Model& model, int index, std::vector<uint32_t>& out, std::string& error) {
-    if (index < 0 || index >= static_cast<int>(model.accessors.size())) return error = "index accessor " + std::to_string(index) + " does not exist", false;
+    const std::string what = "index accessor " + std::to_string(index);
+    if (index < 0 || index >= static_cast<int>(model.accessors.size())) return error = what + " does not exist", false;
     const tinygltf::Accessor& a = model.accessors[static_cast<size_t>(index)];
     if (a.type != TINYGLTF_TYPE_SCALAR) return error = "indices are not scalars", false;
     if (a.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE && a.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT &&
         a.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT)
         return error = "indices must be unsigned bytes, shorts or ints", false;
+    if (a.count > GltfLoader::MAX_ELEMENTS)
+        return error = what + " has " + std::to_string(a.count) + " indices, more than the " +
+                       std::to_string(GltfLoader::MAX_ELEMENTS) + " a mesh may have", false;
     // Through floats would lose precision above 2^24: read the integers directly.
-    if (a.bufferView < 0 || a.bufferView >= static_cast<int>(model.bufferViews.size()))
-        return error = "index accessor " + std::to_string(index) + " has no buffer view", false;
-    const tinygltf::BufferView& view = model.bufferViews[static_cast<size_t>(a.bufferView)];
-    if (view.buffer < 0 || view.buffer >= static_cast<int>(model.buffers.size()))
-        return error = "buffer view " + std::to_string(a.bufferView) + " names a missing buffer", false;
-    const std::vector<unsigned char>& data = model.buffers[static_cast<size_t>(view.buffer)].data;
     size_t size = static_cast<size_t>(tinygltf::GetComponentSizeInBytes(static_cast<uint32_t>(a.componentType)));
-    size_t stride = view.byteStride ? view.byteStride : size;
-    size_t start = view.byteOffset + a.byteOffset;
-    if (a.count > 0) {
-        size_t last = start + (a.count - 1) * stride + size;
-        if (last > view.byteOffset + view.byteLength || last > data.size())
-            return error = "indices read past the end of their buffer", false;
-    }
+    Span span;
+    if (!LocateElements(model, a, size, what, span, error)) return false;
     out.resize(a.count);
     for (size_t i = 0; i < a.count; ++i) {
-        const unsigned char* p = &data[start + i * stride];
+        const unsigned char* p = &(*span.data)[span.start + i * span.stride];
         uint32_t v = 0;
         if (size == 1) v = p[0];
         else if (size == 2) {
@@ -125,15 +155,52 @@ bool ReadIndices(const tinygltf::Model& model, int index, std::vector<uint32_t>&
     return true;
 }
 
+// The JSON part of a file: the whole of a .gltf, the first chunk of a .glb (empty when the header
+// is not one; the glTF reader then says what is wrong).
+std::string_view JsonPart(const unsigned char* bytes, size_t size, bool binary) {
+    if (!binary) return {reinterpret_cast<const char*>(bytes), size};
+    if (size < 20) return {};
+    uint32_t chunkLength = 0;
+    std::memcpy(&chunkLength, bytes + 12, 4);
+    return {reinterpret_cast<const char*>(bytes) + 20, std::min<size_t>(chunkLength, size - 20)};
+}
+
 }  // namespace
 
 std::shared_ptr<Mesh> Mesh::LoadFile(const std::string& file, const std::string&, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = file + ": cannot be opened";
+        return nullptr;
+    }
+    std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) {
+        error = file + ": could not be read";
+        return nullptr;
+    }
+    bool binary = file.size() >= 4 && (file.compare(file.size() - 4, 4, ".glb") == 0 || file.compare(file.size() - 4, 4, ".GLB") == 0);
+    std::string folder = file.find('/') == std::string::npos ? "." : file.substr(0, file.rfind('/'));
+    return GltfLoader::FromMemory(bytes.data(), bytes.size(), binary, file, folder, error);
+}
+
+std::shared_ptr<Mesh> GltfLoader::FromMemory(const unsigned char* bytes, size_t size, bool binary, const std::string& file,
+                                             const std::string& folder, std::string& error) {
+    // The reader turns "extras" into values one call per level: too deep a file would exhaust the stack.
+    if (JsonText::Depth(JsonPart(bytes, size, binary), JsonText::MAX_DEPTH) > JsonText::MAX_DEPTH) {
+        error = file + ": not a readable glTF file (its JSON nests deeper than " + std::to_string(JsonText::MAX_DEPTH) + " levels)";
+        return nullptr;
+    }
+    if (size > UINT32_MAX) {
+        error = file + ": not a readable glTF file (larger than 4 GiB)";
+        return nullptr;
+    }
     tinygltf::TinyGLTF loader;
     loader.SetImageLoader(&IgnoreImage, nullptr);
     tinygltf::Model model;
     std::string err, warn;
-    bool binary = file.size() >= 4 && (file.compare(file.size() - 4, 4, ".glb") == 0 || file.compare(file.size() - 4, 4, ".GLB") == 0);
-    bool ok = binary ? loader.LoadBinaryFromFile(&model, &err, &warn, file) : loader.LoadASCIIFromFile(&model, &err, &warn, file);
+    bool ok = binary ? loader.LoadBinaryFromMemory(&model, &err, &warn, bytes, static_cast<unsigned int>(size), folder)
+                     : loader.LoadASCIIFromString(&model, &err, &warn, reinterpret_cast<const char*>(bytes),
+                                                  static_cast<unsigned int>(size), folder);
     if (!ok) {
         while (!err.empty() && (err.back() == '\n' || err.back() == '\r')) err.pop_back();
         error = file + ": not a readable glTF file" + (err.empty() ? "" : " (" + err + ")");

@@ -1,23 +1,45 @@
 #include "platform/resources/Prefab.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
+#include "platform/resources/JsonText.h"
 #include "platform/resources/Resources.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneBuilder.h"
 
 namespace platform {
+namespace {
+
+// The templates being read right now, outermost first. A template that names one of these (itself,
+// or one that leads back to it) would be read forever; the chain of names says how it got there.
+std::vector<std::string>& Loading() {
+    static std::vector<std::string> files;
+    return files;
+}
+
+class LoadingScope {
+public:
+    explicit LoadingScope(const std::string& file) { Loading().push_back(file); }
+    ~LoadingScope() { Loading().pop_back(); }
+    LoadingScope(const LoadingScope&) = delete;
+    LoadingScope& operator=(const LoadingScope&) = delete;
+};
+
+std::string Chain(const std::string& last) {
+    std::string chain;
+    for (const std::string& f : Loading()) chain += f + " -> ";
+    return chain + last;
+}
+
+}  // namespace
 
 Prefab::~Prefab() = default;
 
 std::shared_ptr<Prefab> Prefab::FromText(const std::string& text, const std::string& source, std::string& error) {
     nlohmann::json description;
-    try {
-        description = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        error = source + ": not valid JSON (" + e.what() + ")";
-        return nullptr;
-    }
+    if (!JsonText::Parse(text, source, description, error)) return nullptr;
     auto prefab = std::make_shared<Prefab>();
     prefab->_holder = std::make_unique<Scene>("template " + source, /*live=*/false);
     prefab->_root = SceneBuilder::BuildObject(*prefab->_holder, description, nullptr, source, error);
@@ -26,8 +48,18 @@ std::shared_ptr<Prefab> Prefab::FromText(const std::string& text, const std::str
 }
 
 std::shared_ptr<Prefab> Prefab::LoadFile(const std::string& file, const std::string&, std::string& error) {
+    const auto& loading = Loading();
+    if (std::find(loading.begin(), loading.end(), file) != loading.end()) {
+        error = file + ": the template contains itself (" + Chain(file) + ")";
+        return nullptr;
+    }
+    if (loading.size() >= MAX_NESTING) {
+        error = file + ": templates nested more than " + std::to_string(MAX_NESTING) + " deep (" + Chain(file) + ")";
+        return nullptr;
+    }
     std::string text;
     if (!Resources::ReadFile(file, text, error)) return nullptr;
+    LoadingScope scope(file);
     return FromText(text, file, error);
 }
 

@@ -14,7 +14,11 @@ class Scene;
 
 class Prefab : public Asset {
 public:
+    // Templates within templates within ... this many, at most.
+    static constexpr size_t MAX_NESTING = 32;
+
     static std::vector<std::string> Extensions() { return {".prefab.json"}; }
+    // A template that contains itself, directly or through others, is refused naming the chain.
     static std::shared_ptr<Prefab> LoadFile(const std::string& file, const std::string& resourcePath, std::string& error);
     // Builds a template from JSON text (tests and tools); `source` names it in messages.
     static std::shared_ptr<Prefab> FromText(const std::string& text, const std::string& source, std::string& error);

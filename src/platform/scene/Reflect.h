@@ -9,10 +9,13 @@
 // Field types: bool, int, float, double, std::string, enums (as integers), the math value types,
 // Ref<GameObject>, Ref<AnyComponent>, std::shared_ptr<AnyAsset>, std::vector of any of these, and
 // plain structs that declare `static void ReflectStruct(platform::StructBuilder<S>&)`.
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -40,6 +43,26 @@ inline bool Fail(std::string& error, const std::string& text) {
     error = text;
     return false;
 }
+// An authored number as the integer type I; false when it is not a whole number or does not fit,
+// so that no value is silently cut to another one.
+template <class I>
+bool ReadInteger(const nlohmann::json& j, I& out, std::string& error) {
+    if (!j.is_number_integer()) return Fail(error, "expected an integer");
+    bool fits = j.is_number_unsigned() ? std::in_range<I>(j.get<uint64_t>()) : std::in_range<I>(j.get<int64_t>());
+    if (!fits) return Fail(error, j.dump() + " is out of range for this integer");
+    out = j.is_number_unsigned() ? static_cast<I>(j.get<uint64_t>()) : static_cast<I>(j.get<int64_t>());
+    return true;
+}
+// An authored number as F; false when it is beyond F's range (a float cannot hold 1e39).
+template <class F>
+bool ReadFloat(const nlohmann::json& j, F& out, std::string& error) {
+    if (!j.is_number()) return Fail(error, "expected a number");
+    double d = j.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<F>::max()))
+        return Fail(error, j.dump() + " is out of range for a number");
+    out = static_cast<F>(d);
+    return true;
+}
 template <size_t N>
 bool ReadFloats(const nlohmann::json& j, float (&out)[N], size_t minCount, std::string& error) {
     if (!j.is_array() || j.size() < minCount || j.size() > N)
@@ -47,7 +70,8 @@ bool ReadFloats(const nlohmann::json& j, float (&out)[N], size_t minCount, std::
                                (minCount == N ? "" : " to " + std::to_string(N)) + " numbers");
     for (size_t i = 0; i < j.size(); ++i) {
         if (!j[i].is_number()) return Fail(error, "expected numbers in the array");
-        out[i] = j[i].get<float>();
+        std::string why;
+        if (!ReadFloat(j[i], out[i], why)) return Fail(error, "item " + std::to_string(i) + ": " + why);
     }
     return true;
 }
@@ -69,9 +93,7 @@ template <class I>
 struct FieldTraits<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>>> {
     static std::string Name() { return "integer"; }
     static bool Read(const nlohmann::json& j, I& v, FieldReadContext&, std::string& e) {
-        if (!j.is_number_integer()) return reflect_detail::Fail(e, "expected an integer");
-        v = j.get<I>();
-        return true;
+        return reflect_detail::ReadInteger(j, v, e);
     }
     static nlohmann::json Write(const I& v, const FieldWriteContext&) { return v; }
     static void Copy(const I& s, I& d, const CloneMap&) { d = s; }
@@ -81,9 +103,7 @@ template <class F>
 struct FieldTraits<F, std::enable_if_t<std::is_floating_point_v<F>>> {
     static std::string Name() { return "number"; }
     static bool Read(const nlohmann::json& j, F& v, FieldReadContext&, std::string& e) {
-        if (!j.is_number()) return reflect_detail::Fail(e, "expected a number");
-        v = j.get<F>();
-        return true;
+        return reflect_detail::ReadFloat(j, v, e);
     }
     static nlohmann::json Write(const F& v, const FieldWriteContext&) { return v; }
     static void Copy(const F& s, F& d, const CloneMap&) { d = s; }
@@ -94,7 +114,9 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
     static std::string Name() { return "enum (integer)"; }
     static bool Read(const nlohmann::json& j, E& v, FieldReadContext&, std::string& e) {
         if (!j.is_number_integer()) return reflect_detail::Fail(e, "expected an integer enum value");
-        v = static_cast<E>(j.get<int64_t>());
+        std::underlying_type_t<E> raw{};
+        if (!reflect_detail::ReadInteger(j, raw, e)) return false;
+        v = static_cast<E>(raw);
         return true;
     }
     static nlohmann::json Write(const E& v, const FieldWriteContext&) {

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/debug/Log.h"
+#include "platform/resources/JsonText.h"
 #include "platform/resources/Prefab.h"
 #include "platform/resources/Resources.h"
 #include "platform/scene/Behaviour.h"
@@ -43,8 +44,11 @@ public:
     // Pass 1: objects and components. Pass 2 (fields) waits until every object exists.
     GameObject* Build(const json& d, Transform* parent, const std::string& parentPath) {
         if (!d.is_object()) return Fail(parentPath.empty() ? "the root" : "a child of \"" + parentPath + "\"", "expected an object");
+        // The name's type is checked before it is read: reading a number as a string throws.
+        if (d.contains("name") && !d["name"].is_string())
+            return Fail(parentPath.empty() ? "the root" : "a child of \"" + parentPath + "\"",
+                        "\"name\" must be a string, not " + JsonText::Describe(d["name"]));
         std::string objectName = d.value("name", std::string());
-        if (d.contains("name") && !d["name"].is_string()) return Fail(parentPath, "\"name\" must be a string");
         std::string path = parentPath.empty() ? objectName : parentPath + "/" + objectName;
         std::string where = "object \"" + path + "\"";
         for (auto it = d.begin(); it != d.end(); ++it)
@@ -71,9 +75,12 @@ public:
             o->tag = d["tag"].get<std::string>();
         }
         if (d.contains("layer")) {
-            if (!d["layer"].is_number_integer() || d["layer"].get<int>() < 0 || d["layer"].get<int>() > 31)
-                return Fail(where, "\"layer\" must be an integer from 0 to 31");
-            o->layer = d["layer"].get<int>();
+            // Read wide: a huge layer must not wrap into the range.
+            const json& layer = d["layer"];
+            if (!layer.is_number_integer() || (layer.is_number_unsigned() && layer.get<uint64_t>() > 31) ||
+                layer.get<int64_t>() < 0 || layer.get<int64_t>() > 31)
+                return Fail(where, "\"layer\" must be an integer from 0 to 31, not " + JsonText::Describe(layer));
+            o->layer = static_cast<int>(layer.get<int64_t>());
         }
         FieldReadContext noRefs{_file, {}};
         std::string e;
@@ -246,12 +253,7 @@ bool SceneBuilder::LoadSceneFile(Scene& scene, const std::string& path, std::str
     std::string text;
     if (!Resources::ReadFile(path, text, error)) return false;
     json description;
-    try {
-        description = json::parse(text);
-    } catch (const json::parse_error& e) {
-        error = path + ": not valid JSON (" + e.what() + ")";
-        return false;
-    }
+    if (!JsonText::Parse(text, path, description, error)) return false;
     return BuildScene(scene, description, path, error);
 }
 
