@@ -12,7 +12,9 @@
 
 #include "../tests/core/GameStage.h"
 
+#include "destruction/DestructibleElement.h"
 #include "platform/debug/Trace.h"
+#include "platform/math/Bounds.h"
 #include "platform/resources/Prefab.h"
 #include "platform/resources/Resources.h"
 #include "weapons/FlameThrower.h"
@@ -65,14 +67,22 @@ void BM_FlameThrowerHeldOnAWholeCar(benchmark::State& state) {
         car->CAR_ROTATION_SPEED = 0.0f;
         car->Destructible();
         loop.Frame(1.0f / 30.0f);
-        weaponObject->transform()->SetPosition(Vector3(0.0f, 1.6f, -5.0f));
+        platform::Bounds bounds;
+        bool first = true;
+        for (DestructibleElement* e : car->GetElements()) {
+            if (first) bounds = platform::Bounds(e->GetCenter(), Vector3::zero());
+            else bounds.Encapsulate(e->GetCenter());
+            first = false;
+        }
+        const Vector3 centre = bounds.center;
+        weaponObject->transform()->SetPosition(centre + Vector3(0.0f, 0.8f, -5.0f));
         weapon->isShooting = true;
         state.ResumeTiming();
 
         for (int f = 0; f < FRAMES_PER_CAR; ++f) {
-            // Left to right across the car, a little down.
-            const float sweep = -14.0f + 28.0f * static_cast<float>(f) / FRAMES_PER_CAR;
-            weaponObject->transform()->SetLocalEulerAngles(Vector3(12.0f, sweep, 0.0f));
+            // Left to right across the car's side, at the height of its doors.
+            const float sweep = -1.8f + 3.6f * static_cast<float>(f) / FRAMES_PER_CAR;
+            weaponObject->transform()->LookAt(centre + Vector3(sweep, 0.0f, 0.0f));
             weapon->isShooting = true;
             auto begin = std::chrono::steady_clock::now();
             loop.Frame(1.0f / 30.0f);
