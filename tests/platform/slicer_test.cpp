@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -106,8 +107,9 @@ double Volume(const Mesh& m) {
 }
 
 // Closed and consistently wound: every edge, with vertices taken by position, is walked once each
-// way. Returns the first edge that is not, or "" when all are.
-std::string OpenEdge(const Mesh& m) {
+// way (as often each way, where solids may touch along an edge: `manifold` false). Returns the
+// first edge that is not, or "" when all are.
+std::string OpenEdge(const Mesh& m, bool manifold = true) {
     auto key = [](const Vector3& p) {
         return std::make_tuple(std::lround(p.x * 1e4), std::lround(p.y * 1e4), std::lround(p.z * 1e4));
     };
@@ -123,7 +125,7 @@ std::string OpenEdge(const Mesh& m) {
     }
     for (const auto& [edge, count] : directed) {
         auto back = directed.find({edge.second, edge.first});
-        if (count != 1 || back == directed.end() || back->second != 1) {
+        if (back == directed.end() || back->second != count || (manifold && count != 1)) {
             auto [x, y, z] = edge.first;
             return "edge from (" + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(z) + ")e-4 used " +
                    std::to_string(count) + " times, back " + std::to_string(back == directed.end() ? 0 : back->second);
@@ -250,6 +252,59 @@ INSTANTIATE_TEST_SUITE_P(
         // section falls into two regions meeting at two points.
         CutCase{"plate_section_pinched_at_hole_corners", Plate, {0.3f, 0.2f, 1}, {1.5f, 1.5f, 0.25f}, -1, 2, 0}),
     [](const ::testing::TestParamInfo<CutCase>& param) { return std::string(param.param.name); });
+
+// Many planes, seeded: at random, and through three vertices of the mesh (so through its vertices,
+// along its edges and faces). Every cut must give closed pieces whose volumes add up; a plane that
+// does not cut must hand the mesh back whole.
+TEST(SlicerSweep, EveryPlaneGivesClosedPiecesOrTheWholeMesh) {
+    struct Fixture {
+        const char* name;
+        std::shared_ptr<Mesh> mesh;
+    };
+    const std::vector<Fixture> fixtures = {{"l", LShape()}, {"plate", Plate()}, {"sphere", PrimitiveMeshes::Sphere(8, 12)},
+                                           {"cylinder", PrimitiveMeshes::Cylinder(10)}};
+    uint32_t seed = 7;
+    auto next = [&]() {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    for (const Fixture& f : fixtures) {
+        SCOPED_TRACE(f.name);
+        ASSERT_EQ(OpenEdge(*f.mesh), "") << "fixture";
+        const double whole = Volume(*f.mesh);
+        const Bounds& box = f.mesh->bounds();
+        int sliced = 0;
+        for (int k = 0; k < 300; ++k) {
+            Plane plane;
+            if (k % 2 == 0) {
+                Vector3 normal(next() - 0.5f, next() - 0.5f, next() - 0.5f);
+                Vector3 point = box.min() + (box.max() - box.min()) * Vector3(next(), next(), next());
+                plane = Plane(normal, point);
+            } else {
+                auto vertex = [&] { return f.mesh->vertices[static_cast<size_t>(next() * 0.999f * f.mesh->vertexCount())]; };
+                plane = Plane(vertex(), vertex(), vertex());
+                if (plane.normal.sqrMagnitude() < 0.5f) continue;  // the three were in a line
+            }
+            char described[160];
+            std::snprintf(described, sizeof described, "plane %d: normal (%.9g, %.9g, %.9g) distance %.9g", k, plane.normal.x,
+                          plane.normal.y, plane.normal.z, plane.distance);
+            SCOPED_TRACE(described);
+            MeshSliceResult r = MeshSlicer::Slice(*f.mesh, plane);
+            if (!r.sliced()) {
+                ASSERT_EQ(r.error, SliceError::PlaneMissesMesh) << r.message;
+                EXPECT_NEAR(Volume(*r.negative) + Volume(*r.positive), whole, 1e-5);
+                continue;
+            }
+            ++sliced;
+            ASSERT_EQ(r.error, SliceError::None) << r.message;
+            // A plane through a reflex edge leaves solids that touch along it.
+            EXPECT_EQ(OpenEdge(*r.negative, false), "");
+            EXPECT_EQ(OpenEdge(*r.positive, false), "");
+            EXPECT_NEAR(Volume(*r.negative) + Volume(*r.positive), whole, 1e-4 * whole);
+        }
+        EXPECT_GT(sliced, 40);
+    }
+}
 
 TEST(SlicerCaps, TriangulatesAwkwardLoops) {
     struct Case {

@@ -106,6 +106,10 @@ public:
         bool emptyPos = TriangleCount(_pieces[POSITIVE]) == 0;
         if (emptyNeg || emptyPos) return Missed(result, emptyNeg ? POSITIVE : NEGATIVE);
 
+        // Points welded into one take its position, so that the caps meet the pieces exactly.
+        for (Piece& piece : _pieces)
+            for (size_t i = 0; i < piece.weldOf.size(); ++i)
+                if (piece.weldOf[i] >= 0) piece.mesh->vertices[i] = _welder.points[static_cast<size_t>(piece.weldOf[i])];
         std::array<Cap, 2> caps;
         std::array<std::vector<int>, 2> capTris;
         for (int side : {NEGATIVE, POSITIVE}) capTris[static_cast<size_t>(side)] = BuildCap(side, caps[static_cast<size_t>(side)]);
