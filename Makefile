@@ -1,8 +1,9 @@
 # The two commands a new machine needs: `make run` and `make test`.
 JOBS ?= $(shell nproc)
 RUN_ARGS ?=
+FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build debug run test bench asan-test check-content clean
+.PHONY: all deps build debug run test bench asan-test tsan-test fuzz check-content clean
 
 all: build
 
@@ -40,6 +41,21 @@ asan-test: deps
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan -j $(JOBS)
 	@cd build/asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+
+# The suites whose code runs on worker threads (mesh deformation, the request layer, slicing),
+# under ThreadSanitizer.
+TSAN_TESTS ?= MeshDeformer|Deform|Request|Slic|Kit.*Request
+tsan-test: deps
+	@cmake --preset tsan >/dev/null
+	@cmake --build --preset tsan -j $(JOBS) --target platform_tests core_tests
+	@cd build/tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
+
+# Each fuzz target for FUZZ_SECONDS (make fuzz FUZZ_SECONDS=300).
+fuzz:
+	@bash scripts/deps.sh fuzz
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz -j $(JOBS)
+	@bash scripts/fuzz.sh $(FUZZ_SECONDS)
 
 clean:
 	rm -rf build

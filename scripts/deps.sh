@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
-# Installs the Debian packages in scripts/debian-packages.txt that are missing.
+# Installs the Debian packages in scripts/debian-packages.txt that are missing; `deps.sh fuzz` also
+# those in scripts/debian-packages-fuzz.txt (only `make fuzz` needs them).
 # Idempotent, and silent when nothing is missing.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-list="$here/debian-packages.txt"
+lists=("$here/debian-packages.txt")
+[ "${1:-}" = "fuzz" ] && lists+=("$here/debian-packages-fuzz.txt")
 
 missing=()
-while read -r pkg; do
-  pkg=${pkg%%#*}
-  pkg=$(echo "$pkg" | tr -d '[:space:]')
-  [ -n "$pkg" ] || continue
-  status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
-  [ "$status" = "install ok installed" ] || missing+=("$pkg")
-done < "$list"
+for list in "${lists[@]}"; do
+  while read -r pkg; do
+    pkg=${pkg%%#*}
+    pkg=$(echo "$pkg" | tr -d '[:space:]')
+    [ -n "$pkg" ] || continue
+    status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
+    [ "$status" = "install ok installed" ] || missing+=("$pkg")
+  done < "$list"
+done
 
 [ ${#missing[@]} -eq 0 ] && exit 0
 

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <random>
 #include <string>
 #include <variant>
@@ -333,6 +334,21 @@ INSTANTIATE_TEST_SUITE_P(
                          WriteBytes(path, bytes.substr(0, bytes.size() / 2));
                      },
                      false},
+        UnusableCase{"KeyColumnOfAnotherType",
+                     [](PrefsTest&, const std::string& path) {
+                         RawQuery(path,
+                                  "CREATE TABLE prefs (key INTEGER PRIMARY KEY NOT NULL, type TEXT NOT NULL, value NOT NULL);"
+                                  "INSERT INTO prefs VALUES (1, 'int', 5);");
+                     },
+                     false},
+        UnusableCase{"PrefsIsAView",
+                     [](PrefsTest&, const std::string& path) {
+                         RawQuery(path, "CREATE TABLE other (a); CREATE VIEW prefs AS SELECT a AS key FROM other;");
+                     },
+                     true},
+        UnusableCase{"EmptyHeaderOnly",
+                     [](PrefsTest&, const std::string& path) { WriteBytes(path, std::string("SQLite format 3\0", 16)); },
+                     false},
         UnusableCase{"PrefsTableOfAnotherShape",
                      [](PrefsTest&, const std::string& path) {
                          RawQuery(path,
@@ -462,6 +478,146 @@ TEST_F(PrefsTest, PlayerPrefsUsesTheInstalledStore) {
     EXPECT_EQ(PlayerPrefs::GetString("NAME", "none"), "none");
     PlayerPrefs::DeleteAll();
     PlayerPrefs::Use(nullptr);
+}
+
+// Files that are databases the store can still use as they are: nothing is moved aside, and what
+// the file holds that is not ours (or not readable as the type asked for) is left alone.
+TEST_F(PrefsTest, UsableOddDatabasesOpenInPlaceAndKeepTheirRows) {
+    struct Case {
+        const char* name;
+        const char* sql;
+        std::vector<std::pair<std::string, int>> ints;  // key, what GetInt must give (default -1)
+    } cases[] = {
+        {"no prefs table", "CREATE TABLE notes (text); INSERT INTO notes VALUES ('kept');", {{"LEVEL1", -1}}},
+        {"a row typed int that holds text",
+         "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL CHECK (type IN ('int','float','string')), "
+         "value NOT NULL); INSERT INTO prefs VALUES ('LEVEL1', 'int', 'seven'), ('COINS1', 'int', 40), "
+         "('BIG', 'int', 99999999999), ('F', 'float', 'x'), ('S', 'string', 12);",
+         {{"LEVEL1", -1}, {"COINS1", 40}, {"BIG", -1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(dbPath);
+        RawQuery(dbPath, c.sql);
+        logged.clear();
+        auto prefs = OpenStore();
+        ASSERT_TRUE(prefs);
+        for (const auto& [key, expected] : c.ints) EXPECT_EQ(prefs->GetInt(key, -1), expected) << key;
+        EXPECT_EQ(prefs->GetFloat("F", 0.5f), 0.5f);
+        EXPECT_EQ(prefs->GetString("S", "none"), "none");
+        ASSERT_TRUE(prefs->SetInt("LEVEL2", 3));
+        prefs.reset();
+        EXPECT_TRUE(Logged(LogLevel::Warning).empty());
+        for (const auto& name : FileNames()) EXPECT_EQ(name.find("corrupt"), std::string::npos) << name;
+        EXPECT_EQ(RawQuery(dbPath, "SELECT value FROM prefs WHERE key = 'LEVEL2'"), (Rows{{"3"}}));
+        if (std::string(c.name) == "no prefs table") {
+            EXPECT_EQ(RawQuery(dbPath, "SELECT text FROM notes"), (Rows{{"kept"}}));
+        }
+    }
+}
+
+// The progress a writer saves, one write at a time: level, coins, cars and weapons, every value
+// unique to its trial and write so that any row left on disk says which write put it there.
+struct ProgressWrite {
+    std::string key;
+    std::string value;
+};
+ProgressWrite NthWrite(int trial, int n) {
+    std::string stamp = std::to_string(trial * 1000 + n);
+    switch (n % 4) {
+        case 0: return {"LEVEL1", stamp};
+        case 1: return {"COINS1", stamp};
+        case 2: return {"CAR" + std::to_string(n % 5), "owned-" + stamp};
+        default: return {"WEAPON" + std::to_string(n % 7), stamp};
+    }
+}
+using Progress = std::map<std::string, std::string>;
+
+Progress ReadProgress(const Preferences& prefs) {
+    Progress out;
+    for (const std::string& key : prefs.Keys())
+        out[key] = key.starts_with("CAR") ? prefs.GetString(key) : std::to_string(prefs.GetInt(key));
+    return out;
+}
+
+// Runs in the child: opens the store and makes one write per token read from `go`, reporting each
+// that returned on `done`; every tenth write also folds the journal into the file.
+[[noreturn]] void ProgressWriter(const std::string& path, int trial, int go, int done) {
+    auto prefs = Preferences::Open(path);
+    if (!prefs) _exit(2);
+    char token;
+    for (int n = 0; read(go, &token, 1) == 1; ++n) {
+        ProgressWrite w = NthWrite(trial, n);
+        bool ok = w.key.starts_with("CAR") ? prefs->SetString(w.key, w.value) : prefs->SetInt(w.key, std::stoi(w.value));
+        if (!ok) _exit(3);
+        if (n % 10 == 9) prefs->Save();
+        if (write(done, &token, 1) != 1) _exit(4);
+    }
+    _exit(0);
+}
+
+TEST_F(PrefsTest, AWriterKilledAtRandomMomentsLosesNoWriteThatReturned) {
+    constexpr int TRIALS = 120;
+    std::mt19937 random(20261226);
+    Progress saved;  // what the store held after the previous trial
+    for (int trial = 0; trial < TRIALS; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        int go[2], done[2];
+        ASSERT_EQ(pipe(go), 0);
+        ASSERT_EQ(pipe(done), 0);
+        // Up to 25 writes may start; the kill comes after a random number of them returned, and a
+        // random short spin after that, so it lands before, inside and after writes and checkpoints.
+        const int allowed = std::uniform_int_distribution<int>(0, 25)(random);
+        const int waitFor = allowed == 0 ? 0 : std::uniform_int_distribution<int>(0, allowed - 1)(random);
+        const int spin = std::uniform_int_distribution<int>(0, 200000)(random);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(go[1]);
+            close(done[0]);
+            ProgressWriter(dbPath, trial, go[0], done[1]);
+        }
+        close(go[0]);
+        close(done[1]);
+        std::string tokens(static_cast<size_t>(allowed), 'w');
+        ASSERT_EQ(write(go[1], tokens.data(), tokens.size()), static_cast<ssize_t>(tokens.size()));
+        int returned = 0;
+        char token;
+        while (returned < waitFor && read(done[0], &token, 1) == 1) ++returned;
+        volatile int sink = 0;
+        for (int i = 0; i < spin; ++i) sink = sink + 1;
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        // Reports already in the pipe are writes that returned before the kill too.
+        while (read(done[0], &token, 1) == 1) ++returned;
+        close(go[1]);
+        close(done[0]);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer ended on its own: " << status;
+
+        // The store holds every write that returned, and at most the one write after them.
+        Progress expected = saved, oneMore;
+        for (int n = 0; n < returned; ++n) {
+            ProgressWrite w = NthWrite(trial, n);
+            expected[w.key] = w.value;
+        }
+        oneMore = expected;
+        ProgressWrite next = NthWrite(trial, returned);
+        oneMore[next.key] = next.value;
+        logged.clear();
+        auto prefs = OpenStore();
+        ASSERT_TRUE(prefs);
+        Progress found = ReadProgress(*prefs);
+        prefs.reset();
+        EXPECT_TRUE(found == expected || (returned < allowed && found == oneMore))
+            << returned << " of " << allowed << " writes returned";
+        // Nothing unexplained: a file moved aside would have its warning (and cost the progress).
+        for (const auto& name : FileNames()) EXPECT_EQ(name.find("corrupt"), std::string::npos) << name;
+        EXPECT_TRUE(Logged(LogLevel::Warning).empty());
+        EXPECT_TRUE(Logged(LogLevel::Error).empty());
+        if (HasFailure()) return;
+        saved = found;
+    }
 }
 
 }  // namespace
