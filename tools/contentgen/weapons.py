@@ -425,21 +425,34 @@ def flamethrower(name, rec):
 
 
 def projectile(shape, material, size, damage, stick=False, raygun=False, force_destroy=False, trail_colors=None,
-               children=None, rot=None):
-    """The loaded projectile: a model with its collider and the authored Projectile values."""
-    collider = ({"type": "SphereCollider", "radius": 0.5} if shape == "Sphere" else
-                {"type": "CapsuleCollider", "radius": 0.5, "height": 1.0, "direction": 1} if shape == "Cylinder" else
-                {"type": "BoxCollider"})
+               children=None):
+    """The loaded projectile: a model with its collider and the authored Projectile values.
+
+    A "Shaft" (a bolt, an arrow) is `size` = [thickness, length]: the projectile itself is not
+    turned (it is fired with the muzzle's rotation and sinks along its forward when it sticks), so
+    the shaft runs along its forward axis, with a steel head in front and coloured fletching behind.
+    """
     kids = list(children or [])
     fx = None
     if trail_colors:
         kids.append(trail(*trail_colors))
         fx = "Weapon/Skin/Projectile/Trail"
-    comps = [collider, {"type": "Projectile", "damage": damage, "foceDestroy": force_destroy, "detachable": stick,
-                        "fx": fx}]
+    comps = [{"type": "Projectile", "damage": damage, "foceDestroy": force_destroy, "detachable": stick, "fx": fx}]
     if raygun:
         comps.append({"type": "ProjectileRaygun"})
-    return part("Projectile", shape, material, [0, 0, 0], size, rot, children=kids, components=comps,
+    if shape == "Shaft":
+        thickness, length = size
+        shaft = [tube("Shaft", material, [0, 0, 0], 1.0, 1.0),
+                 part("Head", "Cube", "Steel", [0, 0, 0.56], [2.2, 2.2, 0.14], [0, 0, 45]),
+                 box("VaneV", "Red", [0, 0, -0.42], [0.25, 3.5, 0.16]),
+                 box("VaneH", "Red", [0, 0, -0.42], [3.5, 0.25, 0.16])]
+        # The head is what strikes: a ball of about the shaft's thickness just behind the tip, swept
+        # like a bullet's (a collider along the whole shaft catches roof edges it only grazes).
+        head = {"type": "SphereCollider", "center": [0, 0, 0.4], "radius": round(thickness * 0.6 / length, 4)}
+        return group("Projectile", scale=[thickness, thickness, length], children=shaft + kids,
+                     components=[head] + comps, layer=WEAPON_LAYER)
+    collider = ({"type": "SphereCollider", "radius": 0.5} if shape == "Sphere" else {"type": "BoxCollider"})
+    return part("Projectile", shape, material, [0, 0, 0], size, children=kids, components=[collider] + comps,
                 layer=WEAPON_LAYER)
 
 
@@ -545,8 +558,7 @@ def weapons():
                                                        power=0.1, rng=0.3)))
     add("Weapons", melee("Katana", record("5", "katana", 6, 30, 0.5, 30, TOUCH_ZOOM), katana_model(), kind="CutWeapon"))
     add("Weapons", canon("CrossBow", record("6", "crossBow", 7, 35, 0.7, 25, GUN_ZOOM, power=0.4, rng=0.3),
-                         crossbow_skin(), projectile("Cylinder", "DarkWood", [0.012, 0.16, 0.012], 35, stick=True,
-                                                     rot=[90, 0, 0]),
+                         crossbow_skin(), projectile("Shaft", "DarkWood", [0.016, 0.24], 35, stick=True),
                          [0, 0.025, 0.05], 0.16, 1800, stay=True, destroy=False))
     # 7: the starting hammer, with a magazine: 60 strikes of 20.
     add("Weapons", melee("Hammer", record("7", "hammer", 0, 20, 0.35, 40, TOUCH_ZOOM, power=0.6, rng=0.45),
@@ -580,8 +592,7 @@ def weapons():
                          [0, 0, 0.26], 0.26, 1000, kind="LoadingWeapon",
                          extra={"projectilPowerMax": 3000, "onLoadEffect": "Weapon/ChargeFX"}))
     add("Weapons", canon("Bow", record("16", "bow", 14, 40, 1.0, 25, GUN_ZOOM, power=0.4, rng=0.3),
-                         bow_skin(), projectile("Cylinder", "DarkWood", [0.01, 0.3, 0.01], 40, stick=True,
-                                                rot=[90, 0, 0], children=[]),
+                         bow_skin(), projectile("Shaft", "Wood", [0.012, 0.4], 40, stick=True),
                          [0, 0, 0.05], 0.2, 600, stay=True, destroy=False, kind="Arc",
                          extra={"projectilPowerMax": 2500, "skinnedMeshRenderer": "Weapon/Skin/String"}))
     # Held back in this build (the catalogue withholds 17, 18, 19 and the second list).
