@@ -45,6 +45,8 @@
 #include "weapons/FlameThrower.h"
 #include "weapons/Gun.h"
 #include "weapons/IWeapon.h"
+#include "platform/physics/Rigidbody.h"
+#include "weapons/LoadingWeapon.h"
 #include "weapons/ThrowWeapon.h"
 
 namespace Tavrin::App {
@@ -75,6 +77,23 @@ bool MeantFor(const IWeapon& weapon, DestructiblePartData::Type type) {
 Transform* MuzzleOf(IWeapon& weapon) {
     if (Transform* shoot = weapon.transform()->FindDeepChild("ShootPoint")) return shoot;
     return weapon.transform();
+}
+
+// Where to aim so that a shot that flies as a body lands on `point`: above it by the distance it
+// falls on the way. Its launch speed is the weapon's force over one physics step on the shot's
+// mass (charged weapons at full charge, where the bot releases them). Other families aim straight.
+Vector3 LeadFor(IWeapon& weapon, const Vector3& from, const Vector3& point) {
+    auto* launcher = dynamic_cast<Canon*>(&weapon);
+    if (!launcher || !launcher->projectilModel) return point;
+    float force = launcher->GetForce();
+    if (auto* bow = dynamic_cast<Arc*>(launcher)) force = std::max(force, bow->projectilPowerMax);
+    if (auto* charged = dynamic_cast<LoadingWeapon*>(launcher)) force = std::max(force, charged->projectilPowerMax);
+    const Rigidbody* body = launcher->projectilModel->GetComponent<Rigidbody>();
+    const float mass = body && body->mass > 0.0f ? body->mass : 1.0f;
+    const float speed = force * Time::fixedDeltaTime() / mass;
+    if (!(speed > 1.0f)) return point;
+    const float seconds = Vector3::Distance(from, point) / speed;
+    return point + Vector3::up() * (0.5f * -Physics::gravity().y * seconds * seconds);
 }
 
 // Yaw and pitch (degrees, pitch positive downwards) of a direction in `space`.
@@ -345,7 +364,7 @@ void Bot::Play() {
         const Transform* aimSpace = weapon->transform()->parent();
         float yawNow = 0, pitchNow = 0, yawWanted = 0, pitchWanted = 0;
         Angles(aimSpace, muzzle->forward(), yawNow, pitchNow);
-        Angles(aimSpace, toPoint, yawWanted, pitchWanted);
+        Angles(aimSpace, LeadFor(*weapon, muzzle->position(), point) - muzzle->position(), yawWanted, pitchWanted);
         // The weapon turns by a tenth of a degree per pixel: dx turns it right, dy tilts it up.
         move = Vector2(Mathf::DeltaAngle(yawNow, yawWanted) * 10.0f, (pitchNow - pitchWanted) * 10.0f);
         float length = move.magnitude();
