@@ -1,8 +1,10 @@
 // Denting a body panel of 20,000 vertices: one blow through the spatial chunks against the same
-// blow visiting every vertex (the ratio is printed beside them), and the once-a-frame upload of the
-// dented mesh (vertices, normals, the collider's mesh and its rebuilt shape).
+// blow visiting every vertex (the ratio is printed beside them, and the two must agree), and the
+// once-a-frame upload of the dented mesh (vertices, normals) with the collider's update (its tree
+// refitted where the dent is, against the whole shape rebuilt as before).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -83,7 +85,18 @@ Blow NextBlow(Lcg& random, int n) {
 
 }  // namespace
 
-static void BM_BlowOn20000VertexPanel_ChunkedAgainstEveryVertex(benchmark::State& state) {
+// The blow as the deformer's job does it, over every vertex in turn: the brute force the chunks
+// are measured against (and whose result they must give).
+void BruteForceBlow(std::vector<Vector3>& vertices, const Vector3& point, const Vector3& push, float clampValue) {
+    const float r = push.magnitude();
+    for (Vector3& p : vertices) {
+        const float d = Vector3::Distance(point, p);
+        if (d >= r) continue;
+        p = p + Vector3::ClampMagnitude(push * (1.0f - d / r), clampValue);
+    }
+}
+
+static void BM_BlowOn20000VertexPanel_ChunkedAgainstBruteForce(benchmark::State& state) {
     Time::Reset();
     Scene scene("bench");
     Scene::SetActiveScene(&scene);
@@ -91,33 +104,41 @@ static void BM_BlowOn20000VertexPanel_ChunkedAgainstEveryVertex(benchmark::State
     loop.SetScene(&scene);
     const std::shared_ptr<Mesh> mesh = Panel();
     MeshDeformer* chunked = AddDeformer(scene, mesh, 2, Vector3(0, 0, 0));
-    MeshDeformer* everyVertex = AddDeformer(scene, mesh, 1, Vector3(5, 0, 0));  // one chunk: the whole mesh
     Ready(loop, chunked);
-    Ready(loop, everyVertex);
+    std::vector<Vector3> brute = chunked->currentVertices;
+    const Vector2 velocity = chunked->minMaxCollisionVelocity, range = chunked->minMaxDeformationRange;
 
     Lcg random;
     int n = 0;
-    double chunkedMs = 0, everyMs = 0;
+    double chunkedMs = 0, bruteMs = 0;
     for (auto _ : state) {
         Blow blow = NextBlow(random, n++);
+        // The panel sits at the origin unturned: its local space is the world's.
+        const Vector3 push = MeshDeformer::RemapVector3(Vector3::ClampMagnitude(blow.push, velocity.y), velocity.x, velocity.y,
+                                                        range.x, range.y);
         auto begin = std::chrono::steady_clock::now();
         chunked->DeformMesh(blow.local, blow.push);
         auto middle = std::chrono::steady_clock::now();
-        everyVertex->DeformMesh(blow.local + Vector3(5, 0, 0), blow.push);
+        BruteForceBlow(brute, blow.local, push, chunked->deformationClampValue);
         auto end = std::chrono::steady_clock::now();
         chunkedMs += std::chrono::duration<double, std::milli>(middle - begin).count();
-        everyMs += std::chrono::duration<double, std::milli>(end - middle).count();
+        bruteMs += std::chrono::duration<double, std::milli>(end - middle).count();
     }
+    float largestDifference = 0.0f;
+    for (size_t i = 0; i < brute.size(); ++i)
+        largestDifference = std::max(largestDifference, Vector3::Distance(brute[i], chunked->currentVertices[i]));
+    if (largestDifference > 1e-6f) state.SkipWithError("the chunked blows moved the vertices otherwise than brute force");
     const double iterations = static_cast<double>(state.iterations());
     state.counters["chunks"] = static_cast<double>(chunked->deformChunks.size());
     state.counters["chunked_us"] = 1000.0 * chunkedMs / iterations;
-    state.counters["every_vertex_us"] = 1000.0 * everyMs / iterations;
-    state.counters["every_vertex_over_chunked"] = chunkedMs > 0 ? everyMs / chunkedMs : 0.0;
+    state.counters["brute_force_us"] = 1000.0 * bruteMs / iterations;
+    state.counters["brute_force_over_chunked"] = chunkedMs > 0 ? bruteMs / chunkedMs : 0.0;
+    state.counters["largest_difference_m"] = largestDifference;
     state.counters["budget_ms"] = FRAME_BUDGET_MS;
     scene.Quit();
     Scene::SetActiveScene(nullptr);
 }
-BENCHMARK(BM_BlowOn20000VertexPanel_ChunkedAgainstEveryVertex)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BlowOn20000VertexPanel_ChunkedAgainstBruteForce)->Unit(benchmark::kMicrosecond);
 
 static void BM_UploadOfA20000VertexDentedPanel(benchmark::State& state) {
     Time::Reset();

@@ -66,7 +66,7 @@ void MeshDeformer::Start() {
 
     if (UsePreCalulatedThreading) {
         JoinPreThread();
-        preThread = std::thread([this, input = MakeChunkingInput(baseMesh->bounds())] { deformChunks = BuildChunks(input); });
+        preThread = std::thread([this, input = MakeChunkingInput(baseMesh->bounds())] { SetChunks(BuildChunks(input), input.vertices); });
     } else {
         ChunkSetUp(baseMesh->bounds());
     }
@@ -140,12 +140,14 @@ Vector3 MeshDeformer::RemapVector3(const Vector3& value, float fromMagnitude1, f
 void MeshDeformer::ClearChunks() {
     WaitForJobs();
     deformChunks.clear();
+    _bricks.clear();
 }
 
 void MeshDeformer::resetDeformation() {
     if (!baseMesh) return;
     WaitForJobs();
     deformChunks.clear();
+    _bricks.clear();
 
     auto fresh = std::make_shared<Mesh>();
     fresh->name = baseMesh->name;
@@ -185,7 +187,70 @@ MeshDeformer::ChunkingInput MeshDeformer::MakeChunkingInput(const Bounds& meshBo
 
 void MeshDeformer::ChunkSetUp(const Bounds& meshBounds) {
     WaitForJobs();
-    deformChunks = BuildChunks(MakeChunkingInput(meshBounds));
+    ChunkingInput input = MakeChunkingInput(meshBounds);
+    SetChunks(BuildChunks(input), input.vertices);
+}
+
+void MeshDeformer::SetChunks(std::vector<DeformChunk> chunks, const std::vector<Vector3>& vertices) {
+    std::vector<ChunkBricks> bricks = BuildBricks(chunks, vertices);
+    std::lock_guard<std::mutex> lock(_verticesMutex);
+    deformChunks = std::move(chunks);
+    _bricks = std::move(bricks);
+}
+
+namespace {
+void SpanOf(const std::vector<int>& order, int begin, int end, const std::vector<Vector3>& vertices, Vector3& lo, Vector3& hi) {
+    lo = hi = vertices[static_cast<size_t>(order[static_cast<size_t>(begin)])];
+    for (int i = begin + 1; i < end; ++i) {
+        const Vector3& p = vertices[static_cast<size_t>(order[static_cast<size_t>(i)])];
+        lo = Vector3::Min(lo, p);
+        hi = Vector3::Max(hi, p);
+    }
+}
+
+// Squared distance from `p` to the box lo..hi (0 inside).
+inline float SqrDistanceToBox(const Vector3& p, const Vector3& lo, const Vector3& hi) {
+    const float dx = std::max(std::max(lo.x - p.x, p.x - hi.x), 0.0f);
+    const float dy = std::max(std::max(lo.y - p.y, p.y - hi.y), 0.0f);
+    const float dz = std::max(std::max(lo.z - p.z, p.z - hi.z), 0.0f);
+    return dx * dx + dy * dy + dz * dz;
+}
+}  // namespace
+
+void MeshDeformer::SplitIntoBricks(std::vector<int>& order, int begin, int end, const std::vector<Vector3>& vertices,
+                                   std::vector<Brick>& out) {
+    Vector3 lo, hi;
+    SpanOf(order, begin, end, vertices, lo, hi);
+    if (static_cast<size_t>(end - begin) <= BRICK_VERTICES) {
+        out.push_back(Brick{lo, hi, begin, end});
+        return;
+    }
+    const Vector3 size = hi - lo;
+    int axis = 0;
+    if (size.y > size[axis]) axis = 1;
+    if (size.z > size[axis]) axis = 2;
+    const int middle = begin + (end - begin) / 2;
+    std::nth_element(order.begin() + begin, order.begin() + middle, order.begin() + end, [&](int a, int b) {
+        const float pa = vertices[static_cast<size_t>(a)][axis], pb = vertices[static_cast<size_t>(b)][axis];
+        return pa != pb ? pa < pb : a < b;
+    });
+    SplitIntoBricks(order, begin, middle, vertices, out);
+    SplitIntoBricks(order, middle, end, vertices, out);
+}
+
+std::vector<MeshDeformer::ChunkBricks> MeshDeformer::BuildBricks(const std::vector<DeformChunk>& chunks,
+                                                                 const std::vector<Vector3>& vertices) {
+    std::vector<ChunkBricks> all(chunks.size());
+    for (size_t c = 0; c < chunks.size(); ++c) {
+        ChunkBricks& bricks = all[c];
+        bricks.count = chunks[c].vertexIndexes.size();
+        for (int index : chunks[c].vertexIndexes)
+            if (index >= 0 && static_cast<size_t>(index) < vertices.size()) bricks.order.push_back(index);
+        if (bricks.order.empty()) continue;
+        SplitIntoBricks(bricks.order, 0, static_cast<int>(bricks.order.size()), vertices, bricks.bricks);
+        SpanOf(bricks.order, 0, static_cast<int>(bricks.order.size()), vertices, bricks.lo, bricks.hi);
+    }
+    return all;
 }
 
 std::vector<DeformChunk> MeshDeformer::BuildChunks(const ChunkingInput& input) {
@@ -333,11 +398,10 @@ void MeshDeformer::DeformMesh(const Vector3& deformPoint, const Vector3& relativ
     const Vector3 localVelocity = space->InverseTransformVector(v);
     const Vector3 localPoint = space->InverseTransformPoint(deformPoint);
 
-    std::vector<int> inRange = ChunksInRange(localPoint, localVelocity.magnitude());
-    if (inRange.empty()) return;
-
-    // One job at a time per deformer.
+    // One job at a time per deformer (and the last one's spans are read here).
     JoinThread();
+    std::vector<int> inRange = ChunksWithinReach(localPoint, localVelocity.magnitude());
+    if (inRange.empty()) return;
     // The job gets its settings here, so that the main thread may change them while it runs.
     const float clampValue = deformationClampValue;
     const bool limit = limitDeformationToChunks;
@@ -350,6 +414,24 @@ void MeshDeformer::DeformMesh(const Vector3& deformPoint, const Vector3& relativ
     }
 }
 
+std::vector<int> MeshDeformer::ChunksWithinReach(const Vector3& localPoint, float reach) const {
+    std::vector<int> inRange;
+    if (minChunksCubed <= 1) {
+        if (!deformChunks.empty()) inRange.push_back(0);
+        return inRange;
+    }
+    const float side = 2.1f * reach;
+    const Bounds search(localPoint, Vector3(side, side, side));
+    const float skipBeyond = reach * reach * 1.0001f;
+    for (size_t i = 0; i < deformChunks.size(); ++i) {
+        const bool known = i < _bricks.size() && _bricks[i].count == deformChunks[i].vertexIndexes.size();
+        const bool near = known ? SqrDistanceToBox(localPoint, _bricks[i].lo, _bricks[i].hi) <= skipBeyond
+                                : deformChunks[i].chunkBounds.Intersects(search);
+        if (near) inRange.push_back(static_cast<int>(i));
+    }
+    return inRange;
+}
+
 void MeshDeformer::DoDeformationOnThread(const std::vector<int>& inRangeChunkIndexes, const Vector3& deformPoint,
                                          const Vector3& relativeVelocity) {
     Deform(inRangeChunkIndexes, deformPoint, relativeVelocity, deformationClampValue, limitDeformationToChunks);
@@ -358,19 +440,44 @@ void MeshDeformer::DoDeformationOnThread(const std::vector<int>& inRangeChunkInd
 void MeshDeformer::Deform(const std::vector<int>& inRangeChunkIndexes, const Vector3& deformPoint,
                           const Vector3& relativeVelocity, float clampValue, bool limit) {
     const float r = relativeVelocity.magnitude();
+    // A little over the reach, so that rounding never skips a vertex the exact test would move.
+    const float skipBeyond = r * r * 1.0001f;
+    auto move = [&](const DeformChunk& chunk, int index) -> const Vector3* {
+        if (index < 0 || static_cast<size_t>(index) >= currentVertices.size()) return nullptr;
+        Vector3& vertex = currentVertices[static_cast<size_t>(index)];
+        const Vector3 p = vertex;
+        const float squared = (deformPoint - p).sqrMagnitude();
+        if (squared > skipBeyond) return nullptr;
+        const float d = std::sqrt(squared);
+        if (d >= r) return nullptr;
+        Vector3 offset = Vector3::ClampMagnitude(relativeVelocity * (1.0f - d / r), clampValue);
+        if (limit) offset = chunk.chunkBounds.ClosestPoint(p + offset) - p;
+        vertex = p + offset;
+        return &vertex;
+    };
+    std::lock_guard<std::mutex> lock(_verticesMutex);
     for (int chunkIndex : inRangeChunkIndexes) {
         if (chunkIndex < 0 || static_cast<size_t>(chunkIndex) >= deformChunks.size()) continue;
         const DeformChunk& chunk = deformChunks[static_cast<size_t>(chunkIndex)];
-        std::lock_guard<std::mutex> lock(_verticesMutex);
-        for (int index : chunk.vertexIndexes) {
-            if (index < 0 || static_cast<size_t>(index) >= currentVertices.size()) continue;
-            Vector3& vertex = currentVertices[static_cast<size_t>(index)];
-            const Vector3 p = vertex;
-            const float d = Vector3::Distance(deformPoint, p);
-            if (d >= r) continue;
-            Vector3 offset = Vector3::ClampMagnitude(relativeVelocity * (1.0f - d / r), clampValue);
-            if (limit) offset = chunk.chunkBounds.ClosestPoint(p + offset) - p;
-            vertex = p + offset;
+        if (static_cast<size_t>(chunkIndex) >= _bricks.size() ||
+            _bricks[static_cast<size_t>(chunkIndex)].count != chunk.vertexIndexes.size()) {
+            for (int index : chunk.vertexIndexes) move(chunk, index);
+            changedMesh.store(true);
+            continue;
+        }
+        // Every vertex of a brick lies in its span (grown as they move): none is within reach when
+        // the span is not.
+        ChunkBricks& bricks = _bricks[static_cast<size_t>(chunkIndex)];
+        if (SqrDistanceToBox(deformPoint, bricks.lo, bricks.hi) > skipBeyond) continue;
+        for (Brick& brick : bricks.bricks) {
+            if (SqrDistanceToBox(deformPoint, brick.lo, brick.hi) > skipBeyond) continue;
+            for (int i = brick.begin; i < brick.end; ++i)
+                if (const Vector3* moved = move(chunk, bricks.order[static_cast<size_t>(i)])) {
+                    brick.lo = Vector3::Min(brick.lo, *moved);
+                    brick.hi = Vector3::Max(brick.hi, *moved);
+                    bricks.lo = Vector3::Min(bricks.lo, *moved);
+                    bricks.hi = Vector3::Max(bricks.hi, *moved);
+                }
         }
         changedMesh.store(true);
     }

@@ -6,12 +6,16 @@
 //
 // Threading. The chunking (UsePreCalulatedThreading) and each blow's job (UseRuntimeThreading) may
 // run on a worker. They stay apart like this:
-// - a job and the upload: the working vertices are only touched under one lock, the job takes it
-//   once per chunk, the upload copies them under it;
+// - a job and the upload: the working vertices are only touched under one lock, the job holds it
+//   while it runs (a few microseconds), the upload copies them under it;
 // - two jobs: a blow joins the previous job before starting the next;
 // - a blow and the chunking: a blow joins the chunking worker before it reads the chunks (the blow
 //   waits; it is never dropped);
 // - destruction: both workers are joined when the component is destroyed.
+// Each chunk also keeps its vertices in small spatial bricks, each with the box its vertices span as
+// they stand (grown as a blow moves them), under the same lock as the vertices: a blow skips the
+// chunks and bricks whose vertices are all out of its reach, so it visits little more than the
+// vertices it moves.
 // Workers use plain vector and box arithmetic only. Whoever reads currentVertices, deformChunks or
 // changedMesh from the main thread while a worker may run calls WaitForJobs() first.
 #include <atomic>
@@ -124,6 +128,9 @@ public:
     // Indexes of the chunks whose boxes meet the search box of a blow (mesh-local point and reach),
     // in chunk order; chunk 0 when nothing meets it and the mesh is one chunk.
     std::vector<int> ChunksInRange(const platform::Vector3& localPoint, float reach) const;
+    // The chunks holding a vertex within `reach` of the mesh-local point, by the boxes their vertices
+    // span as they stand (every chunk of a one-chunk mesh): a blow visits these.
+    std::vector<int> ChunksWithinReach(const platform::Vector3& localPoint, float reach) const;
     // Moves the vertices of the listed chunks for one blow (mesh-local point and push).
     void DoDeformationOnThread(const std::vector<int>& inRangeChunkIndexes, const platform::Vector3& deformPoint,
                                const platform::Vector3& relativeVelocity);
@@ -145,6 +152,27 @@ private:
         int maxVerts = 100;
     };
     static std::vector<DeformChunk> BuildChunks(const ChunkingInput& input);
+    // Vertices of a brick at most.
+    static constexpr size_t BRICK_VERTICES = 16;
+    // A few nearby vertices of one chunk: a range of its `order`, and the box they span.
+    struct Brick {
+        platform::Vector3 lo, hi;  // the span
+        int begin = 0, end = 0;
+    };
+    // A chunk's vertices brick by brick, and the box they all span.
+    struct ChunkBricks {
+        size_t count = 0;  // the chunk's index count when built: another count means they are stale
+        platform::Vector3 lo, hi;  // the span of all its vertices
+        std::vector<int> order;
+        std::vector<Brick> bricks;
+    };
+    // Halves [begin, end) of `order` across the longest side of its span until each piece is a brick.
+    static void SplitIntoBricks(std::vector<int>& order, int begin, int end, const std::vector<platform::Vector3>& vertices,
+                                std::vector<Brick>& out);
+    static std::vector<ChunkBricks> BuildBricks(const std::vector<DeformChunk>& chunks,
+                                                const std::vector<platform::Vector3>& vertices);
+    // Takes new chunks with their bricks.
+    void SetChunks(std::vector<DeformChunk> chunks, const std::vector<platform::Vector3>& vertices);
     static std::vector<DeformChunk> SplitChunk(const DeformChunk& chunk, const std::vector<platform::Vector3>& vertices,
                                                int maxVerts, int depth);
     // The deformation job with its settings taken when the blow arrived.
@@ -154,8 +182,10 @@ private:
     void JoinPreThread();
     void JoinThread();
 
-    // Guards currentVertices between a blow's job and the upload.
+    // Guards currentVertices (and the bricks' spans) between a blow's job and the upload.
     mutable std::mutex _verticesMutex;
+    // Per chunk, its vertices in bricks (mesh-local).
+    std::vector<ChunkBricks> _bricks;
     platform::Ref<platform::MeshFilter> _filter;
 };
 

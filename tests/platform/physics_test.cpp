@@ -2,7 +2,10 @@
 // fixed step (one physics step per 0.02 s frame).
 #include <gtest/gtest.h>
 
+#include <BulletCollision/CollisionShapes/btConvexHullShape.h>
+
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,6 +14,8 @@
 
 #include "platform/debug/Log.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/BulletShapes.h"
+#include "platform/physics/ColliderShape.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Collision.h"
 #include "platform/physics/MeshCollider.h"
@@ -782,6 +787,157 @@ TEST_F(PhysicsTest, DemoBoxesDroppedOnAPlatformComeToRestAndARayFindsTheTopOne) 
         EXPECT_EQ(first[i].x, second[i].x);
         EXPECT_EQ(first[i].y, second[i].y);
         EXPECT_EQ(first[i].z, second[i].z);
+    }
+}
+
+namespace {
+// A mesh of many corners: the sphere's or cylinder's, or a curved panel like a wing (a bent sheet
+// 3 cm thick, 40 x 20 vertices a side).
+std::shared_ptr<Mesh> CurvedPanel() {
+    auto mesh = std::make_shared<Mesh>();
+    std::vector<int> triangles;
+    const int nx = 40, ny = 20;
+    for (int side = 0; side < 2; ++side)
+        for (int j = 0; j < ny; ++j)
+            for (int i = 0; i < nx; ++i) {
+                float u = static_cast<float>(i) / (nx - 1), v = static_cast<float>(j) / (ny - 1);
+                float bend = 0.15f * std::sin(3.1416f * u);
+                mesh->vertices.emplace_back(u - 0.5f, 0.5f * v - 0.25f + 0.1f * u * v, bend + 0.03f * static_cast<float>(side));
+            }
+    for (int side = 0; side < 2; ++side)
+        for (int j = 0; j + 1 < ny; ++j)
+            for (int i = 0; i + 1 < nx; ++i) {
+                int a = side * nx * ny + j * nx + i, b = a + 1, c = a + nx, d = c + 1;
+                triangles.insert(triangles.end(), {a, c, b, b, c, d});
+            }
+    mesh->SetTriangles(std::move(triangles), 0);
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
+// A flat grid of n x n vertices 2 m across in the XY plane, facing -Z.
+std::shared_ptr<Mesh> GridMesh(int n) {
+    auto mesh = std::make_shared<Mesh>();
+    std::vector<int> triangles;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i)
+            mesh->vertices.emplace_back(2.0f * static_cast<float>(i) / (n - 1) - 1.0f, 2.0f * static_cast<float>(j) / (n - 1) - 1.0f, 0.0f);
+    for (int j = 0; j + 1 < n; ++j)
+        for (int i = 0; i + 1 < n; ++i) {
+            int a = j * n + i, b = a + 1, c = a + n, d = c + 1;
+            triangles.insert(triangles.end(), {a, b, c, b, d, c});
+        }
+    mesh->SetTriangles(std::move(triangles), 0);
+    mesh->RecalculateBounds();
+    return mesh;
+}
+}  // namespace
+
+// A loose part's hull keeps at most 64 corners however many its mesh has, margin included, stays
+// close to the mesh's outline, and still lands and rests where its surface is.
+TEST_F(PhysicsTest, HullsOfMovingBodiesKeepAtMost64CornersAndRestOnTheirSurface) {
+    struct Case {
+        const char* name;
+        std::shared_ptr<Mesh> mesh;
+        float restingY;  // of the object's origin on a floor at y = 0
+        float tolerance;
+    };
+    const std::vector<Case> cases = {
+        {"sphere", PrimitiveMeshes::Sphere(24, 48), 0.5f, 0.02f},
+        {"cylinder", PrimitiveMeshes::Cylinder(200), 0.5f, 0.01f},
+        {"wing", CurvedPanel(), 0.0f, 0.0f},  // lands somehow; only its outline is checked
+    };
+    Box("floor", {0, -0.5f, 0}, {40, 1, 40}, false);
+    std::vector<GameObject*> parts;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        GameObject* o = GameObject::Create(cases[i].name);
+        o->transform()->SetPosition({4.0f * static_cast<float>(i), 1.2f, 0});
+        o->AddComponent<Rigidbody>();
+        auto* collider = o->AddComponent<MeshCollider>();
+        collider->sharedMesh = cases[i].mesh;
+        collider->convex = true;
+        parts.push_back(o);
+    }
+    Frames(150);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const ColliderShape& shape = parts[i]->GetComponent<MeshCollider>()->shape();
+        ASSERT_GT(cases[i].mesh->vertexCount(), 64);
+        EXPECT_LE(shape.points.size(), BulletShapes::MAX_HULL_CORNERS);
+        EXPECT_GE(shape.points.size(), 16u) << "simplified, not crushed";
+        btCollisionShape* built = BulletShapes::Create(shape);
+        ASSERT_NE(built, nullptr);
+        ASSERT_EQ(built->getShapeType(), CONVEX_HULL_SHAPE_PROXYTYPE);
+        EXPECT_LE(static_cast<size_t>(static_cast<btConvexHullShape*>(built)->getNumPoints()), BulletShapes::MAX_HULL_CORNERS)
+            << "the margin's shrink added corners";
+        BulletShapes::Destroy(built);
+        // Corners of the mesh itself, so the hull lies inside the mesh's box and spans nearly all of it.
+        const Vector3 meshSize = cases[i].mesh->bounds().size(), hullSize = shape.localMax - shape.localMin;
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_LE(hullSize[k], meshSize[k] + 1e-4f) << "axis " << k;
+            EXPECT_GE(hullSize[k], 0.95f * meshSize[k]) << "axis " << k;
+        }
+        if (cases[i].tolerance > 0.0f) {
+            EXPECT_NEAR(parts[i]->transform()->position().y, cases[i].restingY, cases[i].tolerance);
+        }
+        EXPECT_LT(parts[i]->GetComponent<Rigidbody>()->velocity().magnitude(), 0.05f) << "at rest";
+    }
+}
+
+// A dented triangle mesh is refitted in place: rays then meet it where they meet the same dented mesh
+// built afresh, for a small dent and for one that moves vertices far outside the mesh's first box.
+TEST_F(PhysicsTest, ADentedMeshColliderAnswersRaysLikeOneBuiltAfresh) {
+    struct Dent {
+        const char* name;
+        Vector3 centre;
+        float radius;
+        float depth;  // along +Z, away from the rays' origin
+    };
+    const std::vector<Dent> dents = {{"small", {0.3f, -0.2f, 0}, 0.4f, 0.15f}, {"deep", {-0.5f, 0.5f, 0}, 0.6f, 2.5f}};
+    for (const Dent& dent : dents) {
+        SCOPED_TRACE(dent.name);
+        auto mesh = GridMesh(60);
+        GameObject* panel = GameObject::Create("panel");
+        panel->transform()->SetPosition({0, 0, 3});
+        panel->AddComponent<MeshCollider>()->sharedMesh = mesh;
+        Frames(1);
+        for (Vector3& v : mesh->vertices) {
+            float d = Vector3::Distance(v, dent.centre);
+            if (d < dent.radius) v.z += dent.depth * (1.0f - d / dent.radius);
+        }
+        mesh->MarkModified();
+        Frames(1);
+
+        // The same dented mesh, built as a new collider, further along x.
+        auto copy = mesh->Clone();
+        GameObject* fresh = GameObject::Create("fresh");
+        fresh->transform()->SetPosition({10, 0, 3});
+        fresh->AddComponent<MeshCollider>()->sharedMesh = copy;
+        Frames(1);
+
+        int compared = 0;
+        for (float y = -0.9807f; y < 1.0f; y += 0.1f)
+            for (float x = -0.9929f; x < 1.0f; x += 0.1f) {
+                RaycastHit dented, built;
+                bool a = Physics::Raycast(Vector3(x, y, 0), Vector3::forward(), dented, 20.0f);
+                bool b = Physics::Raycast(Vector3(x + 10, y, 0), Vector3::forward(), built, 20.0f);
+                ASSERT_EQ(a, b) << x << ", " << y;
+                if (!a) continue;
+                EXPECT_EQ(dented.collider->gameObject(), panel);
+                EXPECT_NEAR(dented.distance, built.distance, 1e-4f) << x << ", " << y;
+                const Vector3& w = built.barycentricCoordinate;
+                if (std::min({w.x, w.y, w.z}) > 1e-3f) {  // on an edge either triangle is right
+                    EXPECT_EQ(dented.triangleIndex, built.triangleIndex) << x << ", " << y;
+                    EXPECT_LT(Vector3::Distance(dented.normal, built.normal), 1e-3f) << x << ", " << y;
+                }
+                ++compared;
+            }
+        EXPECT_GT(compared, 300);
+        RaycastHit deepest;
+        ASSERT_TRUE(Physics::Raycast(dent.centre, Vector3::forward(), deepest, 20.0f));
+        EXPECT_GT(deepest.distance, 3.0f + 0.9f * dent.depth) << "the dent is where the ray meets it";
+        Object::DestroyImmediate(panel);
+        Object::DestroyImmediate(fresh);
     }
 }
 

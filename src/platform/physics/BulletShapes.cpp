@@ -2,12 +2,14 @@
 
 #include <BulletCollision/CollisionShapes/btConvexPolyhedron.h>
 #include <btBulletDynamicsCommon.h>
+#include <LinearMath/btConvexHull.h>
 #include <LinearMath/btConvexHullComputer.h>
 
 #include <algorithm>
 #include <memory>
 
 #include "platform/physics/ColliderShape.h"
+#include "platform/physics/Physics.h"
 
 namespace platform {
 namespace {
@@ -43,7 +45,42 @@ struct MeshStorage {
 class MeshShape : private MeshStorage, public btBvhTriangleMeshShape {
 public:
     MeshShape(const std::vector<Vector3>& points, const std::vector<int>& triangles)
-        : MeshStorage(points, triangles), btBvhTriangleMeshShape(&array, true, true) {}
+        : MeshStorage(points, triangles), btBvhTriangleMeshShape(&array, true, true) {
+        QuantizedFor(getLocalAabbMin(), getLocalAabbMax());
+    }
+
+    // The vertices moved in place (same count): the tree's boxes over lo..hi are refitted, or the
+    // whole tree when that box leaves the range its boxes are quantized in.
+    void Refit(const std::vector<Vector3>& points, const btVector3& lo, const btVector3& hi) {
+        if (points.size() * 3 != vertices.size()) return;
+        for (size_t i = 0; i < points.size(); ++i) {
+            vertices[3 * i] = points[i].x;
+            vertices[3 * i + 1] = points[i].y;
+            vertices[3 * i + 2] = points[i].z;
+        }
+        bool inside = lo.x() >= _quantizedMin.x() && lo.y() >= _quantizedMin.y() && lo.z() >= _quantizedMin.z() &&
+                      hi.x() <= _quantizedMax.x() && hi.y() <= _quantizedMax.y() && hi.z() <= _quantizedMax.z();
+        if (inside) {
+            partialRefitTree(lo, hi);
+            return;
+        }
+        btVector3 newMin(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), newMax = -newMin;
+        for (size_t i = 0; i < points.size(); ++i) {
+            btVector3 p(points[i].x, points[i].y, points[i].z);
+            newMin.setMin(p);
+            newMax.setMax(p);
+        }
+        refitTree(newMin, newMax);
+        QuantizedFor(newMin, newMax);
+    }
+
+private:
+    // Bullet quantizes the tree's boxes over the mesh's box grown by a unit on every side.
+    void QuantizedFor(const btVector3& lo, const btVector3& hi) {
+        _quantizedMin = lo - btVector3(0.99f, 0.99f, 0.99f);
+        _quantizedMax = hi + btVector3(0.99f, 0.99f, 0.99f);
+    }
+    btVector3 _quantizedMin, _quantizedMax;
 };
 
 // A hull with a twin that also knows its faces, as the mesh has them (before the margin shrink), for
@@ -57,6 +94,10 @@ public:
 // Hulls with more corners than this get no faces: finding the contact plane between faces costs
 // their edge count squared, every step.
 constexpr size_t MAX_FACED_CORNERS = 64;
+// The faces a hull's contacts are clipped with come from its outline simplified to this many
+// corners: a loose part lying on a mesh clips against each triangle it touches every step, at a
+// cost that grows with the square of its corners.
+constexpr size_t CLIPPED_CORNERS = 24;
 
 std::unique_ptr<btConvexHullShape> FacedTwin(const btConvexHullShape& hull, const std::vector<Vector3>& surface) {
     if (surface.size() < 4 || surface.size() > MAX_FACED_CORNERS) return nullptr;
@@ -98,7 +139,8 @@ btCollisionShape* BulletShapes::Create(const ColliderShape& s) {
             return new btCapsuleShape(s.radius, 2.0f * s.halfHeight);
         case ShapeKind::ConvexMesh: {
             // Bullet grows a hull by its margin: build it from the hull shrunk by as much, so the
-            // surface stays where the mesh is (with slightly rounded edges).
+            // surface stays where the mesh is (with slightly rounded edges). Shrinking cuts every
+            // corner into several, so the shrunk hull is simplified again to stay small.
             Vector3 half = (s.localMax - s.localMin) * 0.5f;
             float margin = s.faces.empty() ? 0.0f : MarginFor(std::min({half.x, half.y, half.z}) * 0.5f, 0.01f);
             std::vector<btScalar> coords;
@@ -110,14 +152,19 @@ btCollisionShape* BulletShapes::Create(const ColliderShape& s) {
                                         margin, 0.25f);
             auto* hull = new HullShape();
             if (shrink > 0.0f && shrunk.vertices.size() >= 4) {
-                for (int i = 0; i < shrunk.vertices.size(); ++i) hull->addPoint(shrunk.vertices[i], false);
+                std::vector<Vector3> corners;
+                for (int i = 0; i < shrunk.vertices.size(); ++i)
+                    corners.emplace_back(shrunk.vertices[i].x(), shrunk.vertices[i].y(), shrunk.vertices[i].z());
+                if (!Physics::fullDetail()) corners = SimplifiedCorners(corners, MAX_HULL_CORNERS);
+                for (const Vector3& p : corners) hull->addPoint(btVector3(p.x, p.y, p.z), false);
                 hull->setMargin(shrink);
             } else {
                 for (const Vector3& p : s.points) hull->addPoint(btVector3(p.x, p.y, p.z), false);
                 hull->setMargin(0.001f);
             }
             hull->recalcLocalAabb();
-            if (!s.faces.empty()) hull->faced = FacedTwin(*hull, s.points);
+            if (!s.faces.empty())
+                hull->faced = FacedTwin(*hull, Physics::fullDetail() ? s.points : SimplifiedCorners(s.points, CLIPPED_CORNERS));
             return hull;
         }
         case ShapeKind::TriangleMesh: return new MeshShape(s.points, s.triangles);
@@ -126,6 +173,30 @@ btCollisionShape* BulletShapes::Create(const ColliderShape& s) {
 }
 
 void BulletShapes::Destroy(btCollisionShape* shape) { delete shape; }
+
+bool BulletShapes::Refit(btCollisionShape* shape, const ColliderShape& geometry, const Vector3& lo, const Vector3& hi) {
+    auto* mesh = dynamic_cast<MeshShape*>(shape);
+    if (!mesh || geometry.kind != ShapeKind::TriangleMesh) return false;
+    mesh->Refit(geometry.points, btVector3(lo.x, lo.y, lo.z), btVector3(hi.x, hi.y, hi.z));
+    return true;
+}
+
+btCollisionShape* BulletShapes::CreateStandIn(const ColliderShape& geometry) {
+    if (geometry.kind != ShapeKind::TriangleMesh || geometry.standInTriangles.empty()) return nullptr;
+    return new MeshShape(geometry.standInPoints, geometry.standInTriangles);
+}
+
+bool BulletShapes::RefitStandIn(btCollisionShape* standIn, const ColliderShape& geometry) {
+    auto* mesh = dynamic_cast<MeshShape*>(standIn);
+    if (!mesh || geometry.standInPoints.empty()) return false;
+    btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+    for (const Vector3& p : geometry.standInPoints) {
+        lo.setMin(btVector3(p.x, p.y, p.z));
+        hi.setMax(btVector3(p.x, p.y, p.z));
+    }
+    mesh->Refit(geometry.standInPoints, lo, hi);
+    return true;
+}
 
 const btConvexShape* BulletShapes::FacedShape(const btCollisionShape* shape) {
     if (!shape) return nullptr;
@@ -143,21 +214,54 @@ const btConvexShape* BulletShapes::FacedShape(const btCollisionShape* shape) {
     }
 }
 
+std::vector<Vector3> BulletShapes::SimplifiedCorners(const std::vector<Vector3>& points, size_t maxCorners) {
+    if (maxCorners < 4 || points.size() <= maxCorners) return points;
+    std::vector<btVector3> source;
+    source.reserve(points.size());
+    for (const Vector3& p : points) source.emplace_back(p.x, p.y, p.z);
+    HullDesc desc(QF_TRIANGLES, static_cast<unsigned int>(source.size()), source.data());
+    desc.mMaxVertices = static_cast<unsigned int>(maxCorners);
+    HullLibrary library;
+    HullResult result;
+    if (library.CreateConvexHull(desc, result) != QE_OK || result.mNumOutputVertices < 4) {
+        library.ReleaseResult(result);
+        return points;
+    }
+    std::vector<Vector3> corners;
+    corners.reserve(result.mNumOutputVertices);
+    for (unsigned int i = 0; i < result.mNumOutputVertices; ++i) {
+        const btVector3& v = result.m_OutputVertices[static_cast<int>(i)];
+        corners.emplace_back(v.x(), v.y(), v.z());
+    }
+    library.ReleaseResult(result);
+    return corners;
+}
+
+namespace {
+bool ComputeHull(const std::vector<Vector3>& points, btConvexHullComputer& hull) {
+    std::vector<float> coords;
+    coords.reserve(points.size() * 3);
+    for (const Vector3& p : points) coords.insert(coords.end(), {p.x, p.y, p.z});
+    hull.compute(coords.data(), static_cast<int>(3 * sizeof(float)), static_cast<int>(points.size()), 0, 0);
+    return hull.vertices.size() >= 4 && hull.faces.size() >= 4;
+}
+}  // namespace
+
 bool BulletShapes::ConvexHull(const std::vector<Vector3>& points, std::vector<Vector3>& vertices,
-                              std::vector<int>& triangles) {
+                              std::vector<int>& triangles, size_t maxCorners) {
     vertices.clear();
     triangles.clear();
     if (points.size() < 4) return false;
-    std::vector<float> coords;
-    coords.reserve(points.size() * 3);
-    for (const Vector3& p : points) {
-        coords.push_back(p.x);
-        coords.push_back(p.y);
-        coords.push_back(p.z);
+    btConvexHullComputer full, simplified;
+    if (!ComputeHull(points, full)) return false;
+    const btConvexHullComputer* chosen = &full;
+    if (maxCorners >= 4 && static_cast<size_t>(full.vertices.size()) > maxCorners) {
+        std::vector<Vector3> corners;
+        for (int i = 0; i < full.vertices.size(); ++i)
+            corners.emplace_back(full.vertices[i].x(), full.vertices[i].y(), full.vertices[i].z());
+        if (ComputeHull(SimplifiedCorners(corners, maxCorners), simplified)) chosen = &simplified;
     }
-    btConvexHullComputer hull;
-    hull.compute(coords.data(), static_cast<int>(3 * sizeof(float)), static_cast<int>(points.size()), 0, 0);
-    if (hull.vertices.size() < 4 || hull.faces.size() < 4) return false;
+    const btConvexHullComputer& hull = *chosen;
 
     Vector3 inside;
     for (int i = 0; i < hull.vertices.size(); ++i) {

@@ -5,6 +5,8 @@
 #include <BulletCollision/CollisionShapes/btConvexPolyhedron.h>
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
+#include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 #include <BulletCollision/NarrowPhaseCollision/btPolyhedralContactClipping.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
@@ -42,6 +44,14 @@ struct BackendActor {
     float carrySeconds = 0.0f;
     bool triangleMesh = false;                            // a solo triangle mesh (rays report triangles)
     bool useGravity = true;
+    // A solo triangle mesh's coarse twin, which loose bodies meet instead of its triangles; owned.
+    btRigidBody* standIn = nullptr;
+    btCollisionShape* standInShape = nullptr;
+    // A body that meets coarse twins: one made of hulls, in discrete mode.
+    bool hasHull = false;
+    bool loose = false;
+
+    bool IsStandIn(const btCollisionObject* object) const { return standIn && object == standIn; }
 
     // The collider a contact point or ray hit belongs to, from the child index Bullet reports.
     Collider* ColliderAt(int index) const {
@@ -84,19 +94,32 @@ bool Allowed(const BulletWorld::Filter& a, const BulletWorld::Filter& b) {
     return a.dynamic || b.dynamic;
 }
 
+// Which of a mesh's two objects meets the other side: loose bodies meet its coarse twin, everything
+// else its triangles.
+bool SideMeets(const BackendActor* mesh, const btCollisionObject* object, const BackendActor* other) {
+    if (!mesh->standIn) return true;
+    bool loose = other->kind == BackendActor::Kind::Body && other->loose;
+    return mesh->IsStandIn(object) == loose;
+}
+
+const btCollisionObject* ObjectOf(const btBroadphaseProxy* proxy) {
+    return static_cast<const btCollisionObject*>(proxy->m_clientObject);
+}
+
 struct PairFilter : public btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
         BackendActor* a = ActorOf(p0);
         BackendActor* b = ActorOf(p1);
-        return a && b && Allowed(a->filter, b->filter);
+        return a && b && Allowed(a->filter, b->filter) && SideMeets(a, ObjectOf(p0), b) && SideMeets(b, ObjectOf(p1), a);
     }
 };
 
 bool LayerInMask(int layer, int mask) { return layer >= 0 && layer < 32 && (mask & (1 << layer)) != 0; }
 
-// Which actors a query looks at.
-bool QueryWants(const BackendActor* a, int mask, bool triggers) {
-    if (!a) return false;
+// Which actors a query looks at (a mesh's triangles, never its coarse twin).
+bool QueryWants(const btBroadphaseProxy* proxy, int mask, bool triggers) {
+    const BackendActor* a = ActorOf(proxy);
+    if (!a || a->IsStandIn(ObjectOf(proxy))) return false;
     if (a->kind == BackendActor::Kind::Body) return !a->children.empty();
     if (a->filter.trigger && !triggers) return false;
     return LayerInMask(a->filter.layer, mask);
@@ -131,7 +154,7 @@ struct ClosestRay : public btCollisionWorld::RayResultCallback {
     BulletWorld::Hit best;
     bool found = false;
     ClosestRay(int m, bool t) : mask(m), triggers(t) { m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest; }
-    bool needsCollision(btBroadphaseProxy* proxy) const override { return QueryWants(ActorOf(proxy), mask, triggers); }
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return QueryWants(proxy, mask, triggers); }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         int triangle = -1;
         Collider* c = HitCollider(r, mask, triangle);
@@ -151,7 +174,7 @@ struct AllRays : public btCollisionWorld::RayResultCallback {
     AllRays(int m, bool t, std::vector<BulletWorld::Hit>* out) : mask(m), triggers(t), hits(out) {
         m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     }
-    bool needsCollision(btBroadphaseProxy* proxy) const override { return QueryWants(ActorOf(proxy), mask, triggers); }
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return QueryWants(proxy, mask, triggers); }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         int triangle = -1;
         Collider* c = HitCollider(r, mask, triangle);
@@ -168,7 +191,7 @@ struct BoxQuery : public btBroadphaseAabbCallback {
     explicit BoxQuery(std::vector<Collider*>* o) : out(o) {}
     bool process(const btBroadphaseProxy* proxy) override {
         BackendActor* a = ActorOf(proxy);
-        if (!a) return true;
+        if (!a || a->IsStandIn(ObjectOf(proxy))) return true;
         if (a->kind == BackendActor::Kind::Solo) {
             if (a->collider) out->push_back(a->collider);
         } else {
@@ -205,6 +228,10 @@ public:
             if (facedA && facedB) work = ClipWork(facedA, facedB);
         }
         bool triangle = b->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE;
+        // Most of a mesh's triangles near a body do not touch it: those need no patch.
+        if (triangle && work <= MAX_CLIP_WORK && !Physics::fullDetail() &&
+            Apart(a, b, manifold->getContactBreakingThreshold() + out->m_closestPointDistanceThreshold))
+            return;
         bool clipped = work <= MAX_CLIP_WORK && (triangle || work <= ALWAYS_CLIP_WORK || !PatchHeld(manifold)) &&
                        Clip(*Faces(facedA), a->getWorldTransform(), facedB, b->getWorldTransform(),
                             Approach(a, b) * info.m_timeStep, manifold, out);
@@ -295,6 +322,34 @@ private:
         sheet.mE.setZero();
         sheet.m_radius = 0;
         return true;
+    }
+
+    // Whether the two are farther apart than `gap` (their rounded surfaces, less the rounding): a
+    // triangle of a mesh near a body but not touching it needs no contact patch.
+    bool Apart(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b, btScalar gap) const {
+        const auto* shapeA = static_cast<const btConvexShape*>(a->getCollisionShape());
+        const auto* shapeB = static_cast<const btConvexShape*>(b->getCollisionShape());
+        btScalar rounding = shapeA->getMargin() + shapeB->getMargin();
+        btVoronoiSimplexSolver simplex;
+        btGjkEpaPenetrationDepthSolver depth;  // holds nothing
+        btGjkPairDetector gjk(shapeA, shapeB, &simplex, &depth);
+        btGjkPairDetector::ClosestPointInput input;
+        input.m_transformA = a->getWorldTransform();
+        input.m_transformB = b->getWorldTransform();
+        btScalar reach = gap + 2 * rounding;
+        input.m_maximumDistanceSquared = reach * reach;
+        struct Nearest : public btDiscreteCollisionDetectorInterface::Result {
+            bool found = false;
+            btScalar distance = 0;
+            void setShapeIdentifiersA(int, int) override {}
+            void setShapeIdentifiersB(int, int) override {}
+            void addContactPoint(const btVector3&, const btVector3&, btScalar depth) override {
+                found = true;
+                distance = depth;
+            }
+        } nearest;
+        gjk.getClosestPoints(input, nearest, nullptr);
+        return !nearest.found || nearest.distance > gap + rounding;
     }
 
     // How fast a's origin moves relative to b.
@@ -392,11 +447,17 @@ struct BulletWorld::Impl {
 
     void Add(BackendActor* a) {
         world.addRigidBody(a->body);
+        if (a->standIn) world.addRigidBody(a->standIn);
         if (a->kind == BackendActor::Kind::Body) a->body->setGravity(a->useGravity ? gravity : btVector3(0, 0, 0));
         actors.push_back(a);
     }
+    void Refilter(BackendActor* a) {
+        world.refreshBroadphaseProxy(a->body);
+        if (a->standIn) world.refreshBroadphaseProxy(a->standIn);
+    }
     void Remove(BackendActor* a) {
         world.removeRigidBody(a->body);
+        if (a->standIn) world.removeRigidBody(a->standIn);
         auto it = std::find(actors.begin(), actors.end(), a);
         if (it != actors.end()) actors.erase(it);
     }
@@ -416,8 +477,25 @@ void BulletWorld::SetGravity(const Vector3& gravity) {
 }
 
 void BulletWorld::RefreshAllFilters() {
-    for (BackendActor* a : _impl->actors) _impl->world.refreshBroadphaseProxy(a->body);
+    for (BackendActor* a : _impl->actors) _impl->Refilter(a);
 }
+
+namespace {
+// A static (or, when `moving`, kinematic) object of `shape` at `pose` for `actor`.
+btRigidBody* SoloObject(BackendActor* actor, btCollisionShape* shape, const btTransform& pose, bool moving, bool trigger) {
+    btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, shape);
+    info.m_friction = FRICTION;
+    info.m_startWorldTransform = pose;
+    auto* body = new btRigidBody(info);
+    body->setUserPointer(actor);
+    int flags = body->getCollisionFlags();
+    if (trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    if (moving) flags = (flags & ~btCollisionObject::CF_STATIC_OBJECT) | btCollisionObject::CF_KINEMATIC_OBJECT;
+    body->setCollisionFlags(flags);
+    if (moving) body->setActivationState(DISABLE_DEACTIVATION);
+    return body;
+}
+}  // namespace
 
 BackendActor* BulletWorld::CreateSolo(Collider* collider, const ColliderShape& shape, const Pose& pose, bool moving,
                                       const Filter& filter) {
@@ -430,17 +508,12 @@ BackendActor* BulletWorld::CreateSolo(Collider* collider, const ColliderShape& s
     a->shape = s;
     a->moving = moving;
     a->triangleMesh = shape.kind == ShapeKind::TriangleMesh;
-    btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, s);
-    info.m_friction = FRICTION;
-    info.m_startWorldTransform = Bt(pose);
-    a->stepPose = info.m_startWorldTransform;
-    a->body = new btRigidBody(info);
-    a->body->setUserPointer(a);
-    int flags = a->body->getCollisionFlags();
-    if (filter.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-    if (moving) flags = (flags & ~btCollisionObject::CF_STATIC_OBJECT) | btCollisionObject::CF_KINEMATIC_OBJECT;
-    a->body->setCollisionFlags(flags);
-    if (moving) a->body->setActivationState(DISABLE_DEACTIVATION);
+    a->stepPose = Bt(pose);
+    a->body = SoloObject(a, s, a->stepPose, moving, filter.trigger);
+    if (a->triangleMesh && !filter.trigger) {
+        a->standInShape = BulletShapes::CreateStandIn(shape);
+        if (a->standInShape) a->standIn = SoloObject(a, a->standInShape, a->stepPose, moving, false);
+    }
     _impl->Add(a);
     return a;
 }
@@ -451,18 +524,32 @@ void BulletWorld::MoveSolo(BackendActor* a, const Pose& pose) {
         // Static until now: Bullet only derives velocities (and so friction) for kinematic objects.
         _impl->Remove(a);
         a->moving = true;
-        int flags = a->body->getCollisionFlags();
-        a->body->setCollisionFlags((flags & ~btCollisionObject::CF_STATIC_OBJECT) | btCollisionObject::CF_KINEMATIC_OBJECT);
-        a->body->forceActivationState(DISABLE_DEACTIVATION);
+        for (btRigidBody* object : {a->body, a->standIn}) {
+            if (!object) continue;
+            int flags = object->getCollisionFlags();
+            object->setCollisionFlags((flags & ~btCollisionObject::CF_STATIC_OBJECT) | btCollisionObject::CF_KINEMATIC_OBJECT);
+            object->forceActivationState(DISABLE_DEACTIVATION);
+        }
         _impl->Add(a);
     }
     a->body->setWorldTransform(Bt(pose));
     _impl->world.updateSingleAabb(a->body);
+    if (a->standIn) {
+        a->standIn->setWorldTransform(a->body->getWorldTransform());
+        _impl->world.updateSingleAabb(a->standIn);
+    }
 }
 
 void BulletWorld::EndFrame(BackendActor* a, float frameSeconds, bool movedSinceSync) {
     if (!a || a->kind != BackendActor::Kind::Solo || frameSeconds <= 0.0f) return;
     if (movedSinceSync || !(a->body->getWorldTransform() == a->stepPose)) a->moveSeconds += frameSeconds;
+}
+
+void BulletWorld::RefitSolo(BackendActor* a, const ColliderShape& shape, const Vector3& lo, const Vector3& hi) {
+    if (!a || a->kind != BackendActor::Kind::Solo || !a->triangleMesh) return;
+    if (!BulletShapes::Refit(a->shape, shape, lo, hi)) return;
+    _impl->world.updateSingleAabb(a->body);
+    if (a->standIn && BulletShapes::RefitStandIn(a->standInShape, shape)) _impl->world.updateSingleAabb(a->standIn);
 }
 
 BackendActor* BulletWorld::CreateBody(Rigidbody* rigidbody, const std::vector<Child>& children, const Pose& frame,
@@ -482,6 +569,7 @@ BackendActor* BulletWorld::CreateBody(Rigidbody* rigidbody, const std::vector<Ch
         if (!s) continue;
         usable.push_back(&c);
         shapes.push_back(s);
+        if (c.shape->kind == ShapeKind::ConvexMesh) a->hasHull = true;
     }
 
     if (shapes.empty()) {
@@ -540,6 +628,8 @@ void BulletWorld::DestroyActor(BackendActor* a) {
     if (!a) return;
     _impl->Remove(a);
     delete a->body;
+    delete a->standIn;
+    BulletShapes::Destroy(a->standInShape);
     if (a->compound)
         for (btCollisionShape* s : a->childShapes) BulletShapes::Destroy(s);
     BulletShapes::Destroy(a->shape);
@@ -557,7 +647,7 @@ void BulletWorld::SetFilter(BackendActor* a, const Filter& filter) {
     bool solid = a->filter.solid;
     a->filter = filter;
     if (a->kind == BackendActor::Kind::Body) a->filter.solid = solid && !a->children.empty();
-    _impl->world.refreshBroadphaseProxy(a->body);
+    _impl->Refilter(a);
 }
 
 void BulletWorld::ApplySettings(BackendActor* a, const BodySettings& s) {
@@ -575,6 +665,12 @@ void BulletWorld::ApplySettings(BackendActor* a, const BodySettings& s) {
     b->setAngularFactor(Bt(s.angularFactor));
     b->setCcdMotionThreshold(s.ccdRadius);
     b->setCcdSweptSphereRadius(s.ccdRadius);
+    // Hulls in discrete mode meet meshes' coarse twins: what is swept must hit what is drawn.
+    bool loose = a->hasHull && s.ccdRadius <= 0.0f && !Physics::fullDetail();
+    if (loose != a->loose) {
+        a->loose = loose;
+        _impl->Refilter(a);
+    }
 }
 
 Pose BulletWorld::BodyFrame(const BackendActor* a) const {
@@ -644,6 +740,7 @@ void BulletWorld::Step(float dt) {
         if (speed > SIMD_EPSILON) back = btQuaternion(a->carryAngular / speed, -speed * dt);
         before.setRotation(back * now.getRotation());
         a->body->setInterpolationWorldTransform(before);
+        if (a->standIn) a->standIn->setInterpolationWorldTransform(before);
         a->stepPose = now;
     }
     // No sub-steps and no interpolation: one step of exactly dt.

@@ -77,6 +77,9 @@ public:
     // The end of a frame of `frameSeconds`: a solo actor that moved since the last step (or whose
     // collider has `movedSinceSync`, to be moved at the next one) took the frame to do it.
     void EndFrame(BackendActor* actor, float frameSeconds, bool movedSinceSync);
+    // A solo triangle mesh whose vertices moved in place (`shape` has them now, same triangles): its
+    // tree is refitted over the box from lo to hi (shape-relative) instead of built again.
+    void RefitSolo(BackendActor* actor, const ColliderShape& shape, const Vector3& lo, const Vector3& hi);
     // A dynamic body whose transform sits at `frame`; `centerOfMass` comes back in that frame.
     BackendActor* CreateBody(Rigidbody* body, const std::vector<Child>& children, const Pose& frame,
                              const BodySettings& settings, const Filter& filter, Vector3& centerOfMass);

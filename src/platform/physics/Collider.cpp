@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/debug/Log.h"
+#include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/scene/GameObject.h"
@@ -56,6 +57,7 @@ bool Collider::RefreshShape(bool forceConvex) const {
         if (scaleChanged) _scale = s;
     }
     if (_built && !scaleChanged && forceConvex == _forceConvex && request == _request) return false;
+    if (_built && !scaleChanged && forceConvex == _forceConvex && TakeMovedVertices(request, forceConvex)) return false;
     _request = std::move(request);
     _forceConvex = forceConvex;
     std::string problem;
@@ -65,6 +67,22 @@ bool Collider::RefreshShape(bool forceConvex) const {
     if (!problem.empty() && problem != _problem)
         Debug::LogWarning(GetType().name() + " on \"" + gameObject()->name + "\" " + problem);
     _problem = problem;
+    return true;
+}
+
+bool Collider::TakeMovedVertices(const ShapeRequest& request, bool forceConvex) const {
+    if (Physics::fullDetail() || forceConvex || request.kind != ShapeKind::TriangleMesh || !request.mesh) return false;
+    ShapeRequest sameVersion = request;
+    sameVersion.meshVersion = _request.meshVersion;
+    if (!(sameVersion == _request)) return false;
+    bool moved = false;
+    Vector3 lo, hi;
+    if (!_shape.MoveVertices(*request.mesh, _scale, moved, lo, hi)) return false;
+    _request = request;
+    if (!moved) return true;
+    _refitMin = _refitPending ? Vector3::Min(_refitMin, lo) : lo;
+    _refitMax = _refitPending ? Vector3::Max(_refitMax, hi) : hi;
+    _refitPending = true;
     return true;
 }
 

@@ -54,8 +54,10 @@ private:
     enum class Role { None, Solo, Child };
 
     // Rebuilds the geometry when a field, the mesh, the scale or the need to be convex changed;
-    // true when it did.
+    // true when it did. A triangle mesh whose vertices only moved (a dent) is updated in place
+    // instead, and its backend shape is refitted at the next sync (false is returned).
     bool RefreshShape(bool forceConvex) const;
+    bool TakeMovedVertices(const ShapeRequest& request, bool forceConvex) const;
     Pose Frame() const;
 
     mutable ColliderShape _shape;
@@ -66,6 +68,9 @@ private:
     mutable bool _built = false;
     mutable uint64_t _shapeStamp = 0;  // bumped on every rebuild
     mutable std::string _problem;      // the last problem logged, so that each is logged once
+    // Vertices moved in place since the backend last had them, within this box (shape-relative).
+    mutable bool _refitPending = false;
+    mutable Vector3 _refitMin, _refitMax;
 
     // Kept by the world this collider is registered with.
     PhysicsWorld* _world = nullptr;

@@ -1,11 +1,15 @@
 #include "platform/physics/ColliderShape.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <set>
+#include <unordered_map>
 
 #include "platform/math/Mathf.h"
 #include "platform/physics/BulletShapes.h"
+#include "platform/physics/Physics.h"
 #include "platform/render/Mesh.h"
 
 namespace platform {
@@ -85,6 +89,65 @@ void SolidOf(const std::vector<Vector3>& points, const std::vector<int>& triangl
     }
 }
 
+// The corner of each vertex for cells of `cell` metres, numbered as first met, and how many there are.
+int GatherIntoCells(const std::vector<Vector3>& points, float cell, std::vector<int>& cornerOf) {
+    std::unordered_map<uint64_t, int> corners;
+    cornerOf.resize(points.size());
+    auto key = [&](const Vector3& p) {
+        auto axis = [&](float v) { return static_cast<uint64_t>(static_cast<int64_t>(std::floor(v / cell)) + (1 << 20)) & 0x1FFFFF; };
+        return (axis(p.x) << 42) | (axis(p.y) << 21) | axis(p.z);
+    };
+    for (size_t i = 0; i < points.size(); ++i) {
+        auto [it, added] = corners.try_emplace(key(points[i]), static_cast<int>(corners.size()));
+        cornerOf[i] = it->second;
+    }
+    return static_cast<int>(corners.size());
+}
+
+// Each corner at the mean of its vertices.
+void PlaceCorners(const std::vector<Vector3>& points, const std::vector<int>& cornerOf, std::vector<Vector3>& corners) {
+    std::vector<int> count(corners.size(), 0);
+    std::fill(corners.begin(), corners.end(), Vector3::zero());
+    for (size_t i = 0; i < points.size(); ++i) {
+        corners[static_cast<size_t>(cornerOf[i])] += points[i];
+        ++count[static_cast<size_t>(cornerOf[i])];
+    }
+    for (size_t c = 0; c < corners.size(); ++c)
+        if (count[c] > 0) corners[c] /= static_cast<float>(count[c]);
+}
+
+void BuildStandIn(ColliderShape& s) {
+    s.standInPoints.clear();
+    s.standInTriangles.clear();
+    s.standInCorner.clear();
+    if (s.triangles.size() / 3 < ColliderShape::STAND_IN_MIN_TRIANGLES) return;
+    std::vector<int> cornerOf;
+    std::vector<int> triangles;
+    int cornerCount = 0;
+    for (float cell = ColliderShape::STAND_IN_CELL;; cell *= 1.5f) {
+        cornerCount = GatherIntoCells(s.points, cell, cornerOf);
+        // The triangles joining three cells, each once whichever way it faces.
+        std::set<std::array<int, 3>> seen;
+        triangles.clear();
+        for (size_t i = 0; i + 2 < s.triangles.size(); i += 3) {
+            int a = cornerOf[static_cast<size_t>(s.triangles[i])], b = cornerOf[static_cast<size_t>(s.triangles[i + 1])],
+                c = cornerOf[static_cast<size_t>(s.triangles[i + 2])];
+            if (a == b || b == c || a == c) continue;
+            std::array<int, 3> sorted{a, b, c};
+            std::sort(sorted.begin(), sorted.end());
+            if (!seen.insert(sorted).second) continue;
+            triangles.insert(triangles.end(), {a, b, c});
+        }
+        if (triangles.size() / 3 <= ColliderShape::STAND_IN_MAX_TRIANGLES) break;
+    }
+    // No gain, or nothing left to stand in: the mesh itself is used.
+    if (triangles.empty() || triangles.size() * 2 > s.triangles.size()) return;
+    s.standInCorner = std::move(cornerOf);
+    s.standInPoints.resize(static_cast<size_t>(cornerCount));
+    PlaceCorners(s.points, s.standInCorner, s.standInPoints);
+    s.standInTriangles = std::move(triangles);
+}
+
 bool BuildMesh(ColliderShape& s, const ShapeRequest& r, const Vector3& scale, bool convex, std::string& problem) {
     const Mesh* mesh = r.mesh.get();
     if (!mesh) {
@@ -114,13 +177,17 @@ bool BuildMesh(ColliderShape& s, const ShapeRequest& r, const Vector3& scale, bo
         s.meshUv = std::move(uv);
         BoundsOfPoints(s.points, s.localMin, s.localMax);
         s.volume = 0.0f;
+        if (!Physics::fullDetail()) BuildStandIn(s);
         return true;
     }
 
     s.kind = ShapeKind::ConvexMesh;
     std::vector<Vector3> hull;
     std::vector<int> hullTriangles;
-    if (BulletShapes::ConvexHull(vertices, hull, hullTriangles)) {
+    // Simplified, as every hull is: a hull is what a loose part collides as, and a part's mesh can have
+    // hundreds of corners.
+    size_t corners = Physics::fullDetail() ? 0 : BulletShapes::MAX_HULL_CORNERS;
+    if (BulletShapes::ConvexHull(vertices, hull, hullTriangles, corners)) {
         Vector3 centroid;
         SolidOf(hull, hullTriangles, s.volume, centroid);
         s.origin = centroid;
@@ -204,6 +271,39 @@ ColliderShape ColliderShape::Build(const ShapeRequest& r, const Vector3& scale, 
             break;
     }
     return s;
+}
+
+bool ColliderShape::MoveVertices(const Mesh& mesh, const Vector3& scale, bool& moved, Vector3& movedMin,
+                                 Vector3& movedMax) {
+    moved = false;
+    if (kind != ShapeKind::TriangleMesh || mesh.vertices.size() != points.size()) return false;
+    // The same triangles, sub-mesh after sub-mesh.
+    size_t at = 0;
+    for (int sub = 0; sub < mesh.subMeshCount(); ++sub) {
+        const std::vector<int>& t = mesh.GetTriangles(sub);
+        if (at + t.size() > triangles.size() || !std::equal(t.begin(), t.end(), triangles.begin() + static_cast<std::ptrdiff_t>(at)))
+            return false;
+        at += t.size();
+    }
+    if (at != triangles.size()) return false;
+
+    for (size_t i = 0; i < points.size(); ++i) {
+        const Vector3 p = Vector3::Scale(mesh.vertices[i], scale);
+        Vector3& old = points[i];
+        if (p.x == old.x && p.y == old.y && p.z == old.z) continue;
+        if (!moved) {
+            movedMin = movedMax = p;
+            moved = true;
+        }
+        movedMin = Vector3::Min(Vector3::Min(movedMin, p), old);
+        movedMax = Vector3::Max(Vector3::Max(movedMax, p), old);
+        old = p;
+    }
+    if (moved) {
+        BoundsOfPoints(points, localMin, localMax);
+        if (!standInCorner.empty()) PlaceCorners(points, standInCorner, standInPoints);
+    }
+    return true;
 }
 
 Vector3 ColliderShape::ClosestPoint(const Vector3& p) const {

@@ -58,6 +58,16 @@ struct ColliderShape {
     std::vector<Vector3> points;
     std::vector<int> triangles;
     std::vector<Face> faces;
+    // A triangle mesh's coarse twin, for loose bodies to collide with (see BulletWorld): the vertices
+    // gathered into cells STAND_IN_CELL wide (wider where that leaves too many triangles), one corner
+    // per cell at the mean of its vertices, and the triangles that still join three cells. Empty when
+    // the mesh has few triangles as it is. `standInCorner` gives each vertex its corner.
+    static constexpr float STAND_IN_CELL = 0.08f;
+    static constexpr size_t STAND_IN_MIN_TRIANGLES = 96;   // meshes with fewer have no twin
+    static constexpr size_t STAND_IN_MAX_TRIANGLES = 512;  // the twin's cells grow until it has no more
+    std::vector<Vector3> standInPoints;
+    std::vector<int> standInTriangles;
+    std::vector<int> standInCorner;
     // A hull's source mesh, relative to the origin, for hit details (triangle and uv).
     std::vector<Vector3> meshVertices;
     std::vector<int> meshTriangles;
@@ -68,6 +78,12 @@ struct ColliderShape {
     // Builds the geometry; `problem` is set (and the kind is None) when there is nothing to build.
     static ColliderShape Build(const ShapeRequest& request, const Vector3& lossyScale, bool forceConvex,
                                std::string& problem);
+
+    // A triangle mesh whose vertices moved while its triangles stayed (a dent): takes the positions of
+    // `mesh` (scaled) in place. `moved` tells whether any did; `movedMin` / `movedMax` then come back
+    // around where they were and are now (relative to the origin). False, leaving the shape as it was,
+    // when it cannot (not a triangle mesh, other counts or triangles).
+    bool MoveVertices(const Mesh& mesh, const Vector3& lossyScale, bool& moved, Vector3& movedMin, Vector3& movedMax);
 
     bool valid() const { return kind != ShapeKind::None; }
     bool isMesh() const { return kind == ShapeKind::ConvexMesh || kind == ShapeKind::TriangleMesh; }

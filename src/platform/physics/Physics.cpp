@@ -15,6 +15,7 @@ bool g_autoSimulation = true;
 Vector3 g_gravity(0.0f, -9.81f, 0.0f);
 uint32_t g_ignore[Physics::LAYER_COUNT] = {};  // bit b of row a: layers a and b do not collide
 uint64_t g_matrixVersion = 0;
+bool g_fullDetail = false;
 
 bool ValidLayer(int layer) { return layer >= 0 && layer < Physics::LAYER_COUNT; }
 
@@ -51,9 +52,13 @@ bool Physics::GetIgnoreLayerCollision(int a, int b) {
 
 uint64_t Physics::layerMatrixVersion() { return g_matrixVersion; }
 
+bool Physics::fullDetail() { return g_fullDetail; }
+void Physics::SetFullDetail(bool value) { g_fullDetail = value; }
+
 void Physics::ResetSettings() {
     g_autoSimulation = true;
     g_gravity = Vector3(0.0f, -9.81f, 0.0f);
+    g_fullDetail = false;
     bool any = false;
     for (uint32_t& row : g_ignore) {
         any = any || row != 0;

@@ -34,7 +34,13 @@ public:
     static bool GetIgnoreLayerCollision(int a, int b);
     // Bumped on every change to the layer matrix (worlds compare it to refilter their pairs).
     static uint64_t layerMatrixVersion();
-    // Back to the defaults: simulation on, standard gravity, every layer colliding with every other.
+    // The plain ways, kept to measure the lean ones against (benchmarks switch it on): hulls keep every
+    // corner, a dented triangle mesh is rebuilt whole, loose bodies meet every triangle of a mesh
+    // collider. Off by default; shapes built while it is on keep it.
+    static bool fullDetail();
+    static void SetFullDetail(bool value);
+    // Back to the defaults: simulation on, standard gravity, every layer colliding with every other,
+    // full detail off.
     static void ResetSettings();
 
     static bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = Mathf::Infinity,

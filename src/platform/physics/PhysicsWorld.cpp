@@ -274,6 +274,7 @@ void PhysicsWorld::SyncCollider(Collider* c, SyncMode mode) {
     filter.group = owner;
 
     auto makeSolo = [&] {
+        c->_refitPending = false;  // built from the shape as it is
         c->_actor = _backend->CreateSolo(c, c->_shape, pose, moving, filter);
         c->_actorStamp = c->_shapeStamp;
         c->_actorTrigger = c->isTrigger;
@@ -304,6 +305,10 @@ void PhysicsWorld::SyncCollider(Collider* c, SyncMode mode) {
             if (c->_actor) _backend->DestroyActor(c->_actor);
             makeSolo();
         } else {
+            if (c->_refitPending) {
+                _backend->RefitSolo(c->_actor, c->_shape, c->_refitMin, c->_refitMax);
+                c->_refitPending = false;
+            }
             if (moved) _backend->MoveSolo(c->_actor, pose);
             if (layer != c->_layer) _backend->SetFilter(c->_actor, filter);
         }
@@ -319,6 +324,7 @@ void PhysicsWorld::SyncCollider(Collider* c, SyncMode mode) {
                 owner->_compoundDirty = true;
         }
     }
+    if (role != Collider::Role::Solo) c->_refitPending = false;  // nothing of its own to refit
     c->_layer = layer;
     c->_seenPose = version;
 }
