@@ -372,6 +372,8 @@ TEST(SlicerInput, BadOrMissedInputIsReportedAndNeverSliced) {
     };
     Mesh nanVertex = *Cube();
     nanVertex.vertices[7].y = nan;
+    Mesh point = *Cube();
+    for (Vector3& v : point.vertices) v = Vector3(0.5f, 0.5f, 0.5f);
     Mesh badIndex = *Cube();
     badIndex.SetTriangles({0, 1, 99}, 0);
     Plane infinite(Vector3::right(), 0.5f);
@@ -390,6 +392,7 @@ TEST(SlicerInput, BadOrMissedInputIsReportedAndNeverSliced) {
         {"plane_misses", *Cube(), Plane(Vector3::right(), Vector3(5, 0, 0)), SliceError::PlaneMissesMesh, "does not cut", 12, 0},
         {"plane_along_face", *Cube(), Plane(Vector3::right(), Vector3(1, 0, 0)), SliceError::PlaneMissesMesh, "negative side", 12, 0},
         {"plane_along_face_outside", *Cube(), Plane(Vector3::right(), Vector3(0, 0, 0)), SliceError::PlaneMissesMesh, "positive side", 0, 12},
+        {"collapsed_to_a_point", point, Plane(Vector3::right(), Vector3(0.5f, 0, 0)), SliceError::PlaneMissesMesh, "does not cut", 12, 0},
         {"open_mesh_refused", OpenBox(), Plane(Vector3::up(), Vector3(0, 0.5f, 0)), SliceError::OpenSection, "open edge chain", 0, 0},
     };
     for (const Case& c : cases) {
@@ -408,6 +411,14 @@ TEST(SlicerInput, BadOrMissedInputIsReportedAndNeverSliced) {
                 EXPECT_EQ(piece->subMeshCount(), c.mesh.subMeshCount() + 1);
             }
     }
+}
+
+TEST(SlicerInput, AbsurdlyFarMeshIsCutWithoutOverflowing) {
+    Mesh far = *Cube();
+    for (Vector3& v : far.vertices) v = v * 1e30f;
+    MeshSliceResult r = MeshSlicer::Slice(far, Plane(Vector3::up(), Vector3(0, 0.5e30f, 0)));
+    ASSERT_TRUE(r.negative && r.positive);
+    EXPECT_TRUE(r.sliced()) << r.message;
 }
 
 TEST(SlicerInput, OpenMeshCanBeSlicedWithoutTheOpenCaps) {

@@ -1,5 +1,6 @@
 #include "platform/meshkit/MeshSlicer.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -57,8 +58,9 @@ public:
 
 private:
     std::array<int64_t, 3> Cell(const Vector3& p) const {
-        return {static_cast<int64_t>(std::floor(p.x * _inv)), static_cast<int64_t>(std::floor(p.y * _inv)),
-                static_cast<int64_t>(std::floor(p.z * _inv))};
+        // Clamped before the cast: far-away points share the outermost cells instead of overflowing.
+        auto cell = [this](float v) { return static_cast<int64_t>(std::clamp(std::floor(static_cast<double>(v) * _inv), -1e15, 1e15)); };
+        return {cell(p.x), cell(p.y), cell(p.z)};
     }
     static uint64_t Key(const std::array<int64_t, 3>& c) {
         auto part = [](int64_t v) { return static_cast<uint64_t>(v) & 0x1FFFFFu; };

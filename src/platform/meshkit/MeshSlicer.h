@@ -74,7 +74,8 @@ struct MeshSliceResult {
     std::shared_ptr<Mesh> positiveHull;
 
     int capSubMesh = -1;    // index of the cap sub-mesh in both pieces (the input's sub-mesh count)
-    int capTriangles = 0;   // cap triangles of one piece (both pieces have the same number)
+    int capTriangles = 0;   // cap triangles of the negative piece (the positive one's cap covers the
+                            // same section; its count differs only where the mesh touches the plane)
     int capLoops = 0;       // closed loops of the section (outlines and holes)
     int capHoles = 0;       // of which holes
     int openChains = 0;     // cut edge chains that did not close
