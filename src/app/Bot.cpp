@@ -11,6 +11,7 @@
 #include "destruction/DestructibleCar.h"
 #include "destruction/DestructibleElement.h"
 #include "destruction/DestructibleWheel.h"
+#include "destruction/WindowPatch.h"
 #include "platform/input/Input.h"
 #include "platform/input/PointerEvent.h"
 #include "platform/math/Mathf.h"
@@ -40,6 +41,8 @@
 #include "ui/UiCarsItem.h"
 #include "core/Cam.h"
 #include "weapons/Canon.h"
+#include "weapons/CutWeapon.h"
+#include "weapons/MeleWeapons.h"
 #include "weapons/DeflateTireWeapon.h"
 #include "weapons/Arc.h"
 #include "weapons/FlameThrower.h"
@@ -62,10 +65,25 @@ bool AimsByDrag(const IWeapon& weapon) {
 }
 
 // The families whose play the bot knows: guns, the tyre deflater, cannons (the charged weapons
-// among them) and thrown weapons.
+// among them), thrown weapons, strikers, blades and the flamethrower.
 bool CanPlay(const IWeapon& weapon) {
     return dynamic_cast<const Gun*>(&weapon) || dynamic_cast<const DeflateTireWeapon*>(&weapon) ||
-           dynamic_cast<const Canon*>(&weapon) || dynamic_cast<const ThrowWeapon*>(&weapon);
+           dynamic_cast<const Canon*>(&weapon) || dynamic_cast<const ThrowWeapon*>(&weapon) ||
+           dynamic_cast<const MeleWeapons*>(&weapon) || dynamic_cast<const CutWeapon*>(&weapon) ||
+           dynamic_cast<const FlameThrower*>(&weapon);
+}
+
+// The families whose touch costs a unit whatever it reaches.
+bool TouchPays(const IWeapon& weapon) {
+    return dynamic_cast<const MeleWeapons*>(&weapon) || dynamic_cast<const CutWeapon*>(&weapon);
+}
+
+// The part a collider belongs to: its own element, or the pane a piece of cracked glass is part of.
+DestructibleElement* ElementOf(Collider* collider) {
+    if (!collider) return nullptr;
+    if (auto* element = collider->GetComponent<DestructibleElement>()) return element;
+    if (collider->GetComponent<WindowPatch>()) return collider->GetComponentInParent<DestructibleElement>(true);
+    return nullptr;
 }
 
 bool MeantFor(const IWeapon& weapon, DestructiblePartData::Type type) {
@@ -227,7 +245,9 @@ void Bot::OnPicker() {
     UIItemMenuElement *choice = nullptr, *playable = nullptr, *owned = nullptr;
     for (UIItemMenuElement* entry : picker->GetUIItemMenuElement()) {
         if (!entry->gameObject()->activeInHierarchy() || !entry->weapon) continue;
-        if (!_weaponId.empty() && _forcedPicks < MAX_FORCED_PICKS && entry->weapon->fixID == _weaponId) {
+        // The forced weapon while it can still damage the car (a glass breaker is done once the
+        // glass is gone: the level goes on with another).
+        if (!_weaponId.empty() && _forcedPicks < MAX_FORCED_PICKS && entry->weapon->fixID == _weaponId && HasWorkFor(*entry->weapon)) {
             choice = entry;
             break;
         }
@@ -275,6 +295,25 @@ bool Bot::CanStillDamage(const DestructibleElement& element, const IWeapon& weap
     return element.GetRemainingHp() > 0;
 }
 
+bool Bot::HasWorkFor(const IWeapon& weapon) const {
+    Map* map = QXBehaviour::MAP.get();
+    DestructibleCar* car = map ? map->car.get() : nullptr;
+    if (!car) return true;
+    for (DestructibleElement* element : car->GetElements())
+        if (CanStillDamage(*element, weapon) && car->CheckIfPartIsDestructibleSoFar(element)) return true;
+    return false;
+}
+
+bool Bot::TouchReaches(const Vector3& point, const DestructibleElement& element) const {
+    Cam* cam = QXBehaviour::CAM.get();
+    Camera* lens = cam ? cam->qxCamera.get() : nullptr;
+    if (!lens) return false;
+    const Vector3 screen = lens->WorldToScreenPoint(point);
+    RaycastHit hit;
+    if (!Physics::RaycastFromScreen(*lens, Vector2(screen.x, screen.y), hit, CutWeapon::RAY_LENGTH, IWeapon::HIT_LAYER)) return false;
+    return hit.collider && ElementOf(hit.collider) == &element;
+}
+
 bool Bot::ChooseTarget(IWeapon& weapon, Transform& muzzle) {
     Map* map = QXBehaviour::MAP.get();
     DestructibleCar* car = map ? map->car.get() : nullptr;
@@ -301,6 +340,7 @@ bool Bot::ChooseTarget(IWeapon& weapon, Transform& muzzle) {
     std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) { return a.cost < b.cost; });
 
     const bool dragAim = AimsByDrag(weapon);
+    const bool touchPays = TouchPays(weapon);
     for (const Candidate& c : candidates) {
         auto* renderer = c.element->GetComponent<MeshRenderer>();
         Bounds bounds = renderer ? renderer->bounds() : Bounds(c.element->GetCenter(), Vector3::zero());
@@ -322,7 +362,8 @@ bool Bot::ChooseTarget(IWeapon& weapon, Transform& muzzle) {
             RaycastHit hit;
             if (!Physics::Raycast(muzzle.position(), toPoint.normalized(), hit, toPoint.magnitude() + 1.0f, IWeapon::HIT_LAYER))
                 continue;
-            if (!hit.collider || hit.collider->GetComponent<DestructibleElement>() != c.element) continue;
+            if (!hit.collider || ElementOf(hit.collider) != c.element) continue;
+            if (touchPays && !TouchReaches(hit.point, *c.element)) continue;
             _target = c.element;
             _targetLocal = c.element->transform()->InverseTransformPoint(hit.point);
             _blockedFrames = 0;
@@ -342,8 +383,26 @@ void Bot::Play() {
         return;
     }
     Transform* muzzle = MuzzleOf(*weapon);
+    // Nothing left that this weapon can damage (a glass breaker once the glass is gone): strike
+    // the car until the magazine is empty, so that the picker offers another weapon.
+    if (TouchPays(*weapon) && weapon->nbMaxMunition > 0 && !HasWorkFor(*weapon)) {
+        Cam* cam = QXBehaviour::CAM.get();
+        if (!cam || !cam->qxCamera) return;
+        const Vector3 screen = cam->qxCamera->WorldToScreenPoint(car->transform()->position() + Vector3::up() * 0.8f);
+        _finger = Vector2(screen.x, screen.y);
+        Queue(static_cast<int>(_down ? PointerEvent::Type::Move : PointerEvent::Type::Down), _finger);
+        _down = true;
+        return;
+    }
     if (!_target || !CanStillDamage(*_target, *weapon) || _blockedFrames > MAX_BLOCKED_FRAMES) {
+        // A blade lifts after each cut and touches the next part afresh: dragged across the car, a
+        // held blade would pay for every touch on what is not a part.
+        const bool cutDone = _target && dynamic_cast<CutWeapon*>(weapon);
         _target = nullptr;
+        if (cutDone && _down) {
+            Lift();
+            return;
+        }
         if (!ChooseTarget(*weapon, *muzzle)) {
             // Nothing in reach this frame (the platform turns): wait with the finger up.
             Lift();
@@ -352,11 +411,18 @@ void Bot::Play() {
     }
     const Vector3 point = _target->transform()->TransformPoint(_targetLocal);
     const Vector3 toPoint = point - muzzle->position();
+    // Strikes and cuts are paid for whatever they touch: the finger goes only where the camera
+    // sees the part.
+    if (TouchPays(*weapon) && !TouchReaches(point, *_target)) {
+        _blockedFrames = MAX_BLOCKED_FRAMES + 1;
+        Lift();
+        return;
+    }
 
     // Still in sight? Another part in the way (or the platform) means the target is blocked.
     RaycastHit hit;
     bool seen = Physics::Raycast(muzzle->position(), toPoint.normalized(), hit, toPoint.magnitude() + 1.0f, IWeapon::HIT_LAYER) &&
-                hit.collider && hit.collider->GetComponent<DestructibleElement>() == _target.get();
+                hit.collider && ElementOf(hit.collider) == _target.get();
     _blockedFrames = seen ? 0 : _blockedFrames + 1;
 
     Vector2 move;

@@ -65,6 +65,10 @@ private:
     // Picks a point on a part the held weapon can still damage that its muzzle can see.
     bool ChooseTarget(IWeapon& weapon, platform::Transform& muzzle);
     bool CanStillDamage(const DestructibleElement& element, const IWeapon& weapon) const;
+    // Some countable part of the car that the weapon can still damage.
+    bool HasWorkFor(const IWeapon& weapon) const;
+    // A touch on the point's screen position reaches the element (the camera sees it there).
+    bool TouchReaches(const platform::Vector3& point, const DestructibleElement& element) const;
     void Queue(int type, const platform::Vector2& position);
 
     std::string _weaponId;
