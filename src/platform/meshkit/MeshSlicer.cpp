@@ -99,23 +99,16 @@ public:
         MeshSliceResult result;
         result.capSubMesh = _in.subMeshCount();
         Classify();
-        for (Piece& piece : _pieces) piece.subMeshes.resize(static_cast<size_t>(_in.subMeshCount()));
-        for (int s = 0; s < _in.subMeshCount(); ++s) {
-            const std::vector<int>& tris = _in.GetTriangles(s);
-            for (size_t i = 0; i + 2 < tris.size(); i += 3) SplitTriangle(s, {tris[i], tris[i + 1], tris[i + 2]});
-        }
-        bool emptyNeg = _pieces[NEGATIVE].subMeshes.empty() || TriangleCount(_pieces[NEGATIVE]) == 0;
-        bool emptyPos = TriangleCount(_pieces[POSITIVE]) == 0;
-        if (emptyNeg || emptyPos) return Missed(result, emptyNeg ? POSITIVE : NEGATIVE);
+        Split();
+        const bool negativeEmpty = TriangleCount(_pieces[NEGATIVE]) == 0;
+        if (negativeEmpty || TriangleCount(_pieces[POSITIVE]) == 0) return Missed(result, negativeEmpty ? POSITIVE : NEGATIVE);
+        SnapWelded();
 
-        // Points welded into one take its position, so that the caps meet the pieces exactly.
-        for (Piece& piece : _pieces)
-            for (size_t i = 0; i < piece.weldOf.size(); ++i)
-                if (piece.weldOf[i] >= 0) piece.mesh->vertices[i] = _welder.points[static_cast<size_t>(piece.weldOf[i])];
         std::array<Cap, 2> caps;
-        std::array<std::vector<int>, 2> capTris;
-        for (int side : {NEGATIVE, POSITIVE}) capTris[static_cast<size_t>(side)] = BuildCap(side, caps[static_cast<size_t>(side)]);
-        result.openChains = std::max(caps[0].openChains, caps[1].openChains);
+        std::array<std::vector<int>, 2> capTriangles;
+        for (int side : {NEGATIVE, POSITIVE})
+            capTriangles[static_cast<size_t>(side)] = BuildCap(side, caps[static_cast<size_t>(side)]);
+        result.openChains = std::max(caps[NEGATIVE].openChains, caps[POSITIVE].openChains);
         if (result.openChains > 0) {
             result.error = SliceError::OpenSection;
             result.message = MeshName(_in) + ": the cut leaves " + std::to_string(result.openChains) +
@@ -128,8 +121,8 @@ public:
         }
         for (int side : {NEGATIVE, POSITIVE}) {
             Piece& piece = _pieces[static_cast<size_t>(side)];
-            piece.subMeshes.push_back(std::move(capTris[static_cast<size_t>(side)]));
-            Finish(piece, side);
+            piece.subMeshes.push_back(std::move(capTriangles[static_cast<size_t>(side)]));
+            Finish(piece);
         }
         result.negative = _pieces[NEGATIVE].mesh;
         result.positive = _pieces[POSITIVE].mesh;
@@ -160,6 +153,22 @@ private:
     }
 
     int8_t SideOf(int v) const { return _side[static_cast<size_t>(v)]; }
+
+    // Every triangle to the piece it lies in, or split between both, sub-mesh by sub-mesh.
+    void Split() {
+        for (Piece& piece : _pieces) piece.subMeshes.resize(static_cast<size_t>(_in.subMeshCount()));
+        for (int s = 0; s < _in.subMeshCount(); ++s) {
+            const std::vector<int>& tris = _in.GetTriangles(s);
+            for (size_t i = 0; i + 2 < tris.size(); i += 3) SplitTriangle(s, {tris[i], tris[i + 1], tris[i + 2]});
+        }
+    }
+
+    // Points welded into one take its position, so that the caps meet the pieces exactly.
+    void SnapWelded() {
+        for (Piece& piece : _pieces)
+            for (size_t i = 0; i < piece.weldOf.size(); ++i)
+                if (piece.weldOf[i] >= 0) piece.mesh->vertices[i] = _welder.points[static_cast<size_t>(piece.weldOf[i])];
+    }
 
     void SplitTriangle(int subMesh, const std::array<int, 3>& tri) {
         bool anyNeg = false, anyPos = false;
@@ -228,10 +237,32 @@ private:
         return it->second;
     }
 
-    // The piece's edges in the plane that an odd number of its triangles have are where the cap
-    // goes. They are chained into loops in the plane and triangulated.
+    // The cap of one piece: its open edges in the plane, chained into loops, triangulated, and
+    // added as vertices of its own; returns the cap's triangles (piece vertex indices).
     std::vector<int> BuildCap(int side, Cap& cap) {
-        Piece& piece = _pieces[static_cast<size_t>(side)];
+        std::vector<std::pair<int, int>> open = OpenEdges(side);
+        if (open.empty()) return {};
+        Section section = Project(open);
+        std::vector<std::vector<int>> loops = ChainDirected(section.edges, section.flat, cap.openChains);
+        if (cap.openChains > 0) {
+            // Windings that disagree (or a mesh open here): chain the edges regardless of direction.
+            cap.openChains = 0;
+            loops = ChainUndirected(section.edges, cap.openChains);
+        }
+        if (loops.empty()) return {};
+        CapTriangulator::Result tri = CapTriangulator::Triangulate(section.flat, loops);
+        cap.loops = tri.outlines + tri.holes;
+        cap.holes = tri.holes;
+        cap.triangles = static_cast<int>(tri.triangles.size() / 3);
+        return AddCap(side, section, tri.triangles);
+    }
+
+    // The piece's edges in the plane that an odd number of its triangles have: where it is open.
+    // Each is directed so that the cap lies on its left in the plane's (u, v) axes: the negative
+    // piece's cap faces +normal and runs against the piece's edges, the positive one's faces
+    // -normal and runs with them. Sorted, so that the result never depends on hashing order.
+    std::vector<std::pair<int, int>> OpenEdges(int side) const {
+        const Piece& piece = _pieces[static_cast<size_t>(side)];
         struct Use {
             int count = 0;
             int net = 0;  // walks from the smaller weld id to the larger, minus the other way
@@ -239,75 +270,70 @@ private:
         std::unordered_map<uint64_t, Use> edgeUse;
         for (const auto& tris : piece.subMeshes)
             for (size_t i = 0; i + 2 < tris.size(); i += 3)
-                for (int k = 0; k < 3; ++k) {
-                    int wa = piece.weldOf[static_cast<size_t>(tris[i + static_cast<size_t>(k)])];
-                    int wb = piece.weldOf[static_cast<size_t>(tris[i + static_cast<size_t>((k + 1) % 3)])];
+                for (size_t k = 0; k < 3; ++k) {
+                    int wa = piece.weldOf[static_cast<size_t>(tris[i + k])];
+                    int wb = piece.weldOf[static_cast<size_t>(tris[i + (k + 1) % 3])];
                     if (wa < 0 || wb < 0 || wa == wb) continue;
                     Use& use = edgeUse[EdgeKey(wa, wb)];
                     ++use.count;
                     use.net += wa < wb ? 1 : -1;
                 }
-        // Open edges, directed so that the cap lies on their left in the plane's (u, v) axes: the
-        // negative piece's cap faces +normal and runs against the piece's edges, the positive one's
-        // faces -normal and runs with them.
         std::vector<std::pair<int, int>> open;
         for (const auto& [key, use] : edgeUse) {
             if (use.count % 2 == 0) continue;
             int a = static_cast<int>(key >> 32), b = static_cast<int>(key & 0xFFFFFFFFu);
-            bool pieceWalksAB = use.net > 0;
-            if (pieceWalksAB == (side == POSITIVE)) open.emplace_back(a, b);
+            if ((use.net > 0) == (side == POSITIVE)) open.emplace_back(a, b);
             else open.emplace_back(b, a);
         }
-        if (open.empty()) return {};
+        std::sort(open.begin(), open.end());
+        return open;
+    }
 
-        // Plane axes: u, v with Cross(u, v) = normal, so counter-clockwise in (u, v) faces +normal.
+    // The open edges' points in the plane's 2D axes u, v (Cross(u, v) = normal, so that
+    // counter-clockwise in (u, v) faces +normal), and the edges renumbered over them.
+    struct Section {
+        std::vector<Vector2> flat;
+        std::vector<int> weldIds;  // per flat point
+        std::vector<std::pair<int, int>> edges;
+    };
+    Section Project(const std::vector<std::pair<int, int>>& open) const {
         Vector3 n = _plane.normal;
         Vector3 u = Vector3::Cross(std::fabs(n.y) < 0.9f ? Vector3::up() : Vector3::right(), n).normalized();
         Vector3 v = Vector3::Cross(n, u);
-        std::unordered_map<int, int> local;  // weld id -> index into flat points
-        std::vector<Vector2> flat;
-        std::vector<int> weldIds;
-        for (auto& [a, b] : open)
-            for (int* w : {&a, &b}) {
-                auto [it, added] = local.try_emplace(*w, static_cast<int>(flat.size()));
-                if (added) {
-                    const Vector3& p = _welder.points[static_cast<size_t>(*w)];
-                    flat.emplace_back(Vector3::Dot(p, u), Vector3::Dot(p, v));
-                    weldIds.push_back(*w);
-                }
-                *w = it->second;
+        Section section;
+        std::unordered_map<int, int> local;  // weld id -> flat point
+        auto flatIndex = [&](int weld) {
+            auto [it, added] = local.try_emplace(weld, static_cast<int>(section.flat.size()));
+            if (added) {
+                const Vector3& p = _welder.points[static_cast<size_t>(weld)];
+                section.flat.emplace_back(Vector3::Dot(p, u), Vector3::Dot(p, v));
+                section.weldIds.push_back(weld);
             }
-        int openChains = 0;
-        std::vector<std::vector<int>> loops = ChainDirected(open, flat, openChains);
-        if (openChains > 0) {
-            // Windings that disagree (or a mesh open here): chain the edges regardless of direction.
-            openChains = 0;
-            loops = ChainUndirected(open, openChains);
-        }
-        cap.openChains = openChains;
-        if (loops.empty()) return {};
+            return it->second;
+        };
+        section.edges.reserve(open.size());
+        for (const auto& [a, b] : open) section.edges.emplace_back(flatIndex(a), flatIndex(b));
+        return section;
+    }
 
-        CapTriangulator::Result tri = CapTriangulator::Triangulate(flat, loops);
-        cap.loops = tri.outlines + tri.holes;
-        cap.holes = tri.holes;
-        cap.triangles = static_cast<int>(tri.triangles.size() / 3);
-
-        // Cap vertices of their own: flat normal, planar texture coordinates.
+    // Cap vertices of their own (flat normal, planar texture coordinates, white), and the
+    // triangles over them, which face +normal: kept for the negative piece, turned for the positive.
+    std::vector<int> AddCap(int side, const Section& section, const std::vector<int>& triangles) {
+        Piece& piece = _pieces[static_cast<size_t>(side)];
         Mesh& m = *piece.mesh;
-        int base = m.vertexCount();
-        Vector3 capNormal = side == NEGATIVE ? n : -n;
-        for (size_t i = 0; i < flat.size(); ++i) {
-            m.vertices.push_back(_welder.points[static_cast<size_t>(weldIds[i])]);
+        const int base = m.vertexCount();
+        const Vector3 capNormal = side == NEGATIVE ? _plane.normal : -_plane.normal;
+        for (size_t i = 0; i < section.flat.size(); ++i) {
+            m.vertices.push_back(_welder.points[static_cast<size_t>(section.weldIds[i])]);
             if (!_in.normals.empty()) m.normals.push_back(capNormal);
-            if (!_in.uv.empty()) m.uv.push_back(flat[i] * _options.capUvScale);
+            if (!_in.uv.empty()) m.uv.push_back(section.flat[i] * _options.capUvScale);
             if (!_in.colors.empty()) m.colors.push_back(Color::white());
-            piece.weldOf.push_back(weldIds[i]);
+            piece.weldOf.push_back(section.weldIds[i]);
         }
         std::vector<int> out;
-        out.reserve(tri.triangles.size());
-        for (size_t i = 0; i + 2 < tri.triangles.size(); i += 3) {
-            int a = base + tri.triangles[i], b = base + tri.triangles[i + 1], c = base + tri.triangles[i + 2];
-            // The triangulation faces +normal: right for the negative piece, turned for the positive.
+        out.reserve(triangles.size());
+        for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
+            int a = base + triangles[i], b = base + triangles[i + 1], c = base + triangles[i + 2];
             if (side == NEGATIVE) out.insert(out.end(), {a, b, c});
             else out.insert(out.end(), {a, c, b});
         }
@@ -428,7 +454,7 @@ private:
         if (stack.size() >= 3) loops.push_back(std::move(stack));
     }
 
-    void Finish(Piece& piece, int /*side*/) {
+    void Finish(Piece& piece) {
         Mesh& m = *piece.mesh;
         m.name = _in.name;
         m.SetSubMeshCount(static_cast<int>(piece.subMeshes.size()));
