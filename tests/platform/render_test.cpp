@@ -24,6 +24,7 @@
 #include "platform/render/RenderTexture.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Screen.h"
+#include "platform/render/Texture.h"
 #include "platform/resources/Resources.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
@@ -600,6 +601,50 @@ TEST_F(RenderFilesTest, BrokenGltfFilesNameTheFileAndTheFault) {
         EXPECT_FALSE(Mesh::LoadFile(file, "x", error)) << c.name;
         EXPECT_NE(error.find(file), std::string::npos) << c.name << ": " << error;
         EXPECT_NE(error.find(c.expect), std::string::npos) << c.name << ": " << error;
+    }
+}
+
+// Pictures found by fuzzing the loader: each loads or is refused with the file named, and none
+// reads or allocates beyond what it holds.
+TEST_F(RenderFilesTest, HostilePicturesLoadOrAreRefused) {
+    auto chunk = [](const std::string& tag, const std::string& data) {
+        auto be = [](uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
+        return be(static_cast<uint32_t>(data.size())) + tag + data + be(0);  // stb does not check the CRC
+    };
+    const std::string signature("\x89PNG\r\n\x1a\n", 8);
+    const std::string header4x4 = chunk("IHDR", std::string("\0\0\0\x04\0\0\0\x04\x08\x06\0\0\0", 13));
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* expected;  // "" when it loads
+    } cases[] = {
+        // An empty first data chunk: stb copied zero bytes from a null buffer.
+        {"EmptyChunk.png",
+         std::string("\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x04\x00\x00\x00\x04\x08\x06"
+                     "\x00\x00\x00\x17\x00\x00\x00\x00\x00\x00\x00\x49\x44\x41\x54\x78\x9c\x30\x15\xc8\x01\x00\x30\x0c\xc3"
+                     "\xb0\x00\x2b\x30\x9f\x05\x15\x7e\x9b\x45\x4e\x45\x49\x7d\x23\x54\x25\x63\x08\x84\x75\x2e\x30\xca\x0d"
+                     "\x45\xa1\xea\x03\x39\xc8\x23\x31\x35\xad\xbf\x59\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
+                     100),
+         "not a readable PNG"},
+        // 20000 x 20000 would ask for 1.6 GB before a single row is read.
+        {"Huge.png",
+         signature + chunk("IHDR", std::string("\0\0\x4e\x20\0\0\x4e\x20\x08\x06\0\0\0", 13)) +
+             chunk("IDAT", std::string("\x78\x9c\x03\0\0\0\0\x01", 8)) + chunk("IEND", ""),
+         "not a readable PNG (Image too large to decode)"},
+        {"NoData.png", signature + header4x4 + chunk("IEND", ""), "not a readable PNG"},
+        {"Truncated.png", signature + header4x4.substr(0, 10), "not a readable PNG"},
+    };
+    for (const Case& c : cases) {
+        std::string file = Write(c.name, c.bytes);
+        std::string error;
+        auto texture = Texture::LoadFile(file, "x", error);
+        if (std::string(c.expected).empty()) {
+            EXPECT_TRUE(texture) << c.name << ": " << error;
+            continue;
+        }
+        EXPECT_FALSE(texture) << c.name;
+        EXPECT_NE(error.find(file), std::string::npos) << c.name << ": " << error;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << c.name << ": " << error;
     }
 }
 

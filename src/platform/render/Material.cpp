@@ -1,11 +1,14 @@
 #include "platform/render/Material.h"
 
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/render/Texture.h"
+#include "platform/resources/JsonText.h"
 #include "platform/resources/Resources.h"
 
 namespace platform {
@@ -16,8 +19,9 @@ bool ReadColor(const nlohmann::json& j, Color& out, bool allowAlpha) {
     if (!j.is_array() || j.size() < 3 || j.size() > (allowAlpha ? 4u : 3u)) return false;
     float f[4] = {0, 0, 0, 1};
     for (size_t i = 0; i < j.size(); ++i) {
-        if (!j[i].is_number()) return false;
-        f[i] = j[i].get<float>();
+        // A channel beyond a float's range would turn infinite (and the conversion is undefined).
+        if (!j[i].is_number() || std::fabs(j[i].get<double>()) > std::numeric_limits<float>::max()) return false;
+        f[i] = static_cast<float>(j[i].get<double>());
     }
     out = Color(f[0], f[1], f[2], f[3]);
     return true;
@@ -57,11 +61,8 @@ std::shared_ptr<Material> Material::LoadFile(const std::string& file, const std:
 }
 
 std::shared_ptr<Material> Material::Parse(const std::string& text, const std::string& where, std::string& error) {
-    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded()) {
-        error = where + ": not valid JSON";
-        return nullptr;
-    }
+    nlohmann::json j;
+    if (!JsonText::Parse(text, where, j, error)) return nullptr;
     if (!j.is_object()) {
         error = where + ": expected an object of material settings";
         return nullptr;
@@ -95,7 +96,7 @@ std::shared_ptr<Material> Material::Parse(const std::string& text, const std::st
             if (!v.is_boolean()) return fail(key, "expected true or false");
             m->doubleSided = v.get<bool>();
         } else if (key == "smoothness") {
-            if (!v.is_number() || v.get<float>() < 0.0f || v.get<float>() > 1.0f)
+            if (!v.is_number() || v.get<double>() < 0.0 || v.get<double>() > 1.0)
                 return fail(key, "expected a number from 0 to 1");
             m->smoothness = v.get<float>();
         } else if (key == "queue") {
