@@ -44,7 +44,7 @@ asan-test: deps
 
 # The suites whose code runs on worker threads (mesh deformation, the request layer, slicing),
 # under ThreadSanitizer.
-TSAN_TESTS ?= MeshDeformer|Deform|Request|Slic|Kit.*Request
+TSAN_TESTS ?= (MeshDeformerTest|KitRequestTest|KitCrossPromoTest|SliceWorkerTest|Slicer[A-Za-z]*)\.
 tsan-test: deps
 	@cmake --preset tsan >/dev/null
 	@cmake --build --preset tsan -j $(JOBS) --target platform_tests core_tests
