@@ -5,12 +5,8 @@
 namespace platform {
 
 SliceWorker::~SliceWorker() {
-    // The owner is going away: let a running slice end, stop the thread, drop the result.
-    {
-        std::lock_guard<std::mutex> lock(_mutex);
-        _stop = true;
-    }
-    _wake.notify_all();
+    // The owner is going away: let a running slice end, and drop it without calling back. The
+    // thread goes before the job it writes (members are freed after this body).
     if (_thread.joinable()) _thread.join();
 }
 
@@ -21,37 +17,20 @@ bool SliceWorker::Start(Mesh mesh, const Plane& plane, const SliceOptions& optio
                                                                  : "a slice is already running";
         return false;
     }
+    // The previous slice's thread ended before its result was delivered: this returns at once.
+    if (_thread.joinable()) _thread.join();
     _job = std::make_unique<Job>();
     _job->mesh = std::move(mesh);
     _job->plane = plane;
     _job->options = options;
     _job->onDone = std::move(onDone);
-    if (!_thread.joinable()) _thread = std::thread([this] { Run(); });
-    {
-        std::lock_guard<std::mutex> lock(_mutex);
-        _pending = _job.get();
-    }
-    _wake.notify_one();
-    return true;
-}
-
-// The worker thread: takes one job at a time and touches nothing but it.
-void SliceWorker::Run() {
-    for (;;) {
-        Job* job = nullptr;
-        {
-            std::unique_lock<std::mutex> lock(_mutex);
-            _wake.wait(lock, [this] { return _stop || _pending; });
-            if (_stop) return;
-            job = std::exchange(_pending, nullptr);
-        }
+    Job* job = _job.get();
+    // The worker sees the job only: it writes the result, then raises the flag, and ends.
+    _thread = std::thread([job] {
         job->result = MeshSlicer::Slice(job->mesh, job->plane, job->options);
-        {
-            std::lock_guard<std::mutex> lock(_mutex);
-            job->done.store(true, std::memory_order_release);
-        }
-        _finished.notify_all();
-    }
+        job->done.store(true, std::memory_order_release);
+    });
+    return true;
 }
 
 bool SliceWorker::Poll() {
@@ -62,16 +41,14 @@ bool SliceWorker::Poll() {
 
 bool SliceWorker::Finish() {
     if (!_job) return false;
-    {
-        std::unique_lock<std::mutex> lock(_mutex);
-        _finished.wait(lock, [this] { return _job->done.load(std::memory_order_acquire); });
-    }
+    if (_thread.joinable()) _thread.join();
     Deliver();
     return true;
 }
 
 void SliceWorker::Deliver() {
-    // Taken out first: the callback may start the next slice on this worker.
+    // Taken out first: the callback may start the next slice on this worker. The worker no longer
+    // touches the job once its flag is up, so it can go now even if its thread is still ending.
     std::unique_ptr<Job> job = std::move(_job);
     if (job->onDone) job->onDone(job->result);
 }

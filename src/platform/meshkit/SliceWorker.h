@@ -12,19 +12,17 @@
 //   worker); the callback runs inside Poll or Finish, on that thread, and may touch the scene.
 // - The worker thread touches only the job: its own copy of the mesh, the plane, the options and
 //   the result it fills. It never touches the scene, the callback or anything the caller shares.
-// - Each SliceWorker has one worker thread, started by the first Start and kept until it is
-//   destroyed, so a slice costs no thread start and its delivery never waits for a thread to end.
-// - Hand-over: Start gives the job to the worker under a lock; the worker writes the result, then
-//   raises the job's atomic done flag (release); Poll reads the result only after seeing the flag
-//   (acquire). Finish waits for the flag on a condition variable.
+// - Each slice runs on a thread of its own, which ends with the slice: a sliced part that keeps
+//   its worker keeps no idle thread. The ended thread is joined by the next Start or by the
+//   destructor (at once, it has long ended), never by Poll, so delivery waits for nothing.
+// - Hand-over: the worker writes the result, then raises the job's atomic done flag (release) as
+//   its last step; Poll reads the result only after seeing the flag (acquire). Finish joins the
+//   thread first.
 // - Destroying the worker while a slice runs waits for the slice to end (a few milliseconds for a
-//   car part), then stops and joins the thread, and drops the result without calling back: the
-//   owner is going away.
+//   car part) and drops its result without calling back: the owner is going away.
 #include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -64,15 +62,11 @@ private:
         MeshSliceResult result;
         std::atomic<bool> done{false};
     };
-    void Run();
     void Deliver();
 
-    std::unique_ptr<Job> _job;  // the main thread's: from Start to delivery
-    std::mutex _mutex;          // guards _pending and _stop, and pairs with the two conditions
-    std::condition_variable _wake;
-    std::condition_variable _finished;
-    Job* _pending = nullptr;    // handed to the worker, not yet taken
-    bool _stop = false;
+    // The job, from Start to delivery. It outlives the thread that fills it: the thread is joined
+    // before a new job replaces it and before the destructor frees it.
+    std::unique_ptr<Job> _job;
     std::thread _thread;
 };
 
