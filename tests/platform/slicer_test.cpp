@@ -79,6 +79,13 @@ std::shared_ptr<Mesh> Prism(const std::vector<std::vector<Vector2>>& loops, cons
 std::shared_ptr<Mesh> Cube() {  // [0,1]^3
     return Prism({{{0, 0}, {1, 0}, {1, 1}, {0, 1}}}, {0, 1, 2, 0, 2, 3}, 1);
 }
+std::shared_ptr<Mesh> BareCube() {  // positions and triangles only
+    auto m = Cube();
+    m->normals.clear();
+    m->uv.clear();
+    m->colors.clear();
+    return m;
+}
 std::shared_ptr<Mesh> LShape() {  // an L of three unit squares, 1 deep: volume 3
     return Prism({{{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}}, {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 5}, 1);
 }
@@ -209,6 +216,10 @@ TEST_P(SlicerCut, GivesTwoClosedPiecesWithCapsAndKeptAttributes) {
                 const size_t v = static_cast<size_t>(i);
                 const Vector3& p = piece->vertices[v];
                 EXPECT_LE(plane.GetDistanceToPoint(p) * -side, 1e-4f) << "vertex on the wrong side";
+                if (mesh->normals.empty()) {
+                    EXPECT_TRUE(piece->normals.empty() && piece->uv.empty() && piece->colors.empty());
+                    continue;
+                }
                 if (s == r.capSubMesh) {
                     EXPECT_NEAR(plane.GetDistanceToPoint(p), 0.0f, 1e-4f);
                     EXPECT_EQ(piece->normals[v], plane.normal * -side);
@@ -232,6 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
     Fixtures, SlicerCut,
     ::testing::Values(
         CutCase{"cube_across", Cube, Vector3::right(), {0.3f, 0, 0}, 1.0, 1, 0},
+        CutCase{"bare_cube_across", BareCube, {0.2f, 1, 0}, {0.5f, 0.5f, 0.5f}, std::sqrt(1.04), 1, 0},
         // Through four vertices and two whole edges (and a face diagonal).
         CutCase{"cube_diagonal_through_vertices", Cube, {1, -1, 0}, {0, 0, 0}, R2, 1, 0},
         // Through three vertices: the corner comes off.
