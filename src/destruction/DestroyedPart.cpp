@@ -5,6 +5,8 @@
 #include "platform/physics/Collision.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/scene/Reflect.h"
+#include "platform/scene/Transform.h"
+#include "platform/time/Time.h"
 #include "platform/tween/Tweens.h"
 
 namespace Tavrin {
@@ -24,9 +26,11 @@ void DestroyedPart::OnCollisionStay(const Collision& collision) { Touch(collisio
 
 void DestroyedPart::Touch(const Collision& collision) {
     if (_onGround) return;
-    const GameObject* other = collision.gameObject;
+    GameObject* other = collision.gameObject;
     if (!other) return;
-    if (activateOnPlatform && other->name == PLATFORM_NAME) {
+    const bool platform = other->name == PLATFORM_NAME;
+    if (platform) _platformTouched = Time::time();
+    if (activateOnPlatform && platform) {
         _onGround = true;
         Invoke("RemoveRb", PLATFORM_SETTLE_DELAY);
         return;
@@ -39,6 +43,62 @@ void DestroyedPart::Touch(const Collision& collision) {
         if (Transform* trash = scenery ? scenery->GetTrash() : (g ? g->trash.get() : nullptr))
             transform()->SetParent(trash, true);
         Invoke("RemoveRb", GROUND_SETTLE_DELAY);
+        return;
+    }
+    if (!platform) RestOn(collision.transform);
+}
+
+void DestroyedPart::RestOn(Transform* support) {
+    if (!support) return;
+    const float now = Time::time();
+    const Vector3 position = support->InverseTransformPoint(transform()->position());
+    const Quaternion rotation = Quaternion::Inverse(support->rotation()) * transform()->rotation();
+    if (_support.get() != support || Vector3::Distance(position, _restPosition) > REST_DRIFT ||
+        Quaternion::Angle(rotation, _restRotation) > REST_TURN) {
+        _support = support;
+        _restPosition = position;
+        _restRotation = rotation;
+        _stillSince = now;
+        return;
+    }
+    // Lying on the platform too: it stays free there.
+    if (_platformTouched >= 0.0f && now - _platformTouched < 0.1f) return;
+    if (now - _stillSince >= REST_SETTLE_DELAY) FreezeOnSupport();
+}
+
+void DestroyedPart::SupportPose(Vector3& position, Quaternion& rotation) const {
+    const Transform* support = _support.get();
+    const Transform* parent = transform()->parent();
+    position = parent ? parent->InverseTransformPoint(support->position()) : support->position();
+    rotation = parent ? Quaternion::Inverse(parent->rotation()) * support->rotation() : support->rotation();
+}
+
+void DestroyedPart::FreezeOnSupport() {
+    _onGround = true;
+    _frozenOnSupport = true;
+    SupportPose(_supportPosition, _supportRotation);
+    RemoveRb();
+}
+
+void DestroyedPart::Update() {
+    if (!_frozenOnSupport) return;
+    Vector3 position;
+    Quaternion rotation;
+    bool gone = !_support;
+    if (!gone) {
+        SupportPose(position, rotation);
+        gone = Vector3::Distance(position, _supportPosition) > REST_DRIFT ||
+               Quaternion::Angle(rotation, _supportRotation) > REST_TURN;
+    }
+    if (!gone) return;
+    // Its support left (flew off, was cut away): it falls again, and may come to rest anew.
+    _frozenOnSupport = false;
+    _onGround = false;
+    _support = nullptr;
+    if (Rigidbody* body = GetComponent<Rigidbody>()) {
+        body->isKinematic = false;
+        body->useGravity = true;
+        body->WakeUp();
     }
 }
 

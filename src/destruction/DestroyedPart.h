@@ -2,7 +2,17 @@
 // Debris: a loose object that left the car (a door, a glass piece, a wheel, a projectile, a coin).
 // Once it comes to rest on the ground (or, when asked, on the platform) its body is frozen a little
 // later, and debris that is meant to vanish then shrinks away.
+//
+// Debris can also come to rest on something else, a part of the car (a glass piece inside it, a
+// bounced shot on the roof): neither ground nor platform ever settles it, so it would stay a free
+// body, carried round by the turning car, for the rest of the level. Once it has held still against
+// that support for REST_SETTLE_DELAY seconds it is frozen there the same way (without the trash
+// container: it keeps turning with the car), and it is let go again, falling, when the support moves
+// away from under it. Debris lying on the platform without activateOnPlatform stays free, as before.
 #include "core/QXBehaviour.h"
+#include "platform/math/Quaternion.h"
+#include "platform/math/Vector3.h"
+#include "platform/scene/Ref.h"
 
 namespace platform {
 struct Collision;
@@ -22,6 +32,11 @@ public:
     static constexpr float PLATFORM_SETTLE_DELAY = 2.0f;
     static constexpr float GROUND_SETTLE_DELAY = 5.0f;
     static constexpr float SHRINK_DURATION = 0.5f;
+    // Held still against a support this long (moved no more than REST_DRIFT metres and turned no more
+    // than REST_TURN degrees relative to it), debris is frozen on it.
+    static constexpr float REST_SETTLE_DELAY = 2.0f;
+    static constexpr float REST_DRIFT = 0.01f;
+    static constexpr float REST_TURN = 2.0f;
 
     // Coming to rest on the platform counts, not only on the ground.
     bool activateOnPlatform = false;
@@ -30,6 +45,8 @@ public:
 
     void OnCollisionEnter(const platform::Collision& collision) override;
     void OnCollisionStay(const platform::Collision& collision) override;
+    // Lets frozen debris go when its support moves away from under it.
+    void Update() override;
 
     // Freezes the body (kinematic, no gravity); shrinks and destroys the object when destroyOnActivate.
     void RemoveRb();
@@ -37,11 +54,26 @@ public:
     void DestroyMe();
 
     bool onGround() const { return _onGround; }
+    // Frozen on a support that is neither ground nor platform.
+    bool restingOnSupport() const { return _frozenOnSupport; }
 
 private:
     void Touch(const platform::Collision& collision);
+    // Watches it against a support (neither ground nor platform) and freezes it there once still.
+    void RestOn(platform::Transform* support);
+    void FreezeOnSupport();
+    // Where the support stands relative to this object's parent.
+    void SupportPose(platform::Vector3& position, platform::Quaternion& rotation) const;
 
     bool _onGround = false;
+    platform::Ref<platform::Transform> _support;
+    platform::Vector3 _restPosition;     // this object in the support's frame when it last moved
+    platform::Quaternion _restRotation;
+    float _stillSince = 0.0f;
+    float _platformTouched = -1.0f;  // game time of the last contact with the platform
+    bool _frozenOnSupport = false;
+    platform::Vector3 _supportPosition;  // the support relative to this object's parent when frozen
+    platform::Quaternion _supportRotation;
 };
 
 }  // namespace Tavrin

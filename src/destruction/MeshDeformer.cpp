@@ -141,6 +141,7 @@ void MeshDeformer::ClearChunks() {
     WaitForJobs();
     deformChunks.clear();
     _bricks.clear();
+    _spans.clear();
 }
 
 void MeshDeformer::resetDeformation() {
@@ -148,6 +149,7 @@ void MeshDeformer::resetDeformation() {
     WaitForJobs();
     deformChunks.clear();
     _bricks.clear();
+    _spans.clear();
 
     auto fresh = std::make_shared<Mesh>();
     fresh->name = baseMesh->name;
@@ -192,10 +194,12 @@ void MeshDeformer::ChunkSetUp(const Bounds& meshBounds) {
 }
 
 void MeshDeformer::SetChunks(std::vector<DeformChunk> chunks, const std::vector<Vector3>& vertices) {
-    std::vector<ChunkBricks> bricks = BuildBricks(chunks, vertices);
+    std::vector<Span> spans;
+    std::vector<ChunkBricks> bricks = BuildBricks(chunks, vertices, spans);
     std::lock_guard<std::mutex> lock(_verticesMutex);
     deformChunks = std::move(chunks);
     _bricks = std::move(bricks);
+    _spans = std::move(spans);
 }
 
 namespace {
@@ -222,6 +226,8 @@ void MeshDeformer::SplitIntoBricks(std::vector<int>& order, int begin, int end, 
     Vector3 lo, hi;
     SpanOf(order, begin, end, vertices, lo, hi);
     if (static_cast<size_t>(end - begin) <= BRICK_VERTICES) {
+        // In memory order, so that a brick's visit reads the vertices as they lie.
+        std::sort(order.begin() + begin, order.begin() + end);
         out.push_back(Brick{lo, hi, begin, end});
         return;
     }
@@ -239,8 +245,11 @@ void MeshDeformer::SplitIntoBricks(std::vector<int>& order, int begin, int end, 
 }
 
 std::vector<MeshDeformer::ChunkBricks> MeshDeformer::BuildBricks(const std::vector<DeformChunk>& chunks,
-                                                                 const std::vector<Vector3>& vertices) {
+                                                                 const std::vector<Vector3>& vertices, std::vector<Span>& spans) {
     std::vector<ChunkBricks> all(chunks.size());
+    // A chunk without vertices spans nothing: no point is near it.
+    const float far = std::numeric_limits<float>::max();
+    spans.assign(chunks.size(), Span{Vector3(far, far, far), Vector3(-far, -far, -far)});
     for (size_t c = 0; c < chunks.size(); ++c) {
         ChunkBricks& bricks = all[c];
         bricks.count = chunks[c].vertexIndexes.size();
@@ -248,7 +257,7 @@ std::vector<MeshDeformer::ChunkBricks> MeshDeformer::BuildBricks(const std::vect
             if (index >= 0 && static_cast<size_t>(index) < vertices.size()) bricks.order.push_back(index);
         if (bricks.order.empty()) continue;
         SplitIntoBricks(bricks.order, 0, static_cast<int>(bricks.order.size()), vertices, bricks.bricks);
-        SpanOf(bricks.order, 0, static_cast<int>(bricks.order.size()), vertices, bricks.lo, bricks.hi);
+        SpanOf(bricks.order, 0, static_cast<int>(bricks.order.size()), vertices, spans[c].lo, spans[c].hi);
     }
     return all;
 }
@@ -423,12 +432,14 @@ std::vector<int> MeshDeformer::ChunksWithinReach(const Vector3& localPoint, floa
     const float side = 2.1f * reach;
     const Bounds search(localPoint, Vector3(side, side, side));
     const float skipBeyond = reach * reach * 1.0001f;
-    for (size_t i = 0; i < deformChunks.size(); ++i) {
-        const bool known = i < _bricks.size() && _bricks[i].count == deformChunks[i].vertexIndexes.size();
-        const bool near = known ? SqrDistanceToBox(localPoint, _bricks[i].lo, _bricks[i].hi) <= skipBeyond
-                                : deformChunks[i].chunkBounds.Intersects(search);
-        if (near) inRange.push_back(static_cast<int>(i));
+    if (_spans.size() != deformChunks.size()) {
+        // No spans to go by: the chunks' own boxes.
+        for (size_t i = 0; i < deformChunks.size(); ++i)
+            if (deformChunks[i].chunkBounds.Intersects(search)) inRange.push_back(static_cast<int>(i));
+        return inRange;
     }
+    for (size_t i = 0; i < _spans.size(); ++i)
+        if (SqrDistanceToBox(localPoint, _spans[i].lo, _spans[i].hi) <= skipBeyond) inRange.push_back(static_cast<int>(i));
     return inRange;
 }
 
@@ -442,6 +453,8 @@ void MeshDeformer::Deform(const std::vector<int>& inRangeChunkIndexes, const Vec
     const float r = relativeVelocity.magnitude();
     // A little over the reach, so that rounding never skips a vertex the exact test would move.
     const float skipBeyond = r * r * 1.0001f;
+    // No vertex moves by more than the reach: below the limit nothing is clamped.
+    const bool clamped = r >= clampValue * 0.9999f;
     auto move = [&](const DeformChunk& chunk, int index) -> const Vector3* {
         if (index < 0 || static_cast<size_t>(index) >= currentVertices.size()) return nullptr;
         Vector3& vertex = currentVertices[static_cast<size_t>(index)];
@@ -450,7 +463,8 @@ void MeshDeformer::Deform(const std::vector<int>& inRangeChunkIndexes, const Vec
         if (squared > skipBeyond) return nullptr;
         const float d = std::sqrt(squared);
         if (d >= r) return nullptr;
-        Vector3 offset = Vector3::ClampMagnitude(relativeVelocity * (1.0f - d / r), clampValue);
+        Vector3 offset = relativeVelocity * (1.0f - d / r);
+        if (clamped) offset = Vector3::ClampMagnitude(offset, clampValue);
         if (limit) offset = chunk.chunkBounds.ClosestPoint(p + offset) - p;
         vertex = p + offset;
         return &vertex;
@@ -459,7 +473,7 @@ void MeshDeformer::Deform(const std::vector<int>& inRangeChunkIndexes, const Vec
     for (int chunkIndex : inRangeChunkIndexes) {
         if (chunkIndex < 0 || static_cast<size_t>(chunkIndex) >= deformChunks.size()) continue;
         const DeformChunk& chunk = deformChunks[static_cast<size_t>(chunkIndex)];
-        if (static_cast<size_t>(chunkIndex) >= _bricks.size() ||
+        if (static_cast<size_t>(chunkIndex) >= _bricks.size() || _spans.size() != _bricks.size() ||
             _bricks[static_cast<size_t>(chunkIndex)].count != chunk.vertexIndexes.size()) {
             for (int index : chunk.vertexIndexes) move(chunk, index);
             changedMesh.store(true);
@@ -468,16 +482,20 @@ void MeshDeformer::Deform(const std::vector<int>& inRangeChunkIndexes, const Vec
         // Every vertex of a brick lies in its span (grown as they move): none is within reach when
         // the span is not.
         ChunkBricks& bricks = _bricks[static_cast<size_t>(chunkIndex)];
-        if (SqrDistanceToBox(deformPoint, bricks.lo, bricks.hi) > skipBeyond) continue;
+        Span& span = _spans[static_cast<size_t>(chunkIndex)];
+        if (SqrDistanceToBox(deformPoint, span.lo, span.hi) > skipBeyond) continue;
         for (Brick& brick : bricks.bricks) {
             if (SqrDistanceToBox(deformPoint, brick.lo, brick.hi) > skipBeyond) continue;
+            Vector3 lo = brick.lo, hi = brick.hi;
             for (int i = brick.begin; i < brick.end; ++i)
                 if (const Vector3* moved = move(chunk, bricks.order[static_cast<size_t>(i)])) {
-                    brick.lo = Vector3::Min(brick.lo, *moved);
-                    brick.hi = Vector3::Max(brick.hi, *moved);
-                    bricks.lo = Vector3::Min(bricks.lo, *moved);
-                    bricks.hi = Vector3::Max(bricks.hi, *moved);
+                    lo = Vector3::Min(lo, *moved);
+                    hi = Vector3::Max(hi, *moved);
                 }
+            brick.lo = lo;
+            brick.hi = hi;
+            span.lo = Vector3::Min(span.lo, lo);
+            span.hi = Vector3::Max(span.hi, hi);
         }
         changedMesh.store(true);
     }

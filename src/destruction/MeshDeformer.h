@@ -153,7 +153,7 @@ private:
     };
     static std::vector<DeformChunk> BuildChunks(const ChunkingInput& input);
     // Vertices of a brick at most.
-    static constexpr size_t BRICK_VERTICES = 16;
+    static constexpr size_t BRICK_VERTICES = 8;
     // A few nearby vertices of one chunk: a range of its `order`, and the box they span.
     struct Brick {
         platform::Vector3 lo, hi;  // the span
@@ -162,15 +162,18 @@ private:
     // A chunk's vertices brick by brick, and the box they all span.
     struct ChunkBricks {
         size_t count = 0;  // the chunk's index count when built: another count means they are stale
-        platform::Vector3 lo, hi;  // the span of all its vertices
         std::vector<int> order;
         std::vector<Brick> bricks;
+    };
+    // The span of all a chunk's vertices (kept apart, side by side, for the search over every chunk).
+    struct Span {
+        platform::Vector3 lo, hi;
     };
     // Halves [begin, end) of `order` across the longest side of its span until each piece is a brick.
     static void SplitIntoBricks(std::vector<int>& order, int begin, int end, const std::vector<platform::Vector3>& vertices,
                                 std::vector<Brick>& out);
     static std::vector<ChunkBricks> BuildBricks(const std::vector<DeformChunk>& chunks,
-                                                const std::vector<platform::Vector3>& vertices);
+                                                const std::vector<platform::Vector3>& vertices, std::vector<Span>& spans);
     // Takes new chunks with their bricks.
     void SetChunks(std::vector<DeformChunk> chunks, const std::vector<platform::Vector3>& vertices);
     static std::vector<DeformChunk> SplitChunk(const DeformChunk& chunk, const std::vector<platform::Vector3>& vertices,
@@ -186,6 +189,7 @@ private:
     mutable std::mutex _verticesMutex;
     // Per chunk, its vertices in bricks (mesh-local).
     std::vector<ChunkBricks> _bricks;
+    std::vector<Span> _spans;  // one per chunk
     platform::Ref<platform::MeshFilter> _filter;
 };
 

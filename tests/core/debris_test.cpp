@@ -251,6 +251,53 @@ TEST_F(DebrisTest, DebrisSettlesOnTheGroundOrOnThePlatformWhenAskedAndMayShrinkA
     EXPECT_TRUE(errors.empty());
 }
 
+// Debris at rest on a part of the car (neither ground nor platform) is frozen there once it has held
+// still for two seconds, turns with the car as it did lying on it, and falls again when the part
+// leaves: however many pieces land on the car, none stays a free body for the rest of the level.
+TEST_F(DebrisTest, DebrisAtRestOnTheCarFreezesThereTurnsWithItAndFallsWhenThePartLeaves) {
+    DestructibleElement* roof = Part("Roof", T::Roof);  // a unit cube, its top 2 m up
+    Transform* turning = platformObject->transform()->parent();
+    auto spin = [&](float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 30.0f + 0.5f); ++i) {
+            turning->Rotate(Vector3(0, 0.5f, 0), Space::World);
+            loop.Frame(1.0f / 30.0f);
+        }
+    };
+    std::vector<DestroyedPart*> pieces;
+    for (float x : {-0.22f, 0.22f})
+        for (float z : {-0.22f, 0.22f}) pieces.push_back(Debris("Piece", Vector3(x, 2.0f, z), false, false));
+    spin(1.0f);
+    for (DestroyedPart* piece : pieces) {
+        EXPECT_FALSE(piece->GetComponent<Rigidbody>()->isKinematic) << "landed, not yet held still long enough";
+        EXPECT_FALSE(piece->restingOnSupport());
+    }
+    spin(3.0f);
+    std::vector<Vector3> onRoof;
+    for (DestroyedPart* piece : pieces) {
+        ASSERT_TRUE(piece->restingOnSupport());
+        EXPECT_TRUE(piece->GetComponent<Rigidbody>()->isKinematic);
+        EXPECT_EQ(piece->transform()->parent(), turning) << "not parked in the trash: it turns with the car";
+        onRoof.push_back(roof->transform()->InverseTransformPoint(piece->transform()->position()));
+        EXPECT_NEAR(piece->transform()->position().y, 2.05f, 0.01f) << "on the roof's top";
+    }
+    spin(2.0f);
+    for (size_t i = 0; i < pieces.size(); ++i)
+        EXPECT_LT(Vector3::Distance(roof->transform()->InverseTransformPoint(pieces[i]->transform()->position()), onRoof[i]), 1e-3f)
+            << "stays where it lay on the turning roof";
+
+    // The roof goes (it flew off): the pieces fall to the platform and stay free bodies there.
+    roof->transform()->SetLocalPosition(Vector3(0, 6.0f, 0));
+    spin(2.0f);
+    for (DestroyedPart* piece : pieces) {
+        EXPECT_FALSE(piece->restingOnSupport());
+        EXPECT_FALSE(piece->GetComponent<Rigidbody>()->isKinematic);
+        EXPECT_LT(piece->transform()->position().y, 0.2f) << "fell to the platform";
+    }
+    spin(4.0f);
+    for (DestroyedPart* piece : pieces) EXPECT_FALSE(piece->GetComponent<Rigidbody>()->isKinematic) << "free on the platform";
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(DebrisTest, DestroyMeRemovesDebrisAtOnceAndItsSettleCallNeverRuns) {
     DestroyedPart* part = Debris("Shard", Vector3::zero(), true, true);
     Ref<GameObject> object = part->gameObject();
