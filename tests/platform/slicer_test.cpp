@@ -1,6 +1,7 @@
 // Cutting meshes by a plane: closed capped pieces on solid fixtures (a cube, an L, a plate with a
-// hole, planes through vertices and along faces), cap triangulation of awkward loops, bad input,
-// the worker-thread path against the direct one, and the pieces' small hulls.
+// hole, planes through vertices and along faces), a seeded sweep of planes over four solids, cap
+// triangulation of awkward loops, bad input, the worker-thread path against the direct one, the
+// pieces' small hulls, and world planes taken into an object's space.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -15,7 +15,9 @@
 // Caps: the piece's open edges in the plane are chained into loops (cut points welded by position
 // within `weldTolerance`), loops are sorted into outlines and holes by how deeply they nest, and
 // each outline is triangulated with its holes (CapTriangulator). Concave sections and sections with
-// openings (a door with its window) are handled.
+// openings (a door with its window) are handled, and so are sections that touch themselves (an
+// opening's corner on the plane): where the mesh only touches the plane along an edge, a piece can
+// come out as two solids meeting at that edge, still closed.
 //
 // Bad input never crashes or hangs: the result says what is wrong (`error`, and `message` naming the
 // mesh and the vertex or value), and the pieces are empty unless documented otherwise below.
