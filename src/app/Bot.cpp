@@ -64,13 +64,12 @@ bool AimsByDrag(const IWeapon& weapon) {
            dynamic_cast<const Canon*>(&weapon);
 }
 
-// The families whose play the bot knows: guns, the tyre deflater, cannons (the charged weapons
-// among them), thrown weapons, strikers, blades and the flamethrower.
+// The families the bot takes of its own choice: guns, the tyre deflater, cannons (the charged
+// weapons among them) and thrown weapons. Strikers, blades and the flamethrower it plays when they
+// are forced on it.
 bool CanPlay(const IWeapon& weapon) {
     return dynamic_cast<const Gun*>(&weapon) || dynamic_cast<const DeflateTireWeapon*>(&weapon) ||
-           dynamic_cast<const Canon*>(&weapon) || dynamic_cast<const ThrowWeapon*>(&weapon) ||
-           dynamic_cast<const MeleWeapons*>(&weapon) || dynamic_cast<const CutWeapon*>(&weapon) ||
-           dynamic_cast<const FlameThrower*>(&weapon);
+           dynamic_cast<const Canon*>(&weapon) || dynamic_cast<const ThrowWeapon*>(&weapon);
 }
 
 // The families whose touch costs a unit whatever it reaches.
@@ -245,9 +244,10 @@ void Bot::OnPicker() {
     UIItemMenuElement *choice = nullptr, *playable = nullptr, *owned = nullptr;
     for (UIItemMenuElement* entry : picker->GetUIItemMenuElement()) {
         if (!entry->gameObject()->activeInHierarchy() || !entry->weapon) continue;
-        // The forced weapon while it can still damage the car (a glass breaker is done once the
-        // glass is gone: the level goes on with another).
-        if (!_weaponId.empty() && _forcedPicks < MAX_FORCED_PICKS && entry->weapon->fixID == _weaponId && HasWorkFor(*entry->weapon)) {
+        // The forced weapon; a striker or blade only while it can still damage the car (a glass
+        // breaker is done once the glass is gone: the level goes on with another).
+        if (!_weaponId.empty() && _forcedPicks < MAX_FORCED_PICKS && entry->weapon->fixID == _weaponId &&
+            (!TouchPays(*entry->weapon) || HasWorkFor(*entry->weapon))) {
             choice = entry;
             break;
         }
@@ -298,7 +298,7 @@ bool Bot::CanStillDamage(const DestructibleElement& element, const IWeapon& weap
 bool Bot::HasWorkFor(const IWeapon& weapon) const {
     Map* map = QXBehaviour::MAP.get();
     DestructibleCar* car = map ? map->car.get() : nullptr;
-    if (!car) return true;
+    if (!car || !car->IsReady() || car->GetElements().empty()) return true;
     for (DestructibleElement* element : car->GetElements())
         if (CanStillDamage(*element, weapon) && car->CheckIfPartIsDestructibleSoFar(element)) return true;
     return false;
@@ -362,7 +362,8 @@ bool Bot::ChooseTarget(IWeapon& weapon, Transform& muzzle) {
             RaycastHit hit;
             if (!Physics::Raycast(muzzle.position(), toPoint.normalized(), hit, toPoint.magnitude() + 1.0f, IWeapon::HIT_LAYER))
                 continue;
-            if (!hit.collider || ElementOf(hit.collider) != c.element) continue;
+            if (!hit.collider || (touchPays ? ElementOf(hit.collider) : hit.collider->GetComponent<DestructibleElement>()) != c.element)
+                continue;
             if (touchPays && !TouchReaches(hit.point, *c.element)) continue;
             _target = c.element;
             _targetLocal = c.element->transform()->InverseTransformPoint(hit.point);
@@ -422,7 +423,8 @@ void Bot::Play() {
     // Still in sight? Another part in the way (or the platform) means the target is blocked.
     RaycastHit hit;
     bool seen = Physics::Raycast(muzzle->position(), toPoint.normalized(), hit, toPoint.magnitude() + 1.0f, IWeapon::HIT_LAYER) &&
-                hit.collider && ElementOf(hit.collider) == _target.get();
+                hit.collider &&
+                (TouchPays(*weapon) ? ElementOf(hit.collider) : hit.collider->GetComponent<DestructibleElement>()) == _target.get();
     _blockedFrames = seen ? 0 : _blockedFrames + 1;
 
     Vector2 move;
