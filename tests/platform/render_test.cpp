@@ -632,6 +632,18 @@ TEST_F(RenderFilesTest, HostilePicturesLoadOrAreRefused) {
              chunk("IDAT", std::string("\x78\x9c\x03\0\0\0\0\x01", 8)) + chunk("IEND", ""),
          "not a readable PNG (Image too large to decode)"},
         {"NoData.png", signature + header4x4 + chunk("IEND", ""), "not a readable PNG"},
+        // 16000 x 16000 fits the decoder's limit: 1 GB of pixels, twice over with our copy.
+        {"Large.png",
+         signature + chunk("IHDR", std::string("\0\0\x3e\x80\0\0\x3e\x80\x08\x06\0\0\0", 13)) +
+             chunk("IDAT", std::string("\x78\x9c\x03\0\0\0\0\x01", 8)) + chunk("IEND", ""),
+         "the picture is 16000x16000, more than 8192 pixels a side"},
+        // 68 bytes that another format's reader (found by fuzzing) would make a 20069 x 8308 picture of.
+        {"NotAPng.png",
+         std::string("\x00\x00\x03\xfa\xb7\x00\x40\xe2\x6e\x89\x50\x65\x4e\x6d\x74\x20\x10\x00\x00\x00\x01\x00\xf7\x00"
+                     "\x40\x1f\x00\x00\x80\x3e\x00\x00\xd5\xcc\xff\xda\xc1\x6e\x89\x50\x65\x4e\x6d\x74\x20\x10\x00\x00"
+                     "\x00\x01\x00\xf7\x00\x40\x1f\x00\x00\x80\x3e\x00\x00\xd5\xcc\xff\xda\xc1\xfb\xa6",
+                     68),
+         "not a readable PNG (no PNG signature)"},
         {"Truncated.png", signature + header4x4.substr(0, 10), "not a readable PNG"},
     };
     for (const Case& c : cases) {

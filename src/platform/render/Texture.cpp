@@ -5,11 +5,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 
 namespace platform {
 namespace {
 uint64_t g_glEpoch = 0;
+constexpr int LARGEST_SIDE = 8192;
+
+bool IsPng(const std::string& file) {
+    static const char SIGNATURE[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n'};
+    char head[8] = {};
+    std::ifstream in(file, std::ios::binary);
+    return in.read(head, sizeof head) && std::equal(head, head + sizeof head, SIGNATURE);
 }
+}  // namespace
 
 void Texture::ForgetAllGL() { ++g_glEpoch; }
 
@@ -33,6 +42,18 @@ Texture::~Texture() {
 
 std::shared_ptr<Texture> Texture::LoadFile(const std::string& file, const std::string&, std::string& error) {
     int w = 0, h = 0, channels = 0;
+    // Only PNG reaches the decoder (it would take a dozen other formats, some of which make a
+    // picture of any size out of a few bytes), and only once its header's size is known to be one a
+    // phone can hold: a small file can ask for gigabytes.
+    if (!IsPng(file)) {
+        error = file + ": not a readable PNG (no PNG signature)";
+        return nullptr;
+    }
+    if (stbi_info(file.c_str(), &w, &h, &channels) && (w > LARGEST_SIDE || h > LARGEST_SIDE)) {
+        error = file + ": the picture is " + std::to_string(w) + "x" + std::to_string(h) + ", more than " +
+                std::to_string(LARGEST_SIDE) + " pixels a side";
+        return nullptr;
+    }
     stbi_set_flip_vertically_on_load(1);
     unsigned char* data = stbi_load(file.c_str(), &w, &h, &channels, 4);
     if (!data) {
