@@ -152,14 +152,14 @@ protected:
     void Frames(int n) {
         for (int i = 0; i < n; ++i) loop.Frame(FRAME);
     }
-    // Frames until no slice is under way anywhere, the worker's result applied by the frame.
-    void FramesUntilSliced(int most = 200) {
-        for (int i = 0; i < most; ++i) {
+    // A few frames, each slice under way waited for and applied as the frame's poll would (the
+    // worker's own pace never decides a case).
+    void FramesUntilSliced(int frames = 4) {
+        for (int i = 0; i < frames; ++i) {
             Frames(1);
-            bool running = false;
             for (GameObject* root : scene.GetRootGameObjects())
-                for (CarSlicerManager* m : root->GetComponentsInChildren<CarSlicerManager>(true)) running = running || m->IsSlicing();
-            if (!running && i > 1) return;
+                for (CarSlicerManager* m : root->GetComponentsInChildren<CarSlicerManager>(true))
+                    if (m->IsSlicing()) m->FinishSlice();
         }
     }
     std::vector<nlohmann::json> Events(const std::string& name) const {
@@ -240,11 +240,12 @@ TEST_F(BladeTest, ACutSlicesThePartInTwoAndBothHalvesFlyAway) {
         SCOPED_TRACE(what);
         EXPECT_EQ(other->GetComponent(*TypeRegistry::Get().Find(what)), nullptr);
     }
-    // The plane's normal is world right: the kept half is on the left of the point, the other on its right.
-    Bounds keptBounds = kept->GetComponent<MeshRenderer>()->bounds();
-    Bounds otherBounds = other->GetComponent<MeshRenderer>()->bounds();
-    EXPECT_NEAR(keptBounds.max().x, 0.2f, 0.02f);
-    EXPECT_NEAR(otherBounds.min().x, 0.2f, 0.02f);
+    // The plane's normal is world right: the kept half is on the left of the point, the other on
+    // its right (in the door's own space, which both halves keep; the door stood at x = 0).
+    Bounds keptBounds = kept->GetComponent<MeshFilter>()->sharedMesh->bounds();
+    Bounds otherBounds = other->GetComponent<MeshFilter>()->sharedMesh->bounds();
+    EXPECT_NEAR(keptBounds.max().x, 0.2f, 1e-3f);
+    EXPECT_NEAR(otherBounds.min().x, 0.2f, 1e-3f);
     for (GameObject* half : {kept, other}) {
         SCOPED_TRACE(half == kept ? "kept" : "other");
         Mesh* mesh = half->GetComponent<MeshFilter>()->sharedMesh.get();
