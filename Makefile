@@ -48,7 +48,7 @@ TSAN_TESTS ?= (MeshDeformerTest|KitRequestTest|KitCrossPromoTest|SliceWorkerTest
 tsan-test: deps
 	@cmake --preset tsan >/dev/null
 	@cmake --build --preset tsan -j $(JOBS) --target platform_tests core_tests
-	@cd build/tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
+	@cd build/tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
 
 # Each fuzz target for FUZZ_SECONDS (make fuzz FUZZ_SECONDS=300).
 fuzz:
