@@ -1,5 +1,7 @@
 #include "weapons/Projectile.h"
 
+#include <cmath>
+
 #include "core/Game.h"
 #include "core/Map.h"
 #include "core/ResourcesManager.h"
@@ -152,7 +154,11 @@ void Projectile::Stick(GameObject* touched, const Vector3& point, bool onPlatfor
     // The ground never moves: parked with the level's debris instead, so it is cleared with it.
     else if (onGround && controller && controller->trash) parent = controller->trash.get();
     if (parent) transform()->SetParent(parent, true);
-    platform::Tweens::Move(transform(), point - transform()->forward() * STICK_DEPTH, STICK_DURATION);
+    // Half a unit of its own length back from where it struck: a shot's models are unit shapes
+    // scaled to size, so its front ends at the contact (a bolt's head just in, its shaft out),
+    // whatever its size. Half a world unit would bury a bolt or leave a ball floating off a panel.
+    const float depth = STICK_DEPTH * std::fabs(transform()->lossyScale().z);
+    platform::Tweens::Move(transform(), point - transform()->forward() * depth, STICK_DURATION);
     _outcome = "stuck";
     platform::Trace::Event("projectile_stuck", {{"weapon", weapon ? weapon->fixID : std::string()},
                                                 {"on", touched ? touched->name : std::string()}});

@@ -27,7 +27,7 @@ public:
     static constexpr float PROJECTILE_STRENGTH_PHYSYC = 100.0f;
     static constexpr float PROJECTILE_STRENGTH_ANIMATION = 0.0f;
     static constexpr float LIFE_TIME = 6.0f;  // seconds
-    static constexpr float STICK_DEPTH = 0.5f;
+    static constexpr float STICK_DEPTH = 0.5f;  // in units of its own length (local z)
     static constexpr float STICK_DURATION = 0.12f;
     static constexpr float HIT_FX_HEIGHT = 0.1f;
     static constexpr float HIT_FX_LIFETIME = 1.0f;
