@@ -637,6 +637,9 @@ TEST_F(RenderFilesTest, HostilePicturesLoadOrAreRefused) {
          signature + chunk("IHDR", std::string("\0\0\x3e\x80\0\0\x3e\x80\x08\x06\0\0\0", 13)) +
              chunk("IDAT", std::string("\x78\x9c\x03\0\0\0\0\x01", 8)) + chunk("IEND", ""),
          "the picture is 16000x16000, more than 8192 pixels a side"},
+        // A data chunk claiming 2 GB in a file of 60 bytes (found by fuzzing): the decoder made room first.
+        {"ChunkLongerThanTheFile.png", signature + header4x4 + std::string("\x7f\xff\xff\xf0IDAT\x78\x9c\x15\x88", 12),
+         "not a readable PNG (a chunk at byte 33 claims 2147483632 bytes)"},
         // 68 bytes that another format's reader (found by fuzzing) would make a 20069 x 8308 picture of.
         {"NotAPng.png",
          std::string("\x00\x00\x03\xfa\xb7\x00\x40\xe2\x6e\x89\x50\x65\x4e\x6d\x74\x20\x10\x00\x00\x00\x01\x00\xf7\x00"

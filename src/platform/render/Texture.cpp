@@ -5,18 +5,33 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
+#include <iterator>
 
 namespace platform {
 namespace {
 uint64_t g_glEpoch = 0;
 constexpr int LARGEST_SIDE = 8192;
 
-bool IsPng(const std::string& file) {
+// The file's bytes when they are a PNG whose every chunk lies within the file; the decoder sizes
+// its buffers by the lengths the chunks claim, before it reads them.
+bool ReadPng(const std::string& file, std::string& bytes, std::string& why) {
     static const char SIGNATURE[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n'};
-    char head[8] = {};
     std::ifstream in(file, std::ios::binary);
-    return in.read(head, sizeof head) && std::equal(head, head + sizeof head, SIGNATURE);
+    if (!in) return why = "cannot be opened", false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (bytes.size() < 8 || !std::equal(SIGNATURE, SIGNATURE + 8, bytes.begin())) return why = "no PNG signature", false;
+    for (size_t at = 8; at < bytes.size();) {
+        if (bytes.size() - at < 12) return why = "a chunk is cut off at byte " + std::to_string(at), false;
+        auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + i])); };
+        uint32_t length = byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+        if (length > bytes.size() - at - 12)
+            return why = "a chunk at byte " + std::to_string(at) + " claims " + std::to_string(length) + " bytes", false;
+        if (bytes.compare(at + 4, 4, "IEND") == 0) break;  // what follows the end is not read
+        at += 12 + static_cast<size_t>(length);
+    }
+    return true;
 }
 }  // namespace
 
@@ -43,19 +58,22 @@ Texture::~Texture() {
 std::shared_ptr<Texture> Texture::LoadFile(const std::string& file, const std::string&, std::string& error) {
     int w = 0, h = 0, channels = 0;
     // Only PNG reaches the decoder (it would take a dozen other formats, some of which make a
-    // picture of any size out of a few bytes), and only once its header's size is known to be one a
-    // phone can hold: a small file can ask for gigabytes.
-    if (!IsPng(file)) {
-        error = file + ": not a readable PNG (no PNG signature)";
+    // picture of any size out of a few bytes), and only once its chunks fit in the file and its
+    // size is one a phone can hold: a small file can ask for gigabytes.
+    std::string bytes, why;
+    if (!ReadPng(file, bytes, why)) {
+        error = file + ": not a readable PNG (" + why + ")";
         return nullptr;
     }
-    if (stbi_info(file.c_str(), &w, &h, &channels) && (w > LARGEST_SIDE || h > LARGEST_SIDE)) {
+    const auto* encoded = reinterpret_cast<const unsigned char*>(bytes.data());
+    const int size = static_cast<int>(std::min<size_t>(bytes.size(), INT32_MAX));
+    if (stbi_info_from_memory(encoded, size, &w, &h, &channels) && (w > LARGEST_SIDE || h > LARGEST_SIDE)) {
         error = file + ": the picture is " + std::to_string(w) + "x" + std::to_string(h) + ", more than " +
                 std::to_string(LARGEST_SIDE) + " pixels a side";
         return nullptr;
     }
     stbi_set_flip_vertically_on_load(1);
-    unsigned char* data = stbi_load(file.c_str(), &w, &h, &channels, 4);
+    unsigned char* data = stbi_load_from_memory(encoded, size, &w, &h, &channels, 4);
     if (!data) {
         error = file + ": not a readable PNG (" + std::string(stbi_failure_reason() ? stbi_failure_reason() : "unknown") + ")";
         return nullptr;
