@@ -11,6 +11,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <ostream>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -43,6 +44,8 @@ struct BadSave {
     Outcome outcome;
     const char* dataDirSuffix = "";       // the data path given to the program, under `data`
 };
+
+void PrintTo(const BadSave& c, std::ostream* os) { *os << c.name; }
 
 class BadSavesTest : public ::testing::TestWithParam<BadSave> {
 protected:

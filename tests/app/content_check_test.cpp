@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ struct ContentCase {
     std::map<std::string, std::string> files;  // relative path -> text; "" removes a default file
     std::vector<std::string> expected;
 };
+
+void PrintTo(const ContentCase& c, std::ostream* os) { *os << c.name; }
 
 class ContentCheckTest : public ::testing::TestWithParam<ContentCase> {
 protected:
