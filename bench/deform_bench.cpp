@@ -140,8 +140,12 @@ static void BM_BlowOn20000VertexPanel_ChunkedAgainstBruteForce(benchmark::State&
 }
 BENCHMARK(BM_BlowOn20000VertexPanel_ChunkedAgainstBruteForce)->Unit(benchmark::kMicrosecond);
 
-static void BM_UploadOfA20000VertexDentedPanel(benchmark::State& state) {
+// Argument 0: the collider's shape rebuilt whole from the dented mesh (the plain way, kept by
+// Physics::SetFullDetail); 1: its tree refitted over the dent.
+static void BM_UploadOfA20000VertexDentedPanel_RebuiltAgainstRefitted(benchmark::State& state) {
+    const bool refitted = state.range(0) == 1;
     Time::Reset();
+    Physics::SetFullDetail(!refitted);
     Scene scene("bench");
     Scene::SetActiveScene(&scene);
     FrameLoop loop;
@@ -161,18 +165,20 @@ static void BM_UploadOfA20000VertexDentedPanel(benchmark::State& state) {
         auto begin = std::chrono::steady_clock::now();
         deformer->UploadDeformation();
         auto middle = std::chrono::steady_clock::now();
-        Physics::SyncTransforms();  // the collider's triangle shape is rebuilt from the new version
+        Physics::SyncTransforms();  // the collider takes the new vertices
         auto end = std::chrono::steady_clock::now();
         uploadMs += std::chrono::duration<double, std::milli>(middle - begin).count();
         colliderMs += std::chrono::duration<double, std::milli>(end - middle).count();
     }
     const double iterations = static_cast<double>(state.iterations());
+    state.SetLabel(refitted ? "refitted" : "rebuilt");
     state.counters["upload_ms"] = uploadMs / iterations;
-    state.counters["collider_rebuild_ms"] = colliderMs / iterations;
+    state.counters["collider_update_ms"] = colliderMs / iterations;
     state.counters["share_of_budget"] = (uploadMs + colliderMs) / iterations / FRAME_BUDGET_MS;
     scene.Quit();
     Scene::SetActiveScene(nullptr);
+    Physics::SetFullDetail(false);
 }
-BENCHMARK(BM_UploadOfA20000VertexDentedPanel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UploadOfA20000VertexDentedPanel_RebuiltAgainstRefitted)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace Tavrin

@@ -1,5 +1,8 @@
 #include "destruction/DestroyedPart.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "core/BackGround.h"
 #include "core/Game.h"
 #include "platform/physics/Collision.h"
@@ -13,6 +16,30 @@ namespace Tavrin {
 using namespace platform;
 
 WY_REGISTER(DestroyedPart)
+
+namespace {
+std::vector<DestroyedPart*>& AllDebris() {
+    static std::vector<DestroyedPart*> all;
+    return all;
+}
+}  // namespace
+
+DestroyedPart::DestroyedPart() { AllDebris().push_back(this); }
+
+DestroyedPart::~DestroyedPart() {
+    std::vector<DestroyedPart*>& all = AllDebris();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
+
+int DestroyedPart::FreeDebrisCount() {
+    int count = 0;
+    for (const DestroyedPart* part : AllDebris()) {
+        if (part->_onGround || part->IsDestroyed() || !part->isActiveAndEnabled()) continue;
+        const Rigidbody* body = part->GetComponent<Rigidbody>();
+        if (body && !body->isKinematic) ++count;
+    }
+    return count;
+}
 
 void DestroyedPart::Reflect(TypeBuilder<DestroyedPart>& t) {
     t.Field("activateOnPlatform", &DestroyedPart::activateOnPlatform)
@@ -45,25 +72,38 @@ void DestroyedPart::Touch(const Collision& collision) {
         Invoke("RemoveRb", GROUND_SETTLE_DELAY);
         return;
     }
-    if (!platform) RestOn(collision.transform);
+    RestOn(collision.transform, platform);
 }
 
-void DestroyedPart::RestOn(Transform* support) {
+void DestroyedPart::RestOn(Transform* support, bool platform) {
     if (!support) return;
     const float now = Time::time();
+    // Touching two things at once: it keeps watching the one it came to rest on first.
+    if (_support && _support.get() != support && now - _supportTouched < 0.1f) return;
+    _supportTouched = now;
     const Vector3 position = support->InverseTransformPoint(transform()->position());
     const Quaternion rotation = Quaternion::Inverse(support->rotation()) * transform()->rotation();
-    if (_support.get() != support || Vector3::Distance(position, _restPosition) > REST_DRIFT ||
-        Quaternion::Angle(rotation, _restRotation) > REST_TURN) {
+    if (_support.get() != support) {
         _support = support;
         _restPosition = position;
         _restRotation = rotation;
-        _stillSince = now;
+        _stillSince = _sampledAt = now;
         return;
     }
-    // Lying on the platform too: it stays free there.
-    if (_platformTouched >= 0.0f && now - _platformTouched < 0.1f) return;
-    if (now - _stillSince >= REST_SETTLE_DELAY) FreezeOnSupport();
+    // Compared every REST_SAMPLE seconds, so that a slow creep on a turning support counts as still.
+    if (now - _sampledAt >= REST_SAMPLE) {
+        const bool moved = Vector3::Distance(position, _restPosition) > REST_DRIFT ||
+                           Quaternion::Angle(rotation, _restRotation) > REST_TURN;
+        _restPosition = position;
+        _restRotation = rotation;
+        _sampledAt = now;
+        if (moved) _stillSince = now;
+    }
+    if (now - _stillSince < REST_SETTLE_DELAY) return;
+    // Lying on the platform: it stays free there, unless too many pieces are.
+    const bool onPlatform = platform || (_platformTouched >= 0.0f && now - _platformTouched < 0.1f);
+    if (onPlatform && FreeDebrisCount() <= MAX_FREE_DEBRIS) return;
+    FreezeOnSupport();
 }
 
 void DestroyedPart::SupportPose(Vector3& position, Quaternion& rotation) const {

@@ -8,7 +8,10 @@
 // body, carried round by the turning car, for the rest of the level. Once it has held still against
 // that support for REST_SETTLE_DELAY seconds it is frozen there the same way (without the trash
 // container: it keeps turning with the car), and it is let go again, falling, when the support moves
-// away from under it. Debris lying on the platform without activateOnPlatform stays free, as before.
+// away from under it. Debris lying on the platform without activateOnPlatform stays free, as before,
+// up to MAX_FREE_DEBRIS free pieces in the scene: past that, a piece held still on the platform is
+// frozen there too (it turns with the platform as it did lying on it), so that the free bodies of a
+// level stay bounded however many hits shed debris.
 #include "core/QXBehaviour.h"
 #include "platform/math/Quaternion.h"
 #include "platform/math/Vector3.h"
@@ -33,10 +36,17 @@ public:
     static constexpr float GROUND_SETTLE_DELAY = 5.0f;
     static constexpr float SHRINK_DURATION = 0.5f;
     // Held still against a support this long (moved no more than REST_DRIFT metres and turned no more
-    // than REST_TURN degrees relative to it), debris is frozen on it.
+    // than REST_TURN degrees relative to it in any REST_SAMPLE seconds), debris is frozen on it.
     static constexpr float REST_SETTLE_DELAY = 2.0f;
+    static constexpr float REST_SAMPLE = 0.5f;
     static constexpr float REST_DRIFT = 0.01f;
     static constexpr float REST_TURN = 2.0f;
+    static constexpr int MAX_FREE_DEBRIS = 16;
+
+    DestroyedPart();
+    ~DestroyedPart() override;
+    // Debris in play that has not come to rest (its body free).
+    static int FreeDebrisCount();
 
     // Coming to rest on the platform counts, not only on the ground.
     bool activateOnPlatform = false;
@@ -60,16 +70,18 @@ public:
 private:
     void Touch(const platform::Collision& collision);
     // Watches it against a support (neither ground nor platform) and freezes it there once still.
-    void RestOn(platform::Transform* support);
+    void RestOn(platform::Transform* support, bool platform);
     void FreezeOnSupport();
     // Where the support stands relative to this object's parent.
     void SupportPose(platform::Vector3& position, platform::Quaternion& rotation) const;
 
     bool _onGround = false;
     platform::Ref<platform::Transform> _support;
-    platform::Vector3 _restPosition;     // this object in the support's frame when it last moved
+    platform::Vector3 _restPosition;     // this object in the support's frame at the last sample
     platform::Quaternion _restRotation;
     float _stillSince = 0.0f;
+    float _sampledAt = 0.0f;
+    float _supportTouched = -1.0f;   // game time of the last contact with the support
     float _platformTouched = -1.0f;  // game time of the last contact with the platform
     bool _frozenOnSupport = false;
     platform::Vector3 _supportPosition;  // the support relative to this object's parent when frozen

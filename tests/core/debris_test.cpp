@@ -298,6 +298,36 @@ TEST_F(DebrisTest, DebrisAtRestOnTheCarFreezesThereTurnsWithItAndFallsWhenThePar
     EXPECT_TRUE(errors.empty());
 }
 
+// However many pieces a level sheds onto the platform, no more than MAX_FREE_DEBRIS stay free bodies:
+// past that, pieces held still there are frozen where they lie, and turn with the platform.
+TEST_F(DebrisTest, NoMoreThanSoManyPiecesStayFreeOnThePlatform) {
+    Transform* turning = platformObject->transform()->parent();
+    auto spin = [&](float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 30.0f + 0.5f); ++i) {
+            turning->Rotate(Vector3(0, 0.5f, 0), Space::World);
+            loop.Frame(1.0f / 30.0f);
+        }
+    };
+    std::vector<DestroyedPart*> pieces;
+    for (int i = 0; i < 24; ++i)
+        pieces.push_back(Debris("Piece", Vector3(-2.5f + 0.5f * static_cast<float>(i % 6), 0, -1.5f + 0.6f * static_cast<float>(i / 6)),
+                                false, false));
+    EXPECT_EQ(DestroyedPart::FreeDebrisCount(), 24);
+    spin(1.5f);
+    EXPECT_EQ(DestroyedPart::FreeDebrisCount(), 24) << "landed, not yet held still long enough";
+    spin(2.0f);
+    EXPECT_EQ(DestroyedPart::FreeDebrisCount(), DestroyedPart::MAX_FREE_DEBRIS);
+    int frozen = 0;
+    for (DestroyedPart* piece : pieces) {
+        if (!piece->GetComponent<Rigidbody>()->isKinematic) continue;
+        ++frozen;
+        EXPECT_NEAR(piece->transform()->position().y, 0.05f, 0.01f) << "frozen where it lies";
+        EXPECT_NE(piece->transform()->parent(), trash);
+    }
+    EXPECT_EQ(frozen, 24 - DestroyedPart::MAX_FREE_DEBRIS);
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(DebrisTest, DestroyMeRemovesDebrisAtOnceAndItsSettleCallNeverRuns) {
     DestroyedPart* part = Debris("Shard", Vector3::zero(), true, true);
     Ref<GameObject> object = part->gameObject();
