@@ -238,7 +238,14 @@ bool GameApp::Init() {
 void GameApp::OnTraceEvent(const nlohmann::json& e) {
     if (e.value("event", "") != "state") return;
     const std::string state = e.value("state", "");
-    if (state == "Winning") ++_levelsWon;
+    if (state == "Winning") {
+        ++_levelsWon;
+        // The won car leaves the platform soon after: the summary reports it as it was sold.
+        Map* map = QXBehaviour::MAP.get();
+        if (DestructibleCar* car = map ? map->car.get() : nullptr)
+            _soldCar = nlohmann::json{{"completion", car->GetCompletion()}, {"coins_shed", car->coinsShed()}, {"hits", car->hits()}};
+    }
+    if (state == "Playing") _soldCar = nullptr;
     if (state == "WillPlaying")
         if (Map* map = QXBehaviour::MAP.get(); map && map->tmpCar) _cars.push_back(map->tmpCar->fixId);
     _lastState = state;
@@ -496,9 +503,14 @@ nlohmann::json GameApp::Summary() const {
     if (!_options.snapshots.empty()) s["snapshots"] = _snapshotsTaken;
     Map* map = QXBehaviour::MAP.get();
     DestructibleCar* car = map ? map->car.get() : nullptr;
-    s["completion"] = car ? car->GetCompletion() : 0.0f;
-    s["coins_shed"] = car ? car->coinsShed() : 0;
-    s["hits"] = car ? car->hits() : 0;
+    // The car in play; once one is won and until the next is played, the car that was won.
+    if (_soldCar.is_object()) {
+        for (const char* key : {"completion", "coins_shed", "hits"}) s[key] = _soldCar[key];
+    } else {
+        s["completion"] = car ? car->GetCompletion() : 0.0f;
+        s["coins_shed"] = car ? car->coinsShed() : 0;
+        s["hits"] = car ? car->hits() : 0;
+    }
     Player* player = QXBehaviour::PLAYER.get();
     s["weapon"] = player && player->weapon ? player->weapon->fixID : "";
     s["seed"] = _seed;

@@ -62,6 +62,7 @@ private:
     uint64_t _seed = 0;
     float _frameTime = 1.0f / 30.0f;
     int _levelsWon = 0;
+    nlohmann::json _soldCar;  // the last car won, as it was at the win; null while one is in play
     int _traceListener = 0;
     double _simulatedMs = 0;  // wall time spent inside frames
     bool _shutDown = false;
