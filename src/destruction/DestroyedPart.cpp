@@ -33,12 +33,17 @@ DestroyedPart::~DestroyedPart() {
 
 int DestroyedPart::FreeDebrisCount() {
     int count = 0;
-    for (const DestroyedPart* part : AllDebris()) {
+    for (DestroyedPart* part : AllDebris()) {
         if (part->_onGround || part->IsDestroyed() || !part->isActiveAndEnabled()) continue;
-        const Rigidbody* body = part->GetComponent<Rigidbody>();
+        const Rigidbody* body = part->Body();
         if (body && !body->isKinematic) ++count;
     }
     return count;
+}
+
+Rigidbody* DestroyedPart::Body() {
+    if (!_body) _body = GetComponent<Rigidbody>();
+    return _body.get();
 }
 
 void DestroyedPart::Reflect(TypeBuilder<DestroyedPart>& t) {

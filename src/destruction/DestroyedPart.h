@@ -19,6 +19,7 @@
 
 namespace platform {
 struct Collision;
+class Rigidbody;
 }
 
 namespace Tavrin {
@@ -74,8 +75,11 @@ private:
     void FreezeOnSupport();
     // Where the support stands relative to this object's parent.
     void SupportPose(platform::Vector3& position, platform::Quaternion& rotation) const;
+    // Its body, looked up once found.
+    platform::Rigidbody* Body();
 
     bool _onGround = false;
+    platform::Ref<platform::Rigidbody> _body;
     platform::Ref<platform::Transform> _support;
     platform::Vector3 _restPosition;     // this object in the support's frame at the last sample
     platform::Quaternion _restRotation;
