@@ -26,8 +26,7 @@ void Arc::Reflect(platform::TypeBuilder<Arc>& t) {
 std::vector<std::string> Arc::TemplateProblems() const {
     std::vector<std::string> problems = ShootWeapon::TemplateProblems();
     if (!FindString()) problems.push_back("has no string \"String\" (skinnedMeshRenderer)");
-    if (!(projectilPowerMax > 0.0f))
-        problems.push_back("projectilPowerMax " + std::to_string(projectilPowerMax) + " is not above 0");
+    for (std::string& p : TopForceProblems(projectilPowerMax)) problems.push_back(std::move(p));
     return problems;
 }
 
@@ -45,27 +44,13 @@ void Arc::Awake() {
     if (platform::MeshRenderer* string = skinnedMeshRenderer.get()) _stringRest = string->transform()->localPosition();
 }
 
-float Arc::GetForce() const {
-    return projectilPower + (projectilPowerMax - projectilPower) * GetLoadPercent();
-}
+float Arc::GetForce() const { return ForceAtCharge(projectilPowerMax); }
 
 void Arc::Hit(platform::PanGesture& gesture) {
-    using State = platform::PanGesture::State;
-    switch (gesture.state) {
-        case State::Began:
-        case State::Executing:
-            _isShooting = true;
-            SetCarRotate(true);
-            Move(Vector3(-gesture.deltaY(), gesture.deltaX(), 0.0f));
-            break;
-        case State::Ended:
-            SetCarRotate(false);
-            _isShooting = false;
-            if (ammunition > 0) Shoot();
-            _cooldown = 0.0f;
-            break;
-        default: break;
-    }
+    if (!AimGesture(gesture)) return;
+    // Every release looses the arrow at the charge reached; the next draw starts from nothing.
+    if (ammunition > 0) Shoot();
+    _cooldown = 0.0f;
 }
 
 void Arc::Update() {

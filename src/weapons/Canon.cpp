@@ -127,7 +127,9 @@ void Canon::UpdateLaserScale() {
     SetLaserLength(_laser.get(), LaserLength(_shootPoint ? _shootPoint->transform() : nullptr));
 }
 
-void Canon::Hit(platform::PanGesture& gesture) {
+void Canon::Hit(platform::PanGesture& gesture) { AimGesture(gesture); }
+
+bool Canon::AimGesture(platform::PanGesture& gesture) {
     using State = platform::PanGesture::State;
     switch (gesture.state) {
         case State::Began:
@@ -135,12 +137,12 @@ void Canon::Hit(platform::PanGesture& gesture) {
             _isShooting = true;
             SetCarRotate(true);
             Move(Vector3(-gesture.deltaY(), gesture.deltaX(), 0.0f));
-            break;
+            return false;
         case State::Ended:
             SetCarRotate(false);
             _isShooting = false;
-            break;
-        default: break;
+            return true;
+        default: return false;
     }
 }
 

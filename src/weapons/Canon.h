@@ -78,6 +78,10 @@ protected:
     void RecoilSkin(float halfDuration);
     void ShakeCamera();
     void SetCarRotate(bool value);
+    // The family's finger: while it is down the weapon is held on and turned by its movement; when
+    // it lifts the weapon stops and the car turns freely again. True for that lift (the update on
+    // which the charged weapons release their shot).
+    bool AimGesture(platform::PanGesture& gesture);
     // Hides the shown projectile now and shows it again `delay` seconds later.
     void ReloadShownAfter(float delay);
     virtual void PlayShotSound(const std::string& song, float volume, float pitch, const std::string& key, float interval);

@@ -25,8 +25,7 @@ void LoadingWeapon::Reflect(platform::TypeBuilder<LoadingWeapon>& t) {
 
 std::vector<std::string> LoadingWeapon::TemplateProblems() const {
     std::vector<std::string> problems = ShootWeapon::TemplateProblems();
-    if (!(projectilPowerMax > 0.0f))
-        problems.push_back("projectilPowerMax " + std::to_string(projectilPowerMax) + " is not above 0");
+    for (std::string& p : TopForceProblems(projectilPowerMax)) problems.push_back(std::move(p));
     return problems;
 }
 
@@ -41,29 +40,13 @@ bool LoadingWeapon::IsFullyCharged() const {
     return attackSpeed > 0.0f && _cooldown >= attackSpeed - FULL_CHARGE_TOLERANCE;
 }
 
-float LoadingWeapon::GetForce() const {
-    return projectilPower + (projectilPowerMax - projectilPower) * GetLoadPercent();
-}
+float LoadingWeapon::GetForce() const { return ForceAtCharge(projectilPowerMax); }
 
 void LoadingWeapon::Hit(platform::PanGesture& gesture) {
-    using State = platform::PanGesture::State;
-    switch (gesture.state) {
-        case State::Began:
-        case State::Executing:
-            _isShooting = true;
-            SetCarRotate(true);
-            Move(Vector3(-gesture.deltaY(), gesture.deltaX(), 0.0f));
-            break;
-        case State::Ended: {
-            SetCarRotate(false);
-            _isShooting = false;
-            if (IsFullyCharged() && ammunition > 0) Shoot();
-            // Whatever the release did, the next shot charges from nothing.
-            _cooldown = 0.0f;
-            break;
-        }
-        default: break;
-    }
+    if (!AimGesture(gesture)) return;
+    if (IsFullyCharged() && ammunition > 0) Shoot();
+    // Whatever the release did, the next shot charges from nothing.
+    _cooldown = 0.0f;
 }
 
 void LoadingWeapon::Update() {

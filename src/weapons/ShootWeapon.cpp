@@ -18,4 +18,13 @@ float ShootWeapon::GetLoadPercent() const {
     return std::clamp(_cooldown / attackSpeed, 0.0f, 1.0f);
 }
 
+float ShootWeapon::ForceAtCharge(float atFullCharge) const {
+    return projectilPower + (atFullCharge - projectilPower) * GetLoadPercent();
+}
+
+std::vector<std::string> ShootWeapon::TopForceProblems(float projectilPowerMax) {
+    if (projectilPowerMax > 0.0f) return {};
+    return {"projectilPowerMax " + std::to_string(projectilPowerMax) + " is not above 0"};
+}
+
 }  // namespace Tavrin
