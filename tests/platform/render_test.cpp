@@ -502,14 +502,11 @@ protected:
     // One triangle: positions (0,0,0.5) (1,0,0.5) (0,1,0.5) facing +Z in glTF, i.e. toward glTF's
     // viewer. Accessor 3 holds the indices 0 1 2, accessor 4 the indices 1 2 7 (7 is no vertex).
     // `firstX` is the first vertex's x.
-    static std::string Gltf(const std::string& primitiveExtra = "", const std::string& indicesOverride = "", float firstX = 0.0f) {
-        std::vector<unsigned char> bin;
-        for (float f : {firstX, 0.0f, 0.5f, 1.0f, 0.0f, 0.5f, 0.0f, 1.0f, 0.5f}) Append(bin, f);
-        for (int i = 0; i < 3; ++i)
-            for (float f : {0.0f, 0.0f, 1.0f}) Append(bin, f);
-        for (float f : {0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f}) Append(bin, f);
-        for (uint16_t i : {uint16_t(0), uint16_t(1), uint16_t(2), uint16_t(7)}) Append(bin, i);
-        std::string uri = "data:application/octet-stream;base64," + Base64(bin);
+    // `uri` names the buffer instead of embedding it.
+    static std::string Gltf(const std::string& primitiveExtra = "", const std::string& indicesOverride = "", float firstX = 0.0f,
+                            const std::string& bufferUri = "") {
+        std::vector<unsigned char> bin = Buffer(firstX);
+        std::string uri = bufferUri.empty() ? "data:application/octet-stream;base64," + Base64(bin) : bufferUri;
         std::string indices = indicesOverride.empty() ? "\"indices\": 3" : indicesOverride;
         return R"({"asset": {"version": "2.0"},
   "buffers": [{"byteLength": )" + std::to_string(bin.size()) + R"(, "uri": ")" + uri + R"("}],
@@ -524,6 +521,15 @@ protected:
                 {"bufferView": 3, "byteOffset": 2, "componentType": 5123, "count": 3, "type": "SCALAR"}],
   "meshes": [{"name": "Tri", "primitives": [{"attributes": {"POSITION": 0, "NORMAL": 1, "TEXCOORD_0": 2}, )" +
                indices + primitiveExtra + R"(}]}]})";
+    }
+    static std::vector<unsigned char> Buffer(float firstX = 0.0f) {
+        std::vector<unsigned char> bin;
+        for (float f : {firstX, 0.0f, 0.5f, 1.0f, 0.0f, 0.5f, 0.0f, 1.0f, 0.5f}) Append(bin, f);
+        for (int i = 0; i < 3; ++i)
+            for (float f : {0.0f, 0.0f, 1.0f}) Append(bin, f);
+        for (float f : {0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f}) Append(bin, f);
+        for (uint16_t i : {uint16_t(0), uint16_t(1), uint16_t(2), uint16_t(7)}) Append(bin, i);
+        return bin;
     }
     std::filesystem::path dir;
 };
@@ -590,14 +596,25 @@ TEST_F(RenderFilesTest, BrokenGltfFilesNameTheFileAndTheFault) {
          "more than the"},
         {"NotANumberVertex.gltf", Gltf("", "", NAN), "POSITION: accessor 0 element 0 is not a finite number"},
         {"InfiniteVertex.gltf", Gltf("", "", -INFINITY), "is not a finite number"},
+        // Buffers named beside the file: only regular files in its own folder (a folder made the
+        // reader allocate the whole address space).
+        {"BufferIsAFolder.gltf", Gltf("", "", 0.0f, "sub"), "File not found : sub"},
+        {"BufferIsItsFolder.gltf", Gltf("", "", 0.0f, "."), "File not found : ."},
+        {"sub/BufferUpAFolder.gltf", Gltf("", "", 0.0f, "../Tri.bin"), "File not found : ../Tri.bin"},
+        {"BufferAbsolute.gltf", Gltf("", "", 0.0f, "/etc/hostname"), "File not found : /etc/hostname"},
         {"DeepExtras.gltf", Replaced(good, R"({"asset": {"version": "2.0"},)",
                                      R"({"asset": {"version": "2.0"}, "extras": )" + std::string(100000, '[') +
                                          std::string(100000, ']') + ","),
          "nests deeper than"},
     };
+    std::filesystem::create_directories(dir / "sub");
+    std::vector<unsigned char> bin = Buffer();
+    std::ofstream(dir / "Tri.bin", std::ios::binary).write(reinterpret_cast<const char*>(bin.data()), static_cast<std::streamsize>(bin.size()));
+    std::string error;
+    EXPECT_TRUE(Mesh::LoadFile(Write("Beside.gltf", Gltf("", "", 0.0f, "Tri.bin")), "x", error)) << "a buffer beside it loads: " << error;
     for (const Case& c : cases) {
         std::string file = Write(c.name, c.text);
-        std::string error;
+        error.clear();
         EXPECT_FALSE(Mesh::LoadFile(file, "x", error)) << c.name;
         EXPECT_NE(error.find(file), std::string::npos) << c.name << ": " << error;
         EXPECT_NE(error.find(c.expect), std::string::npos) << c.name << ": " << error;

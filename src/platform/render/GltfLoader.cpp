@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -155,6 +157,43 @@ bool ReadIndices(const tinygltf::Model& model, int index, std::vector<uint32_t>&
     return true;
 }
 
+// Buffers a .gltf names beside it are read through these instead of the reader's own file
+// functions: only regular files in the mesh's own folder (no absolute path, no way up out of it),
+// and no larger than a mesh may be. The reader's own sized its buffer by what the stream reported,
+// which for a folder is -1: an allocation of the whole address space.
+constexpr uintmax_t LARGEST_BUFFER_FILE = uintmax_t{1} << 28;
+
+bool InsideFolder(const std::string& path, const std::string& folder) {
+    if (path.size() <= folder.size() + 1 || path.compare(0, folder.size(), folder) != 0 || path[folder.size()] != '/')
+        return false;
+    for (const auto& part : std::filesystem::path(path.substr(folder.size() + 1)))
+        if (part == ".." || part.is_absolute()) return false;
+    return true;
+}
+
+bool NeighbourExists(const std::string& path, void* folder) {
+    std::error_code ec;
+    return InsideFolder(path, *static_cast<const std::string*>(folder)) && std::filesystem::is_regular_file(path, ec);
+}
+
+std::string SamePath(const std::string& path, void*) { return path; }
+
+bool ReadNeighbour(std::vector<unsigned char>* out, std::string* err, const std::string& path, void* folder) {
+    std::error_code ec;
+    if (!NeighbourExists(path, folder)) return *err = "\"" + path + "\" is not a file beside the mesh", false;
+    uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec || size > LARGEST_BUFFER_FILE) return *err = "\"" + path + "\" is too large for a mesh buffer", false;
+    std::ifstream in(path, std::ios::binary);
+    out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) return *err = "\"" + path + "\" could not be read", false;
+    return true;
+}
+
+bool NoWrite(std::string* err, const std::string&, const std::vector<unsigned char>&, void*) {
+    *err = "meshes are not written here";
+    return false;
+}
+
 // The JSON part of a file: the whole of a .gltf, the first chunk of a .glb (empty when the header
 // is not one; the glTF reader then says what is wrong).
 std::string_view JsonPart(const unsigned char* bytes, size_t size, bool binary) {
@@ -196,11 +235,20 @@ std::shared_ptr<Mesh> GltfLoader::FromMemory(const unsigned char* bytes, size_t 
     }
     tinygltf::TinyGLTF loader;
     loader.SetImageLoader(&IgnoreImage, nullptr);
+    std::string ownFolder = folder;
+    loader.SetFsCallbacks(tinygltf::FsCallbacks{&NeighbourExists, &SamePath, &ReadNeighbour, &NoWrite, &ownFolder});
     tinygltf::Model model;
     std::string err, warn;
-    bool ok = binary ? loader.LoadBinaryFromMemory(&model, &err, &warn, bytes, static_cast<unsigned int>(size), folder)
-                     : loader.LoadASCIIFromString(&model, &err, &warn, reinterpret_cast<const char*>(bytes),
-                                                  static_cast<unsigned int>(size), folder);
+    bool ok = false;
+    try {
+        ok = binary ? loader.LoadBinaryFromMemory(&model, &err, &warn, bytes, static_cast<unsigned int>(size), folder)
+                    : loader.LoadASCIIFromString(&model, &err, &warn, reinterpret_cast<const char*>(bytes),
+                                                 static_cast<unsigned int>(size), folder);
+    } catch (const std::exception& e) {
+        // The reader is not ours: whatever it throws is a file we cannot read, not the end of the program.
+        ok = false;
+        err = e.what();
+    }
     if (!ok) {
         while (!err.empty() && (err.back() == '\n' || err.back() == '\r')) err.pop_back();
         error = file + ": not a readable glTF file" + (err.empty() ? "" : " (" + err + ")");
