@@ -7,6 +7,7 @@
 #include "TempResourcesTest.h"
 #include "platform/anim/AnimationClip.h"
 #include "platform/anim/Animator.h"
+#include "platform/anim/AnimatorOverrideController.h"
 #include "platform/debug/Log.h"
 #include "platform/resources/Prefab.h"
 #include "platform/resources/Resources.h"
@@ -133,6 +134,13 @@ TEST_F(AnimTest, BadClipsNameTheFileAndTheKey) {
         {curve(R"({"property": "localScale", "keys": [{"t": 0, "value": [0, 0, 0], "in": 1}]})"), "\"curves[0].keys[0].in\": unknown key"},
         {curve(R"({"property": "localScale", "keys": [)" + key + R"(]}, {"path": "", "property": "localScale", "keys": [)" + key + "]}"),
          "\"curves[1]\": a second curve for \"\" localScale"},
+        {curve(R"({"property": "localScale", "keys": [{"t": 0, "value": [0, NaN, 0]}]})"), "not valid JSON"},
+        {curve(R"({"property": "localScale", "keys": [{"t": 0, "value": [0, 1e39, 0]}]})"), "\"curves[0].keys[0].value\": expected [x, y, z]"},
+        {curve(R"({"property": "localRotation", "keys": [{"t": 0, "value": [0, 0, 0, 0]}]})"), "\"curves[0].keys[0].value\": expected"},
+        {curve(R"({"property": "localPosition", "keys": [{"t": 0, "value": [0, 0, 0, 1]}]})"),
+         "\"curves[0].keys[0].value\": expected [x, y, z]: four numbers are for localRotation"},
+        {curve(R"({"property": "localRotation", "interpolation": "cubic", "keys": [)" + key + "]}"),
+         "\"curves[0].interpolation\": expected \"linear\", \"step\" or \"smooth\""},
     };
     int index = 0;
     for (const Case& c : cases) {
@@ -305,6 +313,192 @@ TEST_F(AnimTest, DefaultStateSpeedAndParameters) {
     EXPECT_TRUE(animator->GetBool("Broken"));
     animator->SetBool("Broken", false);
     EXPECT_FALSE(animator->GetBool("Broken"));
+}
+
+namespace {
+
+AnimationCurve Turns(AnimInterpolation mode, std::vector<std::pair<float, Vector3>> keys) {
+    AnimationCurve c;
+    c.property = AnimProperty::LocalRotation;
+    c.interpolation = mode;
+    for (auto& [t, euler] : keys) c.keys.push_back({t, Vector3::zero(), Quaternion::Euler(euler)});
+    return c;
+}
+
+// A rig-like pair: "Arm" under the animator's object, turned a quarter at rest.
+struct Rig {
+    GameObject* root;
+    GameObject* arm;
+};
+
+}  // namespace
+
+TEST_F(AnimTest, RotationCurvesSlerpStepAndSmoothThroughTheirKeys) {
+    struct Case {
+        AnimInterpolation mode;
+        float t;
+        float expectedZ;  // degrees about +Z
+        const char* what;
+    } cases[] = {
+        {AnimInterpolation::Linear, 0.25f, 22.5f, "a quarter of the way round"},
+        {AnimInterpolation::Linear, 1.5f, 60.0f, "halfway through the second segment"},
+        {AnimInterpolation::Step, 0.99f, 0.0f, "a step holds its key"},
+        {AnimInterpolation::Step, 1.0f, 90.0f, "and jumps at the next"},
+        {AnimInterpolation::Smooth, 1.0f, 90.0f, "smooth passes through the keys"},
+        {AnimInterpolation::Linear, -1.0f, 0.0f, "before the first key"},
+        {AnimInterpolation::Smooth, 5.0f, 30.0f, "after the last key"},
+    };
+    for (const Case& c : cases) {
+        AnimationCurve curve = Turns(c.mode, {{0, {0, 0, 0}}, {1, {0, 0, 90}}, {2, {0, 0, 30}}});
+        Quaternion q = curve.EvaluateRotation(c.t);
+        EXPECT_NEAR(Quaternion::Angle(q, Quaternion::Euler(0, 0, c.expectedZ)), 0.0f, 0.05f) << c.what;
+    }
+    // Smooth eases out of the first key: slower than the straight slerp early on.
+    AnimationCurve smooth = Turns(AnimInterpolation::Smooth, {{0, {0, 0, 0}}, {1, {0, 0, 90}}});
+    EXPECT_LT(Quaternion::Angle(smooth.EvaluateRotation(0.1f), Quaternion::identity()), 9.0f * 0.5f);
+    // The short way round: from 170 to -170 degrees is 20 degrees through 180, not 340 through 0.
+    AnimationCurve wrap = Turns(AnimInterpolation::Linear, {{0, {0, 170, 0}}, {1, {0, -170, 0}}});
+    EXPECT_NEAR(Quaternion::Angle(wrap.EvaluateRotation(0.5f), Quaternion::Euler(0, 180, 0)), 0.0f, 0.05f);
+
+    AnimationClip clip;
+    clip.length = 2.0f;
+    clip.loop = true;
+    clip.curves = {Turns(AnimInterpolation::Linear, {{0, {0, 0, 0}}, {1, {0, 0, 90}}, {2, {0, 0, 0}}})};
+    std::vector<Vector3> offsets;
+    std::vector<Quaternion> turns;
+    clip.Sample(4.5f, offsets, turns);
+    EXPECT_NEAR(Quaternion::Angle(turns[0], Quaternion::Euler(0, 0, 45)), 0.0f, 0.05f) << "looped to 0.5 s";
+}
+
+TEST_F(AnimTest, RotationOffsetsTurnAfterTheRestPoseAndCrossFadeAlongTheSphere) {
+    Animator* animator = MakeCar();  // Body turned 90 degrees about Y at rest
+    auto clip = std::make_shared<AnimationClip>();
+    clip->loop = true;
+    clip->curves = {Turns(AnimInterpolation::Linear, {{0, {0, 0, 40}}})};
+    clip->curves[0].path = "Body";
+    auto still = std::make_shared<AnimationClip>();
+    still->loop = true;
+    animator->states = {{"Lean", clip}, {"Still", still}};
+    animator->Play("Lean", 0, 0.0f);
+    EXPECT_NEAR(Quaternion::Angle(body->transform()->localRotation(), Quaternion::Euler(0, 90, 0) * Quaternion::Euler(0, 0, 40)),
+                0.0f, 0.05f)
+        << "rest rotation, then the clip's turn in the body's own frame";
+    animator->CrossFade("Still", 0.2f);
+    animator->Advance(0.1f);
+    EXPECT_NEAR(animator->blendWeight(), 0.5f, 1e-5f);
+    EXPECT_NEAR(Quaternion::Angle(body->transform()->localRotation(), Quaternion::Euler(0, 90, 0) * Quaternion::Euler(0, 0, 20)),
+                0.0f, 0.05f)
+        << "half the turn at half the fade";
+    animator->Advance(0.1f);
+    EXPECT_NEAR(Quaternion::Angle(body->transform()->localRotation(), Quaternion::Euler(0, 90, 0)), 0.0f, 0.05f);
+}
+
+TEST_F(AnimTest, StatesStartAtANormalizedTimeOnLayerZero) {
+    Animator* animator = MakeCar();
+    animator->states = {{"Slide", Clip(SLIDE)}};
+    animator->Play("Slide", 0, 0.5f);
+    EXPECT_NEAR(animator->normalizedTime(), 0.5f, 1e-5f);
+    EXPECT_EQ(car->transform()->localPosition(), Vector3(-1.5f, 0, 3)) << "posed half way at once";
+    std::vector<std::string> warnings;
+    int id = Debug::AddListener([&](LogLevel level, std::string_view text) {
+        if (level == LogLevel::Warning) warnings.emplace_back(text);
+    });
+    animator->Play("Slide", 1, 0.0f);
+    Debug::RemoveListener(id);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("layer 1"), std::string::npos) << warnings[0];
+    EXPECT_NEAR(animator->normalizedTime(), 0.5f, 1e-5f) << "nothing restarted";
+    animator->Play("Slide", -1, 0.25f);
+    EXPECT_NEAR(animator->normalizedTime(), 0.25f, 1e-5f) << "-1 is the default layer";
+}
+
+TEST_F(AnimTest, TransitionsFollowTriggersBoolsAndExitTimes) {
+    Animator* animator = MakeCar();
+    auto idle = Hold("localPosition", "[0, 1, 0]");
+    auto action = Clip(R"({"length": 0.5, "curves": [{"property": "localPosition", "keys": [{"t": 0, "value": [0, 2, 0]}]}]})");
+    auto wave = Hold("localPosition", "[0, 3, 0]");
+    animator->states = {{"idle", idle}, {"action", action}, {"giveMoney", wave}};
+    AnimatorTransition toAction{"idle", "action", "action", {}, -1.0f, 0.1f};
+    AnimatorTransition back{"action", "idle", "", {}, 1.0f, 0.1f};
+    AnimatorTransition pay{"", "giveMoney", "", {{"giveMoney", true}}, -1.0f, 0.2f};
+    AnimatorTransition paid{"giveMoney", "idle", "", {{"giveMoney", false}}, -1.0f, 0.2f};
+    AnimatorTransition never{"idle", "action", "", {}, -1.0f, 0.1f};
+    animator->transitions = {never, toAction, back, pay, paid};
+    animator->Play("idle");
+    Frames(2);
+    EXPECT_EQ(animator->currentState(), "idle") << "a transition with no condition is never taken";
+
+    animator->SetTrigger("action");
+    Frames(1);
+    EXPECT_EQ(animator->currentState(), "action");
+    EXPECT_FALSE(animator->IsTriggerSet("action")) << "the transition used the trigger up";
+    Frames(14);  // 0.467 s of a 0.5 s clip
+    EXPECT_EQ(animator->currentState(), "action");
+    Frames(2);
+    EXPECT_EQ(animator->currentState(), "idle") << "back once the clip has played through";
+    Frames(5);  // the fade back to idle ends
+
+    animator->SetBool("giveMoney", true);
+    Frames(1);
+    EXPECT_EQ(animator->currentState(), "giveMoney") << "from any state";
+    EXPECT_FLOAT_EQ(animator->blendWeight(), 0.0f);
+    Frames(3);  // 0.1 s of a 0.2 s fade from y = 1 to y = 3
+    EXPECT_NEAR(animator->blendWeight(), 0.5f, 1e-4f);
+    EXPECT_NEAR(car->transform()->localPosition().y, 2.0f, 1e-3f);
+    Frames(10);
+    EXPECT_EQ(animator->currentState(), "giveMoney") << "a from-any transition does not restart its own state";
+    EXPECT_NEAR(car->transform()->localPosition().y, 3.0f, 1e-4f);
+    animator->SetTrigger("action");  // waits: no transition from here uses it
+    animator->SetBool("giveMoney", false);
+    Frames(1);
+    EXPECT_EQ(animator->currentState(), "idle");
+    Frames(1);
+    EXPECT_EQ(animator->currentState(), "action") << "the waiting trigger fires once idle";
+}
+
+TEST_F(AnimTest, AnOverrideControllerReplacesClipsByName) {
+    Animator* animator = MakeCar();
+    auto idle = Hold("localPosition", "[0, 1, 0]");
+    idle->name = "idle";
+    auto dance = Hold("localPosition", "[0, 5, 0]");
+    dance->name = "dance2";
+    auto shared = Hold("localPosition", "[0, 7, 0]");
+    shared->name = "action";
+    animator->states = {{"idle", idle}, {"action", shared}, {"cheer", shared}};
+    auto wrapped = animator->runtimeAnimatorController();
+    auto over = std::make_shared<AnimatorOverrideController>(wrapped);
+    animator->SetRuntimeAnimatorController(over);
+    EXPECT_FALSE(over->SetClip("dance2", idle)) << "no state plays a clip of that name";
+    EXPECT_TRUE(over->SetClip("action", dance));
+    EXPECT_EQ(over->GetClip("action"), dance);
+    EXPECT_EQ(over->GetClip("idle"), idle) << "a slot not replaced plays its own clip";
+    animator->Play("cheer");
+    EXPECT_EQ(animator->currentClip(), dance) << "every state that used the clip";
+    EXPECT_EQ(animator->currentClip()->name, "dance2");
+    EXPECT_EQ(car->transform()->localPosition(), Vector3(0, 5, 3));
+    EXPECT_EQ(wrapped->ClipOf(*wrapped->FindState("cheer")), shared) << "the wrapped controller is unchanged";
+    over->SetClip("action", nullptr);
+    animator->Play("cheer");
+    EXPECT_EQ(animator->currentClip(), shared);
+    EXPECT_EQ(over->animationClips().size(), 2u);
+}
+
+TEST_F(AnimTest, AClipIsNamedAfterItsFileAndAnAnimatorMayKeepItsPoseWhenDisabled) {
+    Write("Animations/Idles/idle3.anim.json", R"({"length": 1, "loop": true, "curves": [
+      {"path": "Body", "property": "localRotation", "keys": [{"t": 0, "value": [0, 0, 30]}]}]})");
+    std::string error;
+    auto clip = Resources::Load<AnimationClip>("Animations/Idles/idle3", &error);
+    ASSERT_TRUE(clip) << error;
+    EXPECT_EQ(clip->name, "idle3");
+    Animator* animator = MakeCar();
+    animator->keepPoseOnDisable = true;
+    animator->states = {{"idle", clip}};
+    animator->Play("idle");
+    Quaternion posed = body->transform()->localRotation();
+    animator->SetEnabled(false);
+    EXPECT_EQ(body->transform()->localRotation(), posed) << "limp, as it was";
+    Frames(3);
+    EXPECT_EQ(body->transform()->localRotation(), posed);
 }
 
 }  // namespace platform
