@@ -1,5 +1,6 @@
 #include "core/Player.h"
 
+#include "core/Boost.h"
 #include "core/Cam.h"
 #include "core/Game.h"
 #include "core/ResourcesManager.h"
@@ -42,13 +43,15 @@ void Player::Awake() {
 }
 
 void Player::SelectWeapon(const std::string& fixId) {
-    // The boost hands the weapon held so far its template values back, and boosts the new one,
-    // once boosts exist.
+    // The weapon held so far gets its template values back, and the new one the running boost.
+    Boost* boost = Boost::HudBoost();
+    if (boost) boost->UnboostWeapon();
     for (const Ref<IWeapon>& instance : weapons) {
         if (!instance) continue;
         instance->Hide();
         if (instance->fixID == fixId) weapon = instance;
     }
+    if (boost) boost->BoostWeapon();
     IWeapon* held = weapon.get();
     if (!held) return;
     held->Show();

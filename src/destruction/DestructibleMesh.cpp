@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/Boost.h"
 #include "core/Player.h"
 #include "destruction/MeshDeformer.h"
 #include "kit/QXManager.h"
@@ -49,9 +50,8 @@ IWeapon* DestructibleMesh::CurrentWeapon() const {
 }
 
 bool DestructibleMesh::IsDamageBoost() const {
-    Player* holder = player();
-    // Any running boost counts as a damage boost until boosts exist and their kind can be checked.
-    return holder && holder->isBoost;
+    const Boost* boost = Boost::HudBoost();
+    return boost && boost->IsDamageBoost();
 }
 
 Vector3 DestructibleMesh::UpdateDeformation(const Vector3& relativeVelocity) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/Boost.h"
 #include "core/DataManager.h"
 #include "core/Game.h"
 #include "core/Map.h"
@@ -31,6 +32,7 @@ void MenuGame::Reflect(TypeBuilder<MenuGame>& t) {
         .Field("slider", &MenuGame::slider)
         .Field("weaponSelection", &MenuGame::weaponSelection)
         .Field("tMessage", &MenuGame::tMessage)
+        .Field("boost", &MenuGame::boost)
         .Field("bNext", &MenuGame::bNext)
         .Field("noAmmo", &MenuGame::noAmmo)
         .Field("ammoBarFill", &MenuGame::ammoBarFill)
@@ -81,6 +83,7 @@ void MenuGame::OnNext() {
             data->AddCoins(-level->tmpCar->price);
             Trace::Event("car_paid", {{"fixId", level->tmpCar->fixId}, {"price", level->tmpCar->price}, {"coins", data->GetCoins()}});
         }
+        if (self->boost) self->boost->Hide();
         self->_nextPulse.Kill(true);
         self->DisplayWin();
     };
@@ -96,11 +99,16 @@ void MenuGame::Display() {
     _ending = false;
     if (bNext) bNext->interactable = false;
     AMenu::Display();
+    if (Boost* offer = boost.get()) {
+        offer->Hide();
+        offer->Display().SetDelay(BOOST_OFFER_DELAY);
+    }
     if (weaponSelection) weaponSelection->gameObject()->SetActive(true);
 }
 
 void MenuGame::Hide() {
     if (weaponSelection) weaponSelection->Hide(true);
+    if (boost) boost->Hide();
     fill = 0.0f;
     AMenu::Hide();
 }

@@ -20,6 +20,7 @@ class Text;
 
 namespace Tavrin {
 
+class Boost;
 class SmallStars;
 class UIItemMenu;
 
@@ -38,6 +39,9 @@ public:
     platform::Ref<platform::Image> slider;
     platform::Ref<UIItemMenu> weaponSelection;
     platform::Ref<platform::Text> tMessage;
+    // The boost offer, slid in this long after the screen is shown.
+    platform::Ref<Boost> boost;
+    static constexpr float BOOST_OFFER_DELAY = 4.0f;
     platform::Ref<platform::Button> bNext;
     platform::Ref<platform::GameObject> noAmmo;
     platform::Ref<platform::Image> ammoBarFill;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "core/Boost.h"
 #include "core/Cam.h"
 #include "core/Game.h"
 #include "core/Map.h"
@@ -169,7 +170,7 @@ GameObject* DeflateTireWeapon::MakeCopy(const JabPath& path) {
     if (!skin) return nullptr;
     GameObject* copy = platform::Object::Instantiate(skin, transform());
     if (!copy) return nullptr;
-    // The damage boost doubles the copy here (Boost.BoostSkin, factor 2) once boosts exist.
+    if (Boost* boost = Boost::HudBoost()) boost->BoostSkin(copy, BOOST_SKIN_FACTOR);  // twice as large under the damage boost
     copy->SetActive(true);
     copy->transform()->SetPositionAndRotation(path.start, path.rotation);
     return copy;

@@ -24,6 +24,7 @@ class DeflateTireWeapon : public IWeapon {
     WY_COMPONENT(DeflateTireWeapon, IWeapon)
 public:
     static constexpr float SPEED = 0.1f;  // seconds of the jab movement
+    static constexpr float BOOST_SKIN_FACTOR = 2.0f;  // the copy's growth under the damage boost
     static constexpr float RAY_LENGTH = 200.0f;
     // The surface probe: from a little towards the camera and above the point, straight down.
     static constexpr float PROBE_BACK = 0.2f;

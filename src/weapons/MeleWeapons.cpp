@@ -1,5 +1,6 @@
 #include "weapons/MeleWeapons.h"
 
+#include "core/Boost.h"
 #include "core/Cam.h"
 #include "core/Game.h"
 #include "core/Map.h"
@@ -175,7 +176,7 @@ void MeleWeapons::Impact(const Vector3& position, const RaycastHit& hitRay, bool
 
     GameObject* skin = weaponSkin.get();
     GameObject* copy = skin ? platform::Object::Instantiate(skin, transform()) : nullptr;
-    // The damage boost enlarges the copy here (factor 1.4) once boosts exist.
+    if (Boost* boost = Boost::HudBoost()) boost->BoostSkin(copy, BOOST_SKIN_FACTOR);  // larger under the damage boost
     GameObject* pivot = AddSceneObject("Swing", transform());
 
     ResourcesManager* catalogue = resourcesManager();

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "BoostIcons.h"
 #include "Brushes.h"
 #include "Cars.h"
 #include "Pictures.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     bool ok = templates ? contentgen::GenerateCarTemplates(dir, error)
                         : contentgen::GenerateCarMeshes(dir, error) && GenerateWeaponIcons(dir, error) &&
                               contentgen::GenerateSounds(dir, error) && contentgen::GeneratePictures(dir, error) &&
+                              contentgen::GenerateBoostIcons(dir, error) &&
                               contentgen::GenerateBrushes(dir, error) && contentgen::GenerateSceneryMeshes(dir, error) &&
                               contentgen::GeneratePromoClip(dir, error);
     if (!ok) {

@@ -278,7 +278,7 @@ def menu_game():
     return obj("MenuGame", stretch(), [{
         "type": "MenuGame", "bBack": top + "Back", "levelActual": top + "Level/Number", "slider": top + "Bar/Fill",
         "weaponSelection": p + "UIItemMenu", "tMessage": p + "Message", "bNext": p + "Next", "noAmmo": p + "NoAmmo",
-        "ammoBarFill": p + "Ammo/Fill"}], [
+        "ammoBarFill": p + "Ammo/Fill", "boost": p + "Boost"}], [
         obj("Top", rect([0, 1], [1, 1], [0, -200], [0, 0]), [], [
             round_button("Back", at([0, 1], (92, 92), (24, -26), pivot=(0, 1)), "UI/icon_back", top + "Back"),
             obj("Level", at([0.5, 1], (240, 84), (0, -22), pivot=(0.5, 1)), [], [
@@ -312,7 +312,68 @@ def menu_game():
             text("Victory!", 120, color=GOLD, outline="#3A1F0B", outline_width=6)], active=False),
         pill_button("Next", at([0.5, 0], (400, 136), (0, 230)), GREEN, "NEXT", 72, GREEN_DARK, p + "Next",
                     icon="UI/icon_next"),
+        boost(p),
         weapon_picker(p),
+    ])
+
+
+# ---- The boost offer (on the HUD's left edge) ----
+
+# The offer is a tab on the left edge: slid by its x position, 0 shown and -343 hidden; a little of
+# it always lies past the edge so that its rounded end never shows there.
+BOOST_TAB = (340, 124)
+BOOST_TAB_HIDDEN_PART = 36
+BOOST_Y = 210
+
+
+def edge_tab(size, y):
+    w, h = size
+    return at([0, 0.5], size, (0, y), pivot=(BOOST_TAB_HIDDEN_PART / w, 0.5))
+
+
+def boost_effect(name, color, outline, icon, caption):
+    """The badge that stays on the left edge while a boost of that kind runs."""
+    return obj(name, edge_tab((340, 96), BOOST_Y), [image(color, "UI/button", SLICED, [30, 30, 30, 30], raycast=False)], [
+        obj("Icon", rect([0, 0.5], [0, 0.5], [BOOST_TAB_HIDDEN_PART + 12, -32], [BOOST_TAB_HIDDEN_PART + 76, 32]),
+            [image(WHITE, icon, raycast=False)]),
+        obj("Label", stretch(left=BOOST_TAB_HIDDEN_PART + 84, right=14),
+            [text(caption, 30, outline=outline, outline_width=2, best_fit=True), {"type": "I18nElement", "_key": caption}]),
+    ], active=False)
+
+
+def boost(p):
+    b = p + "Boost/"
+    return obj("Boost", stretch(), [{
+        "type": "Boost", "bBoost": b + "Offer", "bBoostSwitchWeapon": b + "SwitchWeapon", "iBoost": b + "Offer/Icon",
+        "sDamage": "UI/icon_boost_damage", "sSpeed": "UI/icon_boost_speed", "sAmmo": "UI/icon_boost_ammo",
+        "effectDamage": b + "Damage", "effectSpeed": b + "Speed", "effectAmmo": b + "Ammo"}], [
+        boost_effect("Damage", RED, "#7A1416", "UI/icon_boost_damage", "DOUBLE DAMAGE"),
+        boost_effect("Speed", BLUE, "#0B4D73", "UI/icon_boost_speed", "FAST ATTACKS"),
+        boost_effect("Ammo", GOLD, ORANGE_DARK, "UI/icon_boost_ammo", "UNLIMITED AMMO"),
+        # Under the running ammunition boost's badge.
+        obj("SwitchWeapon", edge_tab((340, 104), BOOST_Y - 112),
+            [image(GREEN, "UI/button", SLICED, [30, 30, 30, 30]), {"type": "Button", "targetGraphic": b + "SwitchWeapon"}], [
+                obj("Icon", rect([0, 0.5], [0, 0.5], [BOOST_TAB_HIDDEN_PART + 12, -32], [BOOST_TAB_HIDDEN_PART + 76, 32]),
+                    [image(WHITE, "UI/icon_switch", raycast=False)]),
+                obj("Label", stretch(left=BOOST_TAB_HIDDEN_PART + 84, right=14),
+                    [text("SWITCH WEAPON", 30, outline=GREEN_DARK, outline_width=2, best_fit=True),
+                     {"type": "I18nElement", "_key": "SWITCH WEAPON"}]),
+            ], active=False),
+        obj("Offer", edge_tab(BOOST_TAB, BOOST_Y),
+            [image(ORANGE, "UI/button", SLICED, [30, 30, 30, 30]),
+             {"type": "Button", "targetGraphic": b + "Offer", "disabledColor": [0.62, 0.6, 0.58, 1]}], [
+                # The kind's picture; the boost sets it with each offer.
+                obj("Icon", rect([0, 0.5], [0, 0.5], [BOOST_TAB_HIDDEN_PART + 10, -42], [BOOST_TAB_HIDDEN_PART + 94, 42]),
+                    [image(WHITE, "UI/icon_boost_damage", raycast=False)]),
+                obj("Label", stretch(left=BOOST_TAB_HIDDEN_PART + 100, right=20, top=10, bottom=36),
+                    [text("BOOST", 50, outline=ORANGE_DARK, outline_width=3, best_fit=True),
+                     {"type": "I18nElement", "_key": "BOOST"}]),
+                obj("Free", rect([0, 0], [1, 0], [BOOST_TAB_HIDDEN_PART + 100, 12], [-20, 44]), [], [
+                    obj("Video", rect([0, 0.5], [0, 0.5], [0, -15], [30, 15]), [image(WHITE, "UI/icon_video", raycast=False)]),
+                    obj("Label", stretch(left=36), [text("FREE", 24, outline=ORANGE_DARK, outline_width=2, best_fit=True),
+                                                    {"type": "I18nElement", "_key": "FREE"}]),
+                ]),
+            ]),
     ])
 
 
