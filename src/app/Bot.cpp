@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/Boost.h"
 #include "core/Game.h"
 #include "core/Map.h"
 #include "core/Player.h"
@@ -270,6 +271,23 @@ void Bot::OnPlaying() {
         Lift();
         MenuGame* hud = game->menuGame.get();
         if (hud && hud->bNext) Tap(hud->bNext.get());
+        return;
+    }
+    // A boost offered for a video is taken once it has slid fully in, when videos run to the end.
+    Boost* boost = game->menuGame ? game->menuGame->boost.get() : nullptr;
+    if (_takeVideos && boost && boost->bBoost && boost->bBoost->IsInteractable() &&
+        boost->bBoost->gameObject()->activeInHierarchy() && boost->offerX() == Boost::SHOWN_X) {
+        Lift();
+        Tap(boost->bBoost.get());
+        return;
+    }
+    // Unlimited ammunition never empties a weapon that has nothing left to damage: switch it.
+    Player* player = QXBehaviour::PLAYER.get();
+    IWeapon* held = player ? player->weapon.get() : nullptr;
+    if (boost && boost->bBoostSwitchWeapon && held && !HasWorkFor(*held) && boost->bBoostSwitchWeapon->IsInteractable() &&
+        boost->bBoostSwitchWeapon->gameObject()->activeInHierarchy()) {
+        Lift();
+        Tap(boost->bBoostSwitchWeapon.get());
         return;
     }
     Play();
