@@ -368,10 +368,11 @@ def boost(p):
                 obj("Label", stretch(left=BOOST_TAB_HIDDEN_PART + 100, right=20, top=10, bottom=36),
                     [text("BOOST", 50, outline=ORANGE_DARK, outline_width=3, best_fit=True),
                      {"type": "I18nElement", "_key": "BOOST"}]),
-                obj("Free", rect([0, 0], [1, 0], [BOOST_TAB_HIDDEN_PART + 100, 12], [-20, 44]), [], [
-                    obj("Video", rect([0, 0.5], [0, 0.5], [0, -15], [30, 15]), [image(WHITE, "UI/icon_video", raycast=False)]),
-                    obj("Label", stretch(left=36), [text("FREE", 24, outline=ORANGE_DARK, outline_width=2, best_fit=True),
-                                                    {"type": "I18nElement", "_key": "FREE"}]),
+                # "FREE" with the video mark before it, centred under the caption.
+                obj("Free", at([0, 0], (150, 34), (BOOST_TAB_HIDDEN_PART + 100 + 92, 28)), [], [
+                    obj("Video", rect([0, 0.5], [0, 0.5], [0, -15], [38, 15]), [image(WHITE, "UI/icon_video", raycast=False)]),
+                    obj("Label", stretch(left=46), [text("FREE", 26, align=MIDDLE_LEFT, outline=ORANGE_DARK, outline_width=2,
+                                                         best_fit=True), {"type": "I18nElement", "_key": "FREE"}]),
                 ]),
             ]),
     ])
