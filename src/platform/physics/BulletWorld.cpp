@@ -16,6 +16,7 @@
 
 #include "platform/physics/BulletShapes.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/JointLink.h"
 #include "platform/physics/ColliderShape.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/GameObject.h"
@@ -626,6 +627,7 @@ BackendActor* BulletWorld::CreateBody(Rigidbody* rigidbody, const std::vector<Ch
 
 void BulletWorld::DestroyActor(BackendActor* a) {
     if (!a) return;
+    if (a->kind == BackendActor::Kind::Body && a->body) DropJointsOf(_impl->world, *a->body);
     _impl->Remove(a);
     delete a->body;
     delete a->standIn;
@@ -635,6 +637,12 @@ void BulletWorld::DestroyActor(BackendActor* a) {
     BulletShapes::Destroy(a->shape);
     delete a;
 }
+
+btRigidBody* BulletWorld::NativeBody(BackendActor* a) const {
+    return a && a->kind == BackendActor::Kind::Body ? a->body : nullptr;
+}
+
+btDiscreteDynamicsWorld* BulletWorld::NativeWorld() { return &_impl->world; }
 
 void BulletWorld::ForgetCollider(BackendActor* a, const Collider* collider) {
     if (!a) return;

@@ -8,6 +8,9 @@
 #include "platform/math/Vector3.h"
 #include "platform/physics/Pose.h"
 
+class btDiscreteDynamicsWorld;
+class btRigidBody;
+
 namespace platform {
 
 class Collider;
@@ -118,6 +121,10 @@ public:
     // The box around everything in the world; false when the world is empty.
     bool WorldBounds(Vector3& lo, Vector3& hi) const;
     int actorCount() const;
+    // For joints between bodies (CharacterJoint): the Bullet body of a dynamic body (null for a solo
+    // actor), and the Bullet world. A body's joints leave the world with it.
+    btRigidBody* NativeBody(BackendActor* body) const;
+    btDiscreteDynamicsWorld* NativeWorld();
 
 private:
     void FinishSweptContacts();

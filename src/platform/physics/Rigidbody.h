@@ -108,6 +108,7 @@ public:
 private:
     friend class PhysicsWorld;
     friend class BulletWorld;
+    friend class CharacterJoint;
     struct Applied {
         float mass = -1.0f, drag = -1.0f, angularDrag = -1.0f, dt = -1.0f;
         bool useGravity = true;

@@ -19,6 +19,7 @@
 #include <iterator>
 
 #include "platform/render/GltfLoader.h"
+#include "platform/render/GltfSkin.h"
 #include "platform/render/Mesh.h"
 #include "platform/resources/JsonText.h"
 
@@ -366,6 +367,9 @@ std::shared_ptr<Mesh> GltfLoader::FromMemory(const unsigned char* bytes, size_t 
     mesh->SetSubMeshCount(static_cast<int>(subMeshes.size()));
     for (size_t i = 0; i < subMeshes.size(); ++i) mesh->SetTriangles(std::move(subMeshes[i]), static_cast<int>(i));
     if (!allNormals) mesh->RecalculateNormals();
+    auto readAccessor = [&model](int index, const std::vector<int>& allowed, std::vector<float>& out, int& components,
+                                 std::string& why) { return ReadAccessor(model, index, allowed, out, components, why); };
+    if (!GltfSkin::Read(model, *mesh, readAccessor, file, error)) return nullptr;
     mesh->MarkModified();
     return mesh;
 }

@@ -16,6 +16,8 @@
 
 namespace platform {
 
+struct MeshSkin;
+
 class Mesh : public Asset {
 public:
     // Loaded from glTF 2.0 (.glb, or .gltf with its buffers beside it): every primitive of the file's
@@ -28,6 +30,8 @@ public:
     std::vector<Vector3> normals;  // empty or one per vertex
     std::vector<Vector2> uv;       // empty or one per vertex
     std::vector<Color> colors;     // empty or one per vertex
+    // Joints, weights and blend shapes when the file has them (MeshSkin.h); shared by copies.
+    std::shared_ptr<const MeshSkin> skin;
 
     int vertexCount() const { return static_cast<int>(vertices.size()); }
     int subMeshCount() const { return static_cast<int>(_subMeshes.size()); }

@@ -16,6 +16,8 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/MeshSkin.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/render/ParticleDrawer.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/RenderTexture.h"
@@ -35,17 +37,29 @@ layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec4 aJoints;
+layout(location = 5) in vec4 aWeights;
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform mat4 uViewProj;
+uniform int uSkinned;     // skinned meshes: the bones give world space, uModel is not used
+uniform mat4 uBones[48];
 out vec3 vWorldPos;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
 void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
+    vec4 world;
+    if (uSkinned != 0) {
+        mat4 skin = uBones[int(aJoints.x)] * aWeights.x + uBones[int(aJoints.y)] * aWeights.y +
+                    uBones[int(aJoints.z)] * aWeights.z + uBones[int(aJoints.w)] * aWeights.w;
+        world = skin * vec4(aPosition, 1.0);
+        vNormal = mat3(skin) * aNormal;
+    } else {
+        world = uModel * vec4(aPosition, 1.0);
+        vNormal = uNormalMatrix * aNormal;
+    }
     vWorldPos = world.xyz;
-    vNormal = uNormalMatrix * aNormal;
     vUv = aUv;
     vColor = aColor;
     gl_Position = uViewProj * world;
@@ -152,8 +166,18 @@ void main() {
 
 const char* DEPTH_VS = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
+layout(location = 4) in vec4 aJoints;
+layout(location = 5) in vec4 aWeights;
 uniform mat4 uMvp;
-void main() { gl_Position = uMvp * vec4(aPosition, 1.0); }
+uniform int uSkinned;
+uniform mat4 uBones[48];
+void main() {
+    vec4 p = vec4(aPosition, 1.0);
+    if (uSkinned != 0)
+        p = (uBones[int(aJoints.x)] * aWeights.x + uBones[int(aJoints.y)] * aWeights.y +
+             uBones[int(aJoints.z)] * aWeights.z + uBones[int(aJoints.w)] * aWeights.w) * p;
+    gl_Position = uMvp * p;
+}
 )";
 
 const char* DEPTH_FS = R"(#version 330 core
@@ -240,8 +264,17 @@ void SetColor3(GLint location, const Color& c, float scale = 1.0f) {
 struct LitUniforms {
     GLint model, normalMatrix, viewProj, color, emission, smoothness, lit, flat, tex, cameraPos, ambientSky,
         ambientGround, dirCount, dirDirection, dirColor, lightCount, lightPos, lightColor, lightSpotDir, lightCone,
-        shadowOn, shadowMap, lightViewProj, shadowTexel, shadowNormalOffset, shadowFade;
+        shadowOn, shadowMap, lightViewProj, shadowTexel, shadowNormalOffset, shadowFade, skinned, bones;
 };
+
+static_assert(MeshSkin::MAX_JOINTS == 48, "the skinning shaders hold 48 bones");
+static_assert(sizeof(Matrix4x4) == 16 * sizeof(float), "bone matrices are uploaded as one float array");
+
+// A skinned object's bones, or none (the program's uSkinned and uBones uniforms).
+void SetBones(GLint skinnedLocation, GLint bonesLocation, const Matrix4x4* bones, int count) {
+    glUniform1i(skinnedLocation, count > 0 ? 1 : 0);
+    if (count > 0) glUniformMatrix4fv(bonesLocation, count, GL_FALSE, bones[0].m);
+}
 
 }  // namespace
 
@@ -255,6 +288,7 @@ struct Renderer::State {
         uint64_t failedVersion = 0;
         std::vector<std::pair<int, int>> subMeshes;  // first index, index count
         bool hasNormals = false;
+        bool skinned = false;  // joints and weights in attributes 4 and 5
         bool valid = false;
         uint64_t lastFrame = 0;
     };
@@ -270,6 +304,8 @@ struct Renderer::State {
         int layer = 0;
         std::array<int, MAX_LIGHTS_PER_OBJECT> lights{};
         int lightCount = 0;
+        const Matrix4x4* bones = nullptr;  // a skinned object's (its model matrix is then the identity)
+        int boneCount = 0;
     };
 
     struct LocalLight {
@@ -291,6 +327,7 @@ struct Renderer::State {
 
     ShaderProgram lit, depth, mask, outline;
     LitUniforms u{};
+    GLint depthSkinned = -1, depthBones = -1, maskSkinned = -1, maskBones = -1;
     GLint depthMvp = -1, maskMvp = -1, outlineMask = -1, outlineColor = -1, outlineRadius = -1;
     GLuint shadowFbo = 0, shadowTex = 0, emptyVao = 0;
     GLuint maskFbo = 0, maskTex = 0;
@@ -365,7 +402,12 @@ bool Renderer::Init(std::string& error) {
                       p.Uniform("uDirColor"), p.Uniform("uLightCount"), p.Uniform("uLightPos"),
                       p.Uniform("uLightColor"), p.Uniform("uLightSpotDir"), p.Uniform("uLightCone"),
                       p.Uniform("uShadowOn"), p.Uniform("uShadowMap"), p.Uniform("uLightViewProj"),
-                      p.Uniform("uShadowTexel"), p.Uniform("uShadowNormalOffset"), p.Uniform("uShadowFade")};
+                      p.Uniform("uShadowTexel"), p.Uniform("uShadowNormalOffset"), p.Uniform("uShadowFade"),
+                      p.Uniform("uSkinned"), p.Uniform("uBones")};
+    s.depthSkinned = s.depth.Uniform("uSkinned");
+    s.depthBones = s.depth.Uniform("uBones");
+    s.maskSkinned = s.mask.Uniform("uSkinned");
+    s.maskBones = s.mask.Uniform("uBones");
     s.depthMvp = s.depth.Uniform("uMvp");
     s.maskMvp = s.mask.Uniform("uMvp");
     s.outlineMask = s.outline.Uniform("uMask");
@@ -463,7 +505,9 @@ Renderer::State::GpuMesh* Renderer::State::Upload(const std::shared_ptr<Mesh>& m
     }
     const size_t n = mesh->vertices.size();
     const bool hasNormals = !mesh->normals.empty(), hasUv = !mesh->uv.empty(), hasColors = !mesh->colors.empty();
-    const size_t stride = 8 + (hasColors ? 4 : 0);
+    const bool skinned = mesh->skin && mesh->skin->skinned() && mesh->skin->joints.size() == n && mesh->skin->weights.size() == n;
+    const size_t skinAt = 8 + (hasColors ? 4 : 0);
+    const size_t stride = skinAt + (skinned ? 8 : 0);
     std::vector<float> data(n * stride);
     for (size_t i = 0; i < n; ++i) {
         float* d = &data[i * stride];
@@ -476,6 +520,11 @@ Renderer::State::GpuMesh* Renderer::State::Upload(const std::shared_ptr<Mesh>& m
         if (hasColors) {
             const Color& c = mesh->colors[i];
             d[8] = c.r, d[9] = c.g, d[10] = c.b, d[11] = c.a;
+        }
+        if (skinned) {
+            for (size_t k = 0; k < 4; ++k) d[skinAt + k] = static_cast<float>(mesh->skin->joints[i][k]);
+            const Vector4& w = mesh->skin->weights[i];
+            d[skinAt + 4] = w.x, d[skinAt + 5] = w.y, d[skinAt + 6] = w.z, d[skinAt + 7] = w.w;
         }
     }
     std::vector<uint32_t> indices;
@@ -511,8 +560,18 @@ Renderer::State::GpuMesh* Renderer::State::Upload(const std::shared_ptr<Mesh>& m
     } else {
         glDisableVertexAttribArray(3);
     }
+    if (skinned) {
+        glEnableVertexAttribArray(4);
+        glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, bytes, reinterpret_cast<void*>(skinAt * sizeof(float)));
+        glEnableVertexAttribArray(5);
+        glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, bytes, reinterpret_cast<void*>((skinAt + 4) * sizeof(float)));
+    } else {
+        glDisableVertexAttribArray(4);
+        glDisableVertexAttribArray(5);
+    }
     glBindVertexArray(0);
     g.hasNormals = hasNormals;
+    g.skinned = skinned;
     g.version = mesh->version();
     g.valid = true;
     ++stats.meshUploads;
@@ -564,6 +623,15 @@ void Renderer::State::CollectFrame(Scene& scene, Stats& stats) {
         NormalMatrix(o.model, o.normalMatrix);
         o.mirrored = Determinant3(o.model) < 0.0f;
         o.bounds = r->bounds();
+        if (auto* skin = dynamic_cast<SkinnedMeshRenderer*>(r); skin && gpu->skinned) {
+            const std::vector<Matrix4x4>& bones = skin->boneMatrices();
+            o.bones = bones.data();
+            o.boneCount = static_cast<int>(std::min<size_t>(bones.size(), MeshSkin::MAX_JOINTS));
+            o.model = Matrix4x4::identity();
+            NormalMatrix(o.model, o.normalMatrix);
+            o.mirrored = false;
+            o.bounds = skin->skinnedBounds();
+        }
         o.layer = r->gameObject()->layer;
         SelectLights(o);
         objects.push_back(o);
@@ -667,6 +735,7 @@ void Renderer::State::DrawShadowMap(Camera& camera, Stats& stats) {
         if (!BoxVisible(planes, o.bounds)) continue;
         Matrix4x4 mvp = lightViewProj * o.model;
         glUniformMatrix4fv(depthMvp, 1, GL_FALSE, mvp.m);
+        SetBones(depthSkinned, depthBones, o.bones, o.boneCount);
         glBindVertexArray(o.gpu->vao);
         for (size_t sub = 0; sub < o.gpu->subMeshes.size(); ++sub) {
             const Material* m = o.renderer->GetMaterial(static_cast<int>(sub));
@@ -760,6 +829,7 @@ void Renderer::State::DrawItems(size_t begin, size_t end, Stats& stats) {
         if (item.object != lastObject) {
             glUniformMatrix4fv(u.model, 1, GL_FALSE, o.model.m);
             glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, o.normalMatrix);
+            SetBones(u.skinned, u.bones, o.bones, o.boneCount);
             BindLights(o);
             int shadowOn = shadowsThisCamera && o.renderer->receiveShadows ? 1 : 0;
             if (shadowOn != boundShadowOn) glUniform1i(u.shadowOn, shadowOn);
@@ -845,6 +915,7 @@ void Renderer::State::DrawOutline(Camera& camera, int width, int height, const C
     for (const Object* o : highlighted) {
         Matrix4x4 mvp = viewProj * o->model;
         glUniformMatrix4fv(maskMvp, 1, GL_FALSE, mvp.m);
+        SetBones(maskSkinned, maskBones, o->bones, o->boneCount);
         glBindVertexArray(o->gpu->vao);
         for (auto [first, count] : o->gpu->subMeshes)
             if (count > 0)
