@@ -48,8 +48,16 @@ struct Bounds {
     // Distance along the ray to where it enters the box; 0 when the ray starts inside. Boxes wholly
     // behind the origin are missed.
     bool IntersectRay(const Ray& ray, float* distance = nullptr) const {
-        float tNear = 0.0f;
-        float tFar = std::numeric_limits<float>::infinity();
+        float enter = 0.0f, leave = 0.0f;
+        if (!RaySpan(ray, enter, leave)) return false;
+        if (distance) *distance = enter;
+        return true;
+    }
+    // Where the ray is inside the box: from `enter` (0 when it starts inside) to `leave` (the
+    // slab test, one axis at a time). False when it misses or the box is wholly behind it.
+    bool RaySpan(const Ray& ray, float& enter, float& leave) const {
+        enter = 0.0f;
+        leave = std::numeric_limits<float>::infinity();
         Vector3 lo = min(), hi = max();
         for (int axis = 0; axis < 3; ++axis) {
             float o = ray.origin[axis], d = ray.direction[axis];
@@ -59,11 +67,10 @@ struct Bounds {
             }
             float t1 = (lo[axis] - o) / d, t2 = (hi[axis] - o) / d;
             if (t1 > t2) std::swap(t1, t2);
-            tNear = std::max(tNear, t1);
-            tFar = std::min(tFar, t2);
-            if (tNear > tFar) return false;
+            enter = std::max(enter, t1);
+            leave = std::min(leave, t2);
+            if (enter > leave) return false;
         }
-        if (distance) *distance = tNear;
         return true;
     }
 

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/debug/Log.h"
+#include "platform/math/Bounds.h"
 #include "platform/physics/BulletWorld.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
@@ -648,22 +649,10 @@ bool PhysicsWorld::ClipRay(const Ray& ray, float& maxDistance) const {
     // an endless ray does not cost precision.
     Vector3 lo, hi;
     if (!_backend->WorldBounds(lo, hi)) return false;
-    lo -= Vector3::one();
-    hi += Vector3::one();
-    float tNear = 0.0f, tFar = std::numeric_limits<float>::infinity();
-    for (int axis = 0; axis < 3; ++axis) {
-        float o = ray.origin[axis], d = ray.direction[axis];
-        if (std::fabs(d) < 1e-12f) {
-            if (o < lo[axis] || o > hi[axis]) return false;
-            continue;
-        }
-        float t1 = (lo[axis] - o) / d, t2 = (hi[axis] - o) / d;
-        if (t1 > t2) std::swap(t1, t2);
-        tNear = std::max(tNear, t1);
-        tFar = std::min(tFar, t2);
-        if (tNear > tFar) return false;
-    }
-    if (tNear > maxDistance) return false;
+    Bounds world;
+    world.SetMinMax(lo - Vector3::one(), hi + Vector3::one());
+    float tNear = 0.0f, tFar = 0.0f;
+    if (!world.RaySpan(ray, tNear, tFar) || tNear > maxDistance) return false;
     maxDistance = std::min(maxDistance, tFar);
     return maxDistance > 0.0f;
 }
