@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 RUN_ARGS ?=
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build debug run test bench asan-test tsan-test fuzz check-content clean
+.PHONY: all deps build debug run test bench soak asan-test tsan-test fuzz check-content clean
 
 all: build
 
@@ -36,6 +36,10 @@ test: build
 
 bench: build
 	@build/release/wreckyard_bench
+
+# The bot plays 100 levels in one process; memory, live objects and bodies must stay flat.
+soak: build
+	@build/release/wreckyard_soak $(SOAK_SEED)
 
 asan-test: deps
 	@cmake --preset asan >/dev/null
