@@ -2,6 +2,7 @@
 //   contentgen OUTPUT_DIR
 // and, run by hand, the authored car templates and materials that go with the generated meshes:
 //   contentgen --templates RESOURCES_DIR        (e.g. the repository's resources/)
+//   contentgen --crowd-template RESOURCES_DIR   (the character template's starting point)
 // Deterministic: the same sources always give byte-identical files.
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "BoostIcons.h"
 #include "Brushes.h"
 #include "Cars.h"
+#include "Humanoid.h"
 #include "Pictures.h"
 #include "PromoClip.h"
 #include "SceneryMeshes.h"
@@ -19,8 +21,10 @@
 
 int main(int argc, char** argv) {
     bool templates = argc == 3 && std::strcmp(argv[1], "--templates") == 0;
-    if (argc != 2 && !templates) {
-        std::fprintf(stderr, "usage: contentgen OUTPUT_DIR\n       contentgen --templates RESOURCES_DIR\n");
+    bool crowd = argc == 3 && std::strcmp(argv[1], "--crowd-template") == 0;
+    if (argc != 2 && !templates && !crowd) {
+        std::fprintf(stderr, "usage: contentgen OUTPUT_DIR\n       contentgen --templates RESOURCES_DIR\n"
+                             "       contentgen --crowd-template RESOURCES_DIR\n");
         return 2;
     }
     const char* dir = argv[argc - 1];
@@ -31,12 +35,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::string error;
-    bool ok = templates ? contentgen::GenerateCarTemplates(dir, error)
+    bool ok = crowd       ? contentgen::GenerateCrowdTemplate(dir, error)
+              : templates ? contentgen::GenerateCarTemplates(dir, error)
                         : contentgen::GenerateCarMeshes(dir, error) && GenerateWeaponIcons(dir, error) &&
                               contentgen::GenerateSounds(dir, error) && contentgen::GeneratePictures(dir, error) &&
                               contentgen::GenerateBoostIcons(dir, error) &&
                               contentgen::GenerateBrushes(dir, error) && contentgen::GenerateSceneryMeshes(dir, error) &&
-                              contentgen::GeneratePromoClip(dir, error);
+                              contentgen::GeneratePromoClip(dir, error) && contentgen::GenerateHumanoid(dir, error);
     if (!ok) {
         std::fprintf(stderr, "contentgen: %s\n", error.c_str());
         return 1;
