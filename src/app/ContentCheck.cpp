@@ -9,7 +9,9 @@
 #include "core/ResourcesManager.h"
 #include "destruction/DestructibleCar.h"
 #include "destruction/DestructiblePartData.h"
+#include "platform/anim/AnimationClip.h"
 #include "platform/debug/Log.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/render/Texture.h"
 #include "platform/resources/Prefab.h"
 #include "platform/resources/Resources.h"
@@ -147,6 +149,42 @@ public:
         for (const std::string& what : family) Problem(p.filePath, PathInTemplate(w->gameObject()), what);
     }
 
+    // The spectator template: the hand bone coins are thrown from, the skins, and every skin's bones.
+    void Character(const std::string& path, const std::string& handBone) {
+        std::string why;
+        auto prefab = Resources::Load<Prefab>(path, &why);
+        if (!prefab) {
+            _report.problems.push_back(why);
+            return;
+        }
+        GameObject* root = prefab->root();
+        if (!root->transform()->FindDeepChild(handBone)) Problem(prefab->filePath, root->name, "has no hand bone \"" + handBone + "\"");
+        Transform* skins = root->transform()->FindDeepChild("DeformationSystem");
+        if (!skins || skins->childCount() == 0) Problem(prefab->filePath, root->name, "has no skins under \"DeformationSystem\"");
+        GameObject* copy = Object::Instantiate(root, nullptr);
+        if (!copy) return;
+        for (SkinnedMeshRenderer* r : copy->GetComponentsInChildren<SkinnedMeshRenderer>(true)) {
+            if (!r->isSkinned()) Problem(prefab->filePath, PathInTemplate(r->gameObject()), "draws a mesh without a skin");
+            const auto& bones = r->bones();
+            size_t found = static_cast<size_t>(std::count_if(bones.begin(), bones.end(), [](const auto& b) { return bool(b); }));
+            if (found != bones.size())
+                Problem(prefab->filePath, PathInTemplate(r->gameObject()),
+                        std::to_string(bones.size() - found) + " of the skin's " + std::to_string(bones.size()) + " bones are missing");
+        }
+        Object::DestroyImmediate(copy);
+    }
+
+    // A numbered series of clips: present, every file readable, none beyond a gap.
+    void Clips(const std::string& stem, const char* label) {
+        std::vector<std::string> errors;
+        auto clips = Resources::LoadSeries<AnimationClip>(stem, &errors);
+        for (const std::string& e : errors) _report.problems.push_back(e);
+        if (clips.empty())
+            _report.problems.push_back(Resources::Root() + "/" + stem + "0" + AnimationClip::Extensions()[0] +
+                                       ": missing, and spectators need at least one of the " + label);
+        _report.counts.push_back(std::string(label) + ": " + std::to_string(clips.size()));
+    }
+
     // Files named like members of the series that loading it from 0 up never reaches.
     static std::vector<std::string> Unreachable(const std::string& stem, size_t loaded) {
         namespace fs = std::filesystem;
@@ -207,6 +245,9 @@ ContentReport ContentCheck::Run() {
             check.Weapon(*p, weaponIds);
             check.Instantiate(scratch, *p);
         }
+    check.Character("Crowd/Spectator", "Rig:RightHand");
+    check.Clips(ResourcesManager::IDLES_PATH, "idle clips");
+    check.Clips(ResourcesManager::DANCES_PATH, "dance clips");
     std::vector<std::string> errors;
     auto pictures = Resources::LoadFolder<Texture>(ResourcesManager::UI_CHARACTERS_PATH, &errors);
     for (const std::string& e : errors) report.problems.push_back(e);
