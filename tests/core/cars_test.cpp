@@ -218,7 +218,7 @@ TEST_F(CarsTest, SaloonHasTheSizeItWasGivenAndDoorsOnBothSides) {
     Vector3 lo(1e9f, 1e9f, 1e9f), hi(-1e9f, -1e9f, -1e9f);
     for (GameObject* o : Descendants(car)) {
         auto* filter = o->GetComponent<MeshFilter>();
-        if (!filter || o->name.rfind("Mirror", 0) == 0) continue;
+        if (!filter || o->name.rfind("Mirror", 0) == 0 || o->name.find("Shadow") != std::string::npos) continue;
         for (const Vector3& v : filter->sharedMesh->vertices) {
             Vector3 w = o->transform()->TransformPoint(v);
             lo = Vector3::Min(lo, w);

@@ -27,7 +27,7 @@ enum PartType { Body = 0, Door = 1, FrontGlass = 2, BackGlass = 3, SideGlass = 4
 // How the body ends behind the cabin.
 enum class Rear { Deck, Hatch, Bed, Box };
 // What rides on the roof.
-enum class Topper { None, Taxi, Police, Beacon };
+enum class Topper { None, Taxi, Police, Beacon, Rack };
 
 struct CarDesign {
     const char* kind;   // for the reader of this table
@@ -56,10 +56,10 @@ const CarDesign kCars[] = {
     {"city car",     600, "Mint",       "#5CC9A7", Rear::Hatch, Topper::None,    3.30, 1.60, 1.52, 0.95, 0.78, 0.28, 0.28, 0.18, 2.20, 0.00, 0.55, 0.60, 1.35, 0.00, 0.13, 1, 1.10, 0.00, 0.0, nullptr, "Trim", false},
     {"coupe",        900, "Yellow",     "#F2C230", Rear::Deck,  Topper::None,    4.40, 1.80, 1.32, 0.90, 0.74, 0.28, 0.32, 0.22, 2.65, 0.00, 1.20, 0.75, 0.85, 0.75, 0.17, 1, 1.30, 0.00, 0.0, nullptr, nullptr, false},
     {"estate",      1200, "Forest",     "#2E6B45", Rear::Hatch, Topper::None,    4.70, 1.82, 1.50, 0.96, 0.78, 0.30, 0.32, 0.21, 2.80, 0.00, 1.00, 0.65, 2.15, 0.00, 0.15, 2, 1.08, 0.92, 0.0, nullptr, nullptr, false},
-    {"taxi",        1800, "TaxiYellow", "#F5B800", Rear::Deck,  Topper::Taxi,    4.60, 1.80, 1.46, 0.95, 0.78, 0.30, 0.32, 0.21, 2.75, 0.05, 1.05, 0.65, 1.25, 0.60, 0.15, 2, 1.10, 0.92, 0.0, nullptr, "Trim", false},
+    {"taxi",        1800, "TaxiYellow", "#F5B800", Rear::Deck,  Topper::Taxi,    4.60, 1.78, 1.56, 1.00, 0.86, 0.32, 0.32, 0.21, 2.80, 0.00, 0.95, 0.55, 1.55, 0.45, 0.12, 2, 1.05, 0.95, 0.0, nullptr, "Trim", false},
     {"pick-up",     2400, "Orange",     "#E8772E", Rear::Bed,   Topper::None,    5.00, 1.86, 1.72, 1.05, 0.92, 0.40, 0.37, 0.25, 3.05, 0.00, 1.15, 0.60, 1.15, 0.00, 0.14, 1, 1.25, 0.00, 0.0, nullptr, "Chrome", true},
-    {"police car",  3000, "PoliceWhite","#F2F2F0", Rear::Deck,  Topper::Police,  4.70, 1.82, 1.46, 0.95, 0.78, 0.30, 0.32, 0.21, 2.80, 0.05, 1.08, 0.65, 1.25, 0.60, 0.15, 2, 1.10, 0.95, 0.0, "PoliceBlack", "Trim", false},
-    {"SUV",         3600, "Slate",      "#4E6A85", Rear::Hatch, Topper::None,    4.60, 1.90, 1.75, 1.08, 0.95, 0.42, 0.37, 0.25, 2.75, 0.00, 1.00, 0.60, 1.70, 0.00, 0.13, 2, 1.08, 0.95, 0.0, nullptr, "Trim", true},
+    {"police car",  3000, "PoliceWhite","#F2F2F0", Rear::Deck,  Topper::Police,  4.80, 1.88, 1.38, 0.90, 0.72, 0.27, 0.34, 0.25, 2.90, 0.00, 1.30, 0.72, 0.95, 0.78, 0.17, 2, 1.10, 0.90, 0.0, "PoliceBlack", "Trim", false},
+    {"SUV",         3600, "Slate",      "#4E6A85", Rear::Hatch, Topper::Rack,    4.60, 1.92, 1.86, 1.14, 1.02, 0.48, 0.40, 0.28, 2.75, 0.00, 1.05, 0.50, 1.80, 0.00, 0.09, 2, 1.08, 0.95, 0.0, nullptr, "Trim", true},
     {"van",         4800, "White",      "#E9ECEF", Rear::Hatch, Topper::None,    5.00, 1.95, 2.05, 1.05, 0.95, 0.38, 0.33, 0.22, 3.10, 0.10, 0.50, 0.55, 3.55, 0.00, 0.08, 2, 1.00, 1.20, 0.0, nullptr, "Trim", false},
     {"sports car",  6000, "Scarlet",    "#E0201B", Rear::Deck,  Topper::None,    4.35, 1.90, 1.20, 0.82, 0.64, 0.24, 0.33, 0.26, 2.55, -0.05, 1.35, 0.70, 0.70, 0.85, 0.20, 1, 1.25, 0.00, 0.0, nullptr, nullptr, false},
     {"classic",     7200, "Purple",     "#6B3FA0", Rear::Deck,  Topper::None,    4.90, 1.86, 1.36, 0.92, 0.82, 0.30, 0.33, 0.23, 2.85, 0.00, 1.45, 0.60, 1.10, 0.55, 0.17, 1, 1.30, 0.00, 0.0, nullptr, "Chrome", false},
@@ -69,7 +69,7 @@ const CarDesign kCars[] = {
     {"minibus",    14400, "Cream",      "#EFE3C2", Rear::Hatch, Topper::None,    5.40, 1.98, 2.25, 1.10, 1.00, 0.40, 0.34, 0.23, 3.40, 0.10, 0.45, 0.40, 4.25, 0.00, 0.07, 2, 0.95, 1.25, 0.0, nullptr, "Trim", false},
     {"ambulance",  16800, "White",      "#E9ECEF", Rear::Box,   Topper::Beacon,  5.80, 2.05, 2.05, 1.10, 1.00, 0.42, 0.36, 0.25, 3.50, 0.10, 0.70, 0.50, 0.85, 0.00, 0.10, 1, 1.05, 0.00, 2.70, nullptr, "Trim", false},
     {"supercar",   19800, "Lime",       "#8BD42A", Rear::Deck,  Topper::None,    4.50, 2.00, 1.12, 0.78, 0.58, 0.22, 0.34, 0.30, 2.65, -0.10, 1.40, 0.80, 0.55, 0.95, 0.22, 1, 1.35, 0.00, 0.0, nullptr, "Trim", false},
-    {"bus",        24000, "BusOrange",  "#F08A24", Rear::Hatch, Topper::None,    8.40, 2.30, 2.75, 1.30, 1.20, 0.45, 0.46, 0.30, 5.20, 0.30, 0.25, 0.15, 7.95, 0.00, 0.05, 1, 1.05, 0.00, 0.0, nullptr, "Trim", true},
+    {"bus",        24000, "BusOrange",  "#F08A24", Rear::Hatch, Topper::None,    5.90, 2.30, 2.75, 1.30, 1.20, 0.45, 0.50, 0.34, 3.60, 0.20, 0.25, 0.15, 5.45, 0.00, 0.05, 1, 1.05, 0.00, 0.0, nullptr, "Trim", true},
     {"tow truck",  30000, "Crimson",    "#B3202A", Rear::Bed,   Topper::Beacon,  5.40, 1.95, 1.90, 1.12, 1.02, 0.45, 0.40, 0.27, 3.30, 0.00, 1.15, 0.55, 1.10, 0.00, 0.13, 1, 1.25, 0.00, 0.0, nullptr, "Chrome", false},
 };
 
@@ -474,7 +474,14 @@ void CarBuilder::BuildCabin(size_t body) {
     if (_s.topper != Topper::None) {
         MeshData t;
         float y = _s.roofY + 0.03f, zc = (_zRoofF + _zRoofB) * 0.5f + (_s.topper == Topper::Taxi ? 0.0f : 0.2f);
-        if (_s.topper == Topper::Taxi) {
+        if (_s.topper == Topper::Rack) {
+            // Two rails along the roof's edges and three bars across them.
+            const float railX = _roofHW - 0.08f, zFront = _zRoofF - 0.1f, zBack = _zRoofB + 0.1f;
+            for (float side : {-1.0f, 1.0f}) Box(t, 0, V3(side * railX, y + 0.05f, (zFront + zBack) * 0.5f), V3(0.025f, 0.025f, (zFront - zBack) * 0.5f));
+            for (int k = 0; k < 3; ++k)
+                Box(t, 0, V3(0, y + 0.09f, Lerpf(zBack + 0.15f, zFront - 0.15f, static_cast<float>(k) / 2.0f)), V3(railX, 0.015f, 0.025f));
+            AddMesh(_roofNode, "LuggageRack_Break_", std::move(t), {Mat("Trim")});
+        } else if (_s.topper == Topper::Taxi) {
             V3 c[8] = {{-0.3f, y, zc - 0.1f}, {0.3f, y, zc - 0.1f}, {0.3f, y, zc + 0.1f}, {-0.3f, y, zc + 0.1f},
                        {-0.26f, y + 0.16f, zc - 0.04f}, {0.26f, y + 0.16f, zc - 0.04f}, {0.26f, y + 0.16f, zc + 0.04f}, {-0.26f, y + 0.16f, zc + 0.04f}};
             Block(t, 0, c);
@@ -697,6 +704,16 @@ Car CarBuilder::Build() {
          V3(0, -1, 0), 0.0f);
     size_t shadowId = AddMesh(root, "Shadow_Tesselated_", std::move(shadow), {Mat("Shadow")});
     _car.nodes[shadowId].components[1]["castShadows"] = false;
+    // The contact shadow that stays: a soft dark pool a little wider than the car, so the car sits
+    // on the platform whatever the light. Left alone by the part discovery.
+    MeshData contact;
+    const float cx = _hw * 1.3f + 0.1f, cz = _s.length * 0.5f * 1.12f + 0.1f;
+    auto& quad = contact.Sub(0);
+    uint32_t a = contact.Add(V3(-cx, 0.01f, -cz), V3(0, 1, 0), 0, 0), b = contact.Add(V3(-cx, 0.01f, cz), V3(0, 1, 0), 0, 1);
+    uint32_t c = contact.Add(V3(cx, 0.01f, cz), V3(0, 1, 0), 1, 1), d = contact.Add(V3(cx, 0.01f, -cz), V3(0, 1, 0), 1, 0);
+    quad.insert(quad.end(), {a, b, c, a, c, d});
+    size_t contactId = AddMesh(root, "ContactShadow_Break_", std::move(contact), {Mat("ContactShadow")});
+    _car.nodes[contactId].components[1]["castShadows"] = false;
     _car.materials.push_back({_s.paint, _s.paintHex});
     return std::move(_car);
 }
@@ -802,6 +819,7 @@ bool GenerateCarTemplates(const std::string& resourcesDir, std::string& error) {
         {"LampBlue", {{"color", "#1F4FD4"}, {"emission", {0.08, 0.2, 0.8}}, {"flat", true}}},
         {"LampAmber", {{"color", "#FFD23F"}, {"emission", {0.8, 0.6, 0.1}}, {"flat", true}}},
         {"Shadow", {{"mode", "transparent"}, {"color", {0.0, 0.0, 0.0, 0.35}}, {"flat", true}}},
+        {"ContactShadow", {{"mode", "transparent"}, {"color", {0.0, 0.0, 0.0, 0.62}}, {"texture", "UI/glow"}, {"flat", true}}},
         {"Paint_PoliceBlack", {{"color", "#1C1E22"}, {"flat", true}, {"smoothness", 0.6}}},
     };
     for (const Car& car : cars)

@@ -47,6 +47,8 @@ def ring(radius, count, offset=0.5):
         yield a, math.sin(a) * radius, CAR_Z + math.cos(a) * radius
 
 
+# The ground reaches far past the horizon props (the plane is 10 m a side at unit scale).
+GROUND = 30
 # The ground's collider: a slab under the plane, thick enough that fast debris cannot pass it.
 GROUND_COLLIDER = {"type": "BoxCollider", "center": [0, -0.5, 0], "size": [10, 1, 10]}
 
@@ -102,6 +104,50 @@ def scatter(seed, count, rmin, rmax, make):
     return out
 
 
+CARS = os.path.join(ROOT, "..", "Vehicules", "Cars")
+
+
+def still_car(index, name, pos, yaw):
+    """A catalogue car as scenery: its meshes and paint as the car generator wrote them, without
+    the parts' behaviour, colliders, lights, interior or the contact shadow the game switches off."""
+    with open(os.path.join(CARS, "Car%d.prefab.json" % index)) as f:
+        car = json.load(f)
+
+    def strip(node):
+        out = {"name": node["name"]}
+        for key in ("position", "rotation", "scale"):
+            if key in node:
+                out[key] = node[key]
+        keep = [c for c in node.get("components", []) if c["type"] in ("MeshFilter", "MeshRenderer")]
+        if keep:
+            out["components"] = keep
+        kids = [strip(c) for c in node.get("children", [])
+                if "_Tesselated_" not in c["name"] and "Interior" not in c["name"]]
+        if kids:
+            out["children"] = kids
+        return out
+
+    still = strip(car)
+    still["name"] = name
+    still["position"] = [round(v, 3) for v in pos]
+    still["rotation"] = [0, yaw, 0]
+    return still
+
+
+def horizon(seed, mat, count, rmin, rmax, hmin, hmax, shape="Cube", width=(8, 16)):
+    """Far shapes all round, so the ground's edge never shows against the sky."""
+    rnd = random.Random(seed)
+    out = []
+    for i in range(count):
+        a = (i + rnd.uniform(-0.3, 0.3)) / count * 2 * math.pi
+        r = rnd.uniform(rmin, rmax)
+        h = rnd.uniform(hmin, hmax)
+        w = rnd.uniform(*width)
+        out.append(mesh("Far%d" % i, shape, mat[i % len(mat)], [math.sin(a) * r, h / 2 - 0.6, CAR_Z + math.cos(a) * r],
+                        [w, h, w * rnd.uniform(0.6, 1.2)], [0, math.degrees(a), 0], shadows=False))
+    return {"name": "Horizon", "children": out}
+
+
 def junkyard():
     ground = material("JunkGround", "#7A6B52")
     top, rim = material("JunkPlatform", "#3B3F46", smoothness=0.3), material("JunkRim", "#E0A526")
@@ -117,12 +163,18 @@ def junkyard():
     props = scatter(11, 10, 11, 22, pile) + scatter(12, 6, 10, 16, tyres) + [
         mesh("Crane", "Cube", rust2, [-12, 4, 20], [0.8, 9, 0.8]),
         mesh("CraneArm", "Cube", rust2, [-9, 8.3, 20], [7, 0.5, 0.5]),
-        mesh("Crate", "Cube", crate, [7.5, 0.2, 11], [1.1, 1.1, 1.1], [0, 25, 0])]
-    return ("Background0", "#B9D3E3", [
-        mesh("Ground", "Plane", ground, [0, -0.3, CAR_Z + 10], [10, 1, 10], shadows=False, tag="Ground", layer=10,
+        mesh("Crate", "Cube", crate, [7.5, 0.2, 11], [1.1, 1.1, 1.1], [0, 25, 0])] + [
+        still_car(k, "Wreck_Car%d" % k, [x, -0.3, z], yaw) for k, x, z, yaw in ((2, 9.5, 14, 40), (4, -9, 16, -65), (10, 4, 21, 170))]
+    heaps = material("ScrapHeap", "#5E4A3A")
+    return ("Background0", "#B9D3E3", [horizon(13, [heaps, rust2], 22, 55, 80, 6, 16, "Sphere", (14, 26)),
+        mesh("Ground", "Plane", ground, [0, -0.3, CAR_Z + 10], [GROUND, 1, GROUND], shadows=False, tag="Ground", layer=10,
              collider=GROUND_COLLIDER),
         platform(top, rim), characters(), fence(post, post), {"name": "Props", "children": props},
         sun([46, -38, 0], "#FFF0D8", 0.95)])
+
+
+# Catalogue cars parked in the car park (everyday ones, not the prize cars).
+PARKED = [0, 1, 2, 4, 8, 9]
 
 
 def car_park():
@@ -130,23 +182,21 @@ def car_park():
     line = material("ParkLine", "#F2F2EA")
     top, rim = material("ParkPlatform", "#30343B", smoothness=0.4), material("ParkRim", "#3FA7D6")
     pillar, kerb = material("Concrete", "#A7A9AC"), material("Kerb", "#D8D2C4")
-    colors = ["#3C6FB4", "#D9D9D9", "#1F1F1F", "#B83B3B", "#E3B23C", "#5C8C4E"]
-    cars = [material("ParkedCar%d" % i, c, smoothness=0.5) for i, c in enumerate(colors)]
+    towers = [material("Tower%d" % i, c) for i, c in enumerate(["#8E9AA8", "#6F7C8C", "#A9B3BE"])]
     props = []
     for row, z in enumerate([14, 19]):
         for i in range(9):
             x = -12 + i * 3
             props.append(mesh("Line%d_%d" % (row, i), "Cube", line, [x - 1.5, -0.29, z], [0.12, 0.02, 4.6], shadows=False))
             if (i + row) % 3 != 1:
-                m = cars[(i * 2 + row) % len(cars)]
-                props.append(mesh("Parked%d_%d" % (row, i), "Cube", m, [x, 0.35, z], [1.8, 0.9, 4.2]))
-                props.append(mesh("ParkedTop%d_%d" % (row, i), "Cube", m, [x, 1.0, z - 0.3], [1.6, 0.5, 2.2]))
+                model = PARKED[(i * 2 + row) % len(PARKED)]
+                props.append(still_car(model, "Parked%d_%d" % (row, i), [x, -0.3, z], 180 if row else 0))
     for i, x in enumerate([-14, -6, 6, 14]):
         props.append(mesh("Pillar%d" % i, "Cube", pillar, [x, 2.2, 24], [1, 5, 1]))
     props.append(mesh("Roof", "Cube", pillar, [0, 4.9, 24], [32, 0.4, 3]))
     lamps = [lamp("Lamp%d" % i, [x, 4, 12], "#FFE9B0", 1.5, 12) for i, x in enumerate([-8, 8])]
-    return ("Background1", "#9DB4C8", [
-        mesh("Ground", "Plane", ground, [0, -0.3, CAR_Z + 10], [10, 1, 10], shadows=False, tag="Ground", layer=10,
+    return ("Background1", "#9DB4C8", [horizon(14, towers, 26, 60, 85, 12, 40),
+        mesh("Ground", "Plane", ground, [0, -0.3, CAR_Z + 10], [GROUND, 1, GROUND], shadows=False, tag="Ground", layer=10,
              collider=GROUND_COLLIDER),
         platform(top, rim), characters(), fence(kerb, kerb, posts=20), {"name": "Props", "children": props + lamps},
         sun([55, 30, 0], "#F4F6FF", 0.95)])
@@ -168,8 +218,8 @@ def desert():
             mesh("ArmL", "Cylinder", cactus, [-0.35, h * 0.6, 0], [0.25, 0.7, 0.25], [0, 0, 40]),
             mesh("ArmR", "Cylinder", cactus, [0.35, h * 0.7, 0], [0.25, 0.6, 0.25], [0, 0, -40])]}
     props = scatter(21, 7, 26, 40, mesa) + scatter(22, 9, 10, 18, plant)
-    return ("Background2", "#F2C98B", [
-        mesh("Ground", "Plane", sand, [0, -0.3, CAR_Z + 10], [12, 1, 12], shadows=False, tag="Ground", layer=10,
+    return ("Background2", "#F2C98B", [horizon(23, [rock2, rock], 18, 70, 95, 8, 20, "Cylinder", (20, 34)),
+        mesh("Ground", "Plane", sand, [0, -0.3, CAR_Z + 10], [GROUND, 1, GROUND], shadows=False, tag="Ground", layer=10,
              collider=GROUND_COLLIDER),
         platform(top, rim), characters(), fence(wood, wood, posts=14), {"name": "Props", "children": props},
         sun([38, -60, 0], "#FFE2B8", 0.95)])
@@ -191,8 +241,9 @@ def snowy_yard():
         return mesh("Drift%d" % i, "Sphere", snow, [x, -0.5, z], [rnd.uniform(2, 4), rnd.uniform(0.8, 1.6), rnd.uniform(2, 4)])
     props = scatter(31, 14, 11, 24, tree) + scatter(32, 8, 10, 16, drift) + [
         mesh("FrozenPond", "Cylinder", ice, [9, -0.28, 14], [6, 0.05, 4], shadows=False)]
-    return ("Background3", "#C8D8E6", [
-        mesh("Ground", "Plane", snow, [0, -0.3, CAR_Z + 10], [10, 1, 10], shadows=False, tag="Ground", layer=10,
+    peaks = material("FarPine", "#3E5F55")
+    return ("Background3", "#C8D8E6", [horizon(33, [snow, peaks], 24, 55, 80, 10, 26, "Sphere", (16, 30)),
+        mesh("Ground", "Plane", snow, [0, -0.3, CAR_Z + 10], [GROUND, 1, GROUND], shadows=False, tag="Ground", layer=10,
              collider=GROUND_COLLIDER),
         platform(top, rim), characters(), fence(wood, wood), {"name": "Props", "children": props},
         sun([30, 20, 0], "#E8F0FF", 0.75)])
@@ -221,8 +272,15 @@ def night_street():
     for i, (x, z) in enumerate([(-8.5, 9), (8.5, 9), (-8.5, 19), (8.5, 19)]):
         props.append(mesh("LampPole%d" % i, "Cylinder", pole, [x, 2.2, z], [0.18, 5, 0.18]))
         lamps.append(lamp("StreetLamp%d" % i, [x * 0.8, 4.6, z], "#FFC46B", 2.6, 12))
-    return ("Background4", "#1B2340", [
-        mesh("Ground", "Plane", road, [0, -0.3, CAR_Z + 10], [10, 1, 10], shadows=False, tag="Ground", layer=10,
+    skyline = [material("NightTower%d" % i, c) for i, c in enumerate(["#262B3A", "#2E3446", "#1F2330"])]
+    far = horizon(43, skyline, 28, 55, 80, 14, 45)
+    for k, tower in enumerate(list(far["children"])):
+        if k % 2 == 0:
+            x, y, z = tower["position"]
+            far["children"].append(mesh("FarLights%d" % k, "Cube", window, [x * 0.93, y + 2, z * 0.93], [3, tower["scale"][1] * 0.5, 0.3],
+                                        tower.get("rotation"), shadows=False))
+    return ("Background4", "#0E1330", [far,
+        mesh("Ground", "Plane", road, [0, -0.3, CAR_Z + 10], [GROUND, 1, GROUND], shadows=False, tag="Ground", layer=10,
              collider=GROUND_COLLIDER),
         mesh("PavementL", "Cube", side, [-10.5, -0.22, CAR_Z + 10], [5, 0.2, 60], shadows=False),
         mesh("PavementR", "Cube", side, [10.5, -0.22, CAR_Z + 10], [5, 0.2, 60], shadows=False),
