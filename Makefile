@@ -61,5 +61,9 @@ fuzz:
 	@cmake --build --preset fuzz -j $(JOBS)
 	@bash scripts/fuzz.sh $(FUZZ_SECONDS)
 
+# The screenshot set under docs/screens/ (the bot's screens, every car, every scenery).
+screens: build
+	@bash scripts/screens.sh build/release docs/screens
+
 clean:
 	rm -rf build
