@@ -1,11 +1,13 @@
 #pragma once
 // Ref<T>: the handle every field holds to a scene object or component. It reads as null once its
-// target is destroyed, so a stale reference can never be dereferenced.
+// target is destroyed, so a stale reference can never be dereferenced: check it (or get()) first;
+// dereferencing an empty one stops debug and sanitizer builds at the place it happened.
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <type_traits>
 
+#include "platform/debug/Assert.h"
 #include "platform/scene/Object.h"
 
 namespace platform {
@@ -23,8 +25,16 @@ public:
         if (!_handle || !_handle->object) return nullptr;
         return static_cast<T*>(_handle->object);
     }
-    T* operator->() const { return get(); }
-    T& operator*() const { return *get(); }
+    T* operator->() const {
+        T* target = get();
+        WY_ASSERT(target, "an empty or destroyed Ref was dereferenced");
+        return target;
+    }
+    T& operator*() const {
+        T* target = get();
+        WY_ASSERT(target, "an empty or destroyed Ref was dereferenced");
+        return *target;
+    }
     explicit operator bool() const { return get() != nullptr; }
     operator T*() const { return get(); }
 
