@@ -273,9 +273,10 @@ void Bot::OnPlaying() {
         if (hud && hud->bNext) Tap(hud->bNext.get());
         return;
     }
-    // A boost offered for a video is taken once it has slid fully in, when videos run to the end.
+    // A boost offered for a video is taken once it has slid fully in, when videos run to the end;
+    // not while playing a forced weapon, which is played with its own numbers.
     Boost* boost = game->menuGame ? game->menuGame->boost.get() : nullptr;
-    if (_takeVideos && boost && boost->bBoost && boost->bBoost->IsInteractable() &&
+    if (_takeVideos && _weaponId.empty() && boost && boost->bBoost && boost->bBoost->IsInteractable() &&
         boost->bBoost->gameObject()->activeInHierarchy() && boost->offerX() == Boost::SHOWN_X) {
         Lift();
         Tap(boost->bBoost.get());
