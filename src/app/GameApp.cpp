@@ -17,6 +17,7 @@
 
 #include "core/DataManager.h"
 #include "core/Game.h"
+#include "core/Layers.h"
 #include "core/QXBehaviour.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/debug/Log.h"
@@ -408,6 +409,7 @@ void GameApp::RunWithRenderer(bool offscreen) {
         return;
     }
     Renderer renderer;
+    renderer.highlightLayer = Layers::HighLight;  // the parts the held weapon is meant for
     CanvasRenderer canvases;
     std::string error;
     if (!renderer.Init(error) || !canvases.Init(error)) {

@@ -13,6 +13,9 @@ public:
     static constexpr int HighLight = 11;
     static constexpr int Obstacle = 12;
     static constexpr int CarBox = 13;
+
+    // The mask bit of one layer, for building masks from the names above.
+    static constexpr int Bit(int layer) { return 1 << layer; }
 };
 
 }  // namespace Tavrin

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Layers.h"
 #include "core/QXBehaviour.h"
 #include "destruction/DestructiblePartData.h"
 #include "platform/render/Texture.h"
@@ -28,8 +29,9 @@ class IWeapon : public QXBehaviour {
     WY_COMPONENT(IWeapon, QXBehaviour)
 public:
     using PartType = DestructiblePartData::Type;
-    // Layers every weapon ray and probe tests: Default, Ground, HighLight, 14 and 15.
-    static constexpr int32_t HIT_LAYER = 0xCC01;
+    // Layers every weapon ray and probe tests: Default, Ground, HighLight, 14 and 15 (0xCC01).
+    static constexpr int32_t HIT_LAYER = Layers::Bit(Layers::Default) | Layers::Bit(Layers::Ground) |
+                                         Layers::Bit(Layers::HighLight) | Layers::Bit(14) | Layers::Bit(15);
     static constexpr float MAX_ROTATION_SPEED = 5.0f;
 
     static void Reflect(platform::TypeBuilder<IWeapon>& t);

@@ -345,7 +345,8 @@ TEST_F(RenderTest, HighlightedObjectGetsAnOutlineAroundItsSilhouette) {
     int edge = W / 2;
     while (edge + 1 < W && Near(At(edge + 1, H / 2), Color::red(), 2)) ++edge;
 
-    cube->layer = Renderer::HIGHLIGHT_LAYER;
+    renderer->highlightLayer = 11;
+    cube->layer = 11;
     Draw();
     EXPECT_TRUE(Near(At(W / 2, H / 2), Color::red(), 2)) << "the object itself is untouched";
     EXPECT_TRUE(Near(At(edge + 2, H / 2), Color::green(), 2)) << "just outside the silhouette";

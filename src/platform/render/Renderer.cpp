@@ -369,7 +369,7 @@ struct Renderer::State {
     void BindLights(const Object& o);
     void SetFrameUniforms(Camera& camera);
     void DrawItems(size_t begin, size_t end, Stats& stats);
-    void DrawOutline(Camera& camera, int width, int height, const Color& color, float widthPx, Stats& stats);
+    void DrawOutline(Camera& camera, int width, int height, int layer, const Color& color, float widthPx, Stats& stats);
     void RenderCamera(Camera& camera, GLuint framebuffer, int width, int height, Renderer& owner);
     bool EnsureMask(int width, int height);
 };
@@ -872,13 +872,14 @@ bool Renderer::State::EnsureMask(int width, int height) {
     return ok;
 }
 
-void Renderer::State::DrawOutline(Camera& camera, int width, int height, const Color& color, float widthPx, Stats& stats) {
+void Renderer::State::DrawOutline(Camera& camera, int width, int height, int layer, const Color& color, float widthPx,
+                                  Stats& stats) {
     // The highlighted objects' whole silhouettes (seen through whatever is in front) into a mask...
     std::vector<const Object*> highlighted;
     auto planes = FrustumPlanes(viewProj);
     float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
     for (const Object& o : objects) {
-        if (o.layer != HIGHLIGHT_LAYER || !(camera.cullingMask & (1 << HIGHLIGHT_LAYER))) continue;
+        if (layer < 0 || layer > 31 || o.layer != layer || !(camera.cullingMask & (1 << layer))) continue;
         if (!BoxVisible(planes, o.bounds)) continue;
         highlighted.push_back(&o);
         // Screen rectangle of the box, to keep the outline pass small.
@@ -1039,7 +1040,7 @@ void Renderer::State::RenderCamera(Camera& camera, GLuint framebuffer, int width
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glBindVertexArray(0);
-    DrawOutline(camera, width, height, owner.outlineColor, owner.outlineWidth, stats);
+    DrawOutline(camera, width, height, owner.highlightLayer, owner.outlineColor, owner.outlineWidth, stats);
 }
 
 void Renderer::Render(Scene& scene, int width, int height) {

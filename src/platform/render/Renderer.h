@@ -17,7 +17,6 @@ class Scene;
 
 class Renderer {
 public:
-    static constexpr int HIGHLIGHT_LAYER = 11;
     static constexpr int MAX_LIGHTS_PER_OBJECT = 8;
     static constexpr int MAX_DIRECTIONAL_LIGHTS = 4;
     static constexpr int SHADOW_MAP_SIZE = 1024;
@@ -40,6 +39,8 @@ public:
 
     Color outlineColor = Color(1.0f, 0.78f, 0.1f, 1.0f);
     float outlineWidth = 3.0f;  // pixels
+    // Objects on this layer are drawn with the outline; the application names it (none by default).
+    int highlightLayer = -1;
 
     struct Stats {
         int cameras = 0;
