@@ -245,7 +245,7 @@ ContentReport ContentCheck::Run() {
             check.Weapon(*p, weaponIds);
             check.Instantiate(scratch, *p);
         }
-    check.Character("Crowd/Spectator", "Rig:RightHand");
+    check.Character("Crowd/Person", "Rig:RightHand");
     check.Clips(ResourcesManager::IDLES_PATH, "idle clips");
     check.Clips(ResourcesManager::DANCES_PATH, "dance clips");
     std::vector<std::string> errors;

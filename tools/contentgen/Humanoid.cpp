@@ -590,7 +590,7 @@ bool GenerateCrowdTemplate(const std::string& dir, std::string& error) {
            {"states", {state("idle", "idle"), state("action", "action"), state("giveMoney", "giveMoney"), state("fall", "fall")}},
            {"transitions", transitions}}}},
         {"children", {BoneObject(HIPS), {{"name", "DeformationSystem"}, {"children", skins}}}}};
-    return WriteText(dir + "/Crowd/Spectator.prefab.json", root.dump(2) + "\n", error);
+    return WriteText(dir + "/Crowd/Person.prefab.json", root.dump(2) + "\n", error);
 }
 
 }  // namespace contentgen

@@ -11,7 +11,7 @@ constexpr const char* RIG_PREFIX = "Rig";
 
 // Crowd/Meshes/Person.glb and the clips under Animations/ and Crowd/Animations/.
 bool GenerateHumanoid(const std::string& resourcesDir, std::string& error);
-// Crowd/Spectator.prefab.json: the rig's bones with their bodies, colliders and joints, the animator
+// Crowd/Person.prefab.json: the rig's bones with their bodies, colliders and joints, the animator
 // and four skins under "DeformationSystem".
 bool GenerateCrowdTemplate(const std::string& resourcesDir, std::string& error);
 
