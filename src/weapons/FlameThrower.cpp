@@ -69,12 +69,7 @@ void FlameThrower::Update() {
     if (AdOnScreen()) return;
     TurnCarGun();
 
-    if (GameObject* boost = fxBoost.get()) {
-        Player* holder = player();
-        IWeapon* held = holder ? holder->weapon.get() : nullptr;
-        bool show = holder && holder->isBoost && held && held->fixID == fixID;
-        if (boost->activeSelf() != show) boost->SetActive(show);
-    }
+    ShowWhileBoosted(fxBoost.get());
     if (_cooldown > 0.0f) _cooldown -= platform::Time::deltaTime();
     if (!CanShoot() || ammunition == 0) isShooting = false;
     if (GameObject* laser = _laser.get(); laser && laser->activeSelf()) laser->SetActive(false);

@@ -79,12 +79,7 @@ void Gun::Update() {
     if (AdOnScreen()) return;
     TurnCarGun();
 
-    if (GameObject* boost = fxBoost.get()) {
-        Player* holder = player();
-        IWeapon* held = holder ? holder->weapon.get() : nullptr;
-        bool show = holder && holder->isBoost && held && held->fixID == fixID;
-        if (boost->activeSelf() != show) boost->SetActive(show);
-    }
+    ShowWhileBoosted(fxBoost.get());
 
     float dt = platform::Time::deltaTime();
     if (_cooldown > 0.0f) _cooldown -= dt;

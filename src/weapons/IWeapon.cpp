@@ -219,4 +219,12 @@ void IWeapon::SetLaserLength(platform::GameObject* laser, float length) {
     laser->transform()->SetLocalScale(scale);
 }
 
+void IWeapon::ShowWhileBoosted(platform::GameObject* effect) {
+    if (!effect) return;
+    Player* holder = player();
+    IWeapon* held = holder ? holder->weapon.get() : nullptr;
+    const bool show = holder && holder->isBoost && held && held->fixID == fixID;
+    if (effect->activeSelf() != show) effect->SetActive(show);
+}
+
 }  // namespace Tavrin

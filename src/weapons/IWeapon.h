@@ -99,6 +99,8 @@ public:
     static constexpr float LASER_MISS_LENGTH = 100.0f;
 
 protected:
+    // Shows `effect` while a boost runs and this is the held weapon, hides it otherwise.
+    void ShowWhileBoosted(platform::GameObject* effect);
     // The shared aim step: Euler angles += (-dy/10, dx/10, 0), then x and y clamped to ±max.
     void MoveAim(const platform::Vector3& delta, float maxX, float maxY);
     static float ClampAngle(float angle, float max);
