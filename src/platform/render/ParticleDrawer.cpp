@@ -16,39 +16,6 @@
 namespace platform {
 namespace {
 
-// One quad per particle, stretched along the camera's right and up axes.
-const char* PARTICLE_VS = R"(#version 330 core
-layout(location = 0) in vec2 aCorner;
-layout(location = 1) in vec4 aCenterSize;   // xyz world position, w size in metres
-layout(location = 2) in vec4 aColor;
-layout(location = 3) in float aRotation;    // degrees
-uniform mat4 uViewProj;
-uniform vec3 uRight;
-uniform vec3 uUp;
-out vec2 vUv;
-out vec4 vColor;
-void main() {
-    float a = radians(aRotation);
-    vec2 c = vec2(aCorner.x * cos(a) - aCorner.y * sin(a), aCorner.x * sin(a) + aCorner.y * cos(a));
-    vec3 world = aCenterSize.xyz + (uRight * c.x + uUp * c.y) * aCenterSize.w;
-    vUv = aCorner + 0.5;
-    vColor = aColor;
-    gl_Position = uViewProj * vec4(world, 1.0);
-}
-)";
-
-const char* PARTICLE_FS = R"(#version 330 core
-in vec2 vUv;
-in vec4 vColor;
-uniform sampler2D uTex;
-out vec4 fragColor;
-void main() {
-    vec4 c = vColor * texture(uTex, vUv);
-    if (c.a <= 0.002) discard;
-    fragColor = c;
-}
-)";
-
 constexpr int FLOATS_PER_PARTICLE = 9;
 
 }  // namespace
@@ -75,7 +42,7 @@ ParticleDrawer::~ParticleDrawer() = default;
 
 bool ParticleDrawer::Init(std::string& error) {
     State& s = *_state;
-    if (!s.program.Build("particles", PARTICLE_VS, PARTICLE_FS, error)) return false;
+    if (!s.program.BuildFiles("particles", "particle.vert.glsl", "particle.frag.glsl", {}, error)) return false;
     s.viewProj = s.program.Uniform("uViewProj");
     s.right = s.program.Uniform("uRight");
     s.up = s.program.Uniform("uUp");

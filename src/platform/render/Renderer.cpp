@@ -12,6 +12,7 @@
 #include "platform/math/Mathf.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
+#include "platform/render/LitPrograms.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshFilter.h"
@@ -29,196 +30,6 @@
 
 namespace platform {
 namespace {
-
-// ---- Shaders -------------------------------------------------------------------------------------
-
-const char* LIT_VS = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
-layout(location = 3) in vec4 aColor;
-layout(location = 4) in vec4 aJoints;
-layout(location = 5) in vec4 aWeights;
-uniform mat4 uModel;
-uniform mat3 uNormalMatrix;
-uniform mat4 uViewProj;
-uniform int uSkinned;     // skinned meshes: the bones give world space, uModel is not used
-uniform mat4 uBones[48];
-out vec3 vWorldPos;
-out vec3 vNormal;
-out vec2 vUv;
-out vec4 vColor;
-void main() {
-    vec4 world;
-    if (uSkinned != 0) {
-        mat4 skin = uBones[int(aJoints.x)] * aWeights.x + uBones[int(aJoints.y)] * aWeights.y +
-                    uBones[int(aJoints.z)] * aWeights.z + uBones[int(aJoints.w)] * aWeights.w;
-        world = skin * vec4(aPosition, 1.0);
-        vNormal = mat3(skin) * aNormal;
-    } else {
-        world = uModel * vec4(aPosition, 1.0);
-        vNormal = uNormalMatrix * aNormal;
-    }
-    vWorldPos = world.xyz;
-    vUv = aUv;
-    vColor = aColor;
-    gl_Position = uViewProj * world;
-}
-)";
-
-const char* LIT_FS = R"(#version 330 core
-in vec3 vWorldPos;
-in vec3 vNormal;
-in vec2 vUv;
-in vec4 vColor;
-out vec4 fragColor;
-
-uniform vec4 uColor;
-uniform vec3 uEmission;
-uniform float uSmoothness;
-uniform int uLit;
-uniform int uFlat;
-uniform sampler2D uTex;
-uniform vec3 uCameraPos;
-uniform vec3 uAmbientSky;
-uniform vec3 uAmbientGround;
-
-uniform int uDirCount;
-uniform vec3 uDirDirection[4];  // where the light travels
-uniform vec3 uDirColor[4];
-
-uniform int uLightCount;
-uniform vec4 uLightPos[8];      // xyz position, w = 1 / range
-uniform vec3 uLightColor[8];
-uniform vec3 uLightSpotDir[8];
-uniform vec2 uLightCone[8];     // cosines of the outer and inner half-angles
-
-uniform int uShadowOn;          // directional light 0 casts shadows on this object
-uniform sampler2DShadow uShadowMap;
-uniform mat4 uLightViewProj;
-uniform vec2 uShadowTexel;
-uniform float uShadowNormalOffset;
-uniform vec2 uShadowFade;       // distance from the camera where shadows start and end fading
-
-float ShadowFactor(vec3 n, vec3 l) {
-    // Offsetting the lookup along the normal (more at grazing light) keeps acne away without
-    // lifting the shadow off its caster.
-    float ndl = clamp(dot(n, l), 0.0, 1.0);
-    vec3 p = vWorldPos + n * uShadowNormalOffset * (1.0 + 2.0 * sqrt(1.0 - ndl * ndl));
-    vec4 s = uLightViewProj * vec4(p, 1.0);
-    vec3 c = s.xyz / s.w * 0.5 + 0.5;
-    if (c.z >= 1.0 || c.x <= 0.0 || c.y <= 0.0 || c.x >= 1.0 || c.y >= 1.0) return 1.0;
-    // Four bilinear comparisons (each already a 2x2 filter) soften the edge over about 3x3 texels.
-    vec2 o = uShadowTexel * 0.75;
-    float shadow = 0.25 * (texture(uShadowMap, vec3(c.xy + vec2(-o.x, -o.y), c.z)) +
-                           texture(uShadowMap, vec3(c.xy + vec2(o.x, -o.y), c.z)) +
-                           texture(uShadowMap, vec3(c.xy + vec2(-o.x, o.y), c.z)) +
-                           texture(uShadowMap, vec3(c.xy + vec2(o.x, o.y), c.z)));
-    float fade = clamp((length(vWorldPos - uCameraPos) - uShadowFade.x) / max(uShadowFade.y - uShadowFade.x, 0.001), 0.0, 1.0);
-    return mix(shadow, 1.0, fade);
-}
-
-void main() {
-    vec4 albedo = uColor * vColor * texture(uTex, vUv);
-    if (uLit == 0) {
-        fragColor = vec4(albedo.rgb + uEmission, albedo.a);
-        return;
-    }
-    vec3 n;
-    if (uFlat == 1) {
-        // Face normal from the screen-space slope of the surface: always faces the viewer.
-        n = normalize(cross(dFdy(vWorldPos), dFdx(vWorldPos)));
-    } else {
-        n = normalize(vNormal);
-        if (!gl_FrontFacing) n = -n;
-    }
-    vec3 v = normalize(uCameraPos - vWorldPos);
-    vec3 diffuse = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-    vec3 specular = vec3(0.0);
-    float shininess = exp2(10.0 * uSmoothness + 1.0);
-    float specStrength = uSmoothness * uSmoothness;
-    for (int i = 0; i < uDirCount; ++i) {
-        vec3 l = -uDirDirection[i];
-        float ndl = dot(n, l);
-        if (ndl <= 0.0) continue;
-        float shadow = (i == 0 && uShadowOn == 1) ? ShadowFactor(n, l) : 1.0;
-        diffuse += uDirColor[i] * ndl * shadow;
-        vec3 h = normalize(l + v);
-        specular += uDirColor[i] * pow(max(dot(n, h), 0.0), shininess) * specStrength * shadow;
-    }
-    for (int i = 0; i < uLightCount; ++i) {
-        vec3 d = uLightPos[i].xyz - vWorldPos;
-        float dist = length(d);
-        vec3 l = d / max(dist, 1e-4);
-        float ndl = dot(n, l);
-        if (ndl <= 0.0) continue;
-        float x = dist * uLightPos[i].w;
-        float fall = clamp(1.0 - x * x, 0.0, 1.0);
-        float atten = fall * fall / (1.0 + 4.0 * x * x);
-        atten *= smoothstep(uLightCone[i].x, uLightCone[i].y, dot(-l, uLightSpotDir[i]));
-        diffuse += uLightColor[i] * ndl * atten;
-        vec3 h = normalize(l + v);
-        specular += uLightColor[i] * pow(max(dot(n, h), 0.0), shininess) * specStrength * atten;
-    }
-    fragColor = vec4(albedo.rgb * diffuse + specular + uEmission, albedo.a);
-}
-)";
-
-const char* DEPTH_VS = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
-layout(location = 4) in vec4 aJoints;
-layout(location = 5) in vec4 aWeights;
-uniform mat4 uMvp;
-uniform int uSkinned;
-uniform mat4 uBones[48];
-void main() {
-    vec4 p = vec4(aPosition, 1.0);
-    if (uSkinned != 0)
-        p = (uBones[int(aJoints.x)] * aWeights.x + uBones[int(aJoints.y)] * aWeights.y +
-             uBones[int(aJoints.z)] * aWeights.z + uBones[int(aJoints.w)] * aWeights.w) * p;
-    gl_Position = uMvp * p;
-}
-)";
-
-const char* DEPTH_FS = R"(#version 330 core
-out vec4 fragColor;
-void main() { fragColor = vec4(1.0); }
-)";
-
-// A triangle covering the screen, from gl_VertexID alone.
-const char* FULLSCREEN_VS = R"(#version 330 core
-void main() {
-    vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
-    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
-
-// Pixels outside the highlighted silhouette but within `uRadius` of it take the outline colour,
-// with a soft last pixel.
-const char* OUTLINE_FS = R"(#version 330 core
-uniform sampler2D uMask;
-uniform vec4 uOutlineColor;
-uniform float uRadius;
-out vec4 fragColor;
-void main() {
-    ivec2 p = ivec2(gl_FragCoord.xy);
-    ivec2 size = textureSize(uMask, 0);
-    if (texelFetch(uMask, p, 0).r > 0.5) discard;
-    int r = int(ceil(uRadius));
-    float best = 1e9;
-    for (int y = -r; y <= r; ++y) {
-        for (int x = -r; x <= r; ++x) {
-            float d2 = float(x * x + y * y);
-            if (d2 >= best) continue;
-            ivec2 q = clamp(p + ivec2(x, y), ivec2(0), size - 1);
-            if (texelFetch(uMask, q, 0).r > 0.5) best = d2;
-        }
-    }
-    float coverage = clamp(uRadius + 0.5 - sqrt(best), 0.0, 1.0);
-    if (coverage <= 0.0) discard;
-    fragColor = vec4(uOutlineColor.rgb, uOutlineColor.a * coverage);
-}
-)";
 
 // ---- Small math helpers --------------------------------------------------------------------------
 
@@ -261,19 +72,14 @@ void SetColor3(GLint location, const Color& c, float scale = 1.0f) {
     if (location >= 0) glUniform3f(location, c.r * scale, c.g * scale, c.b * scale);
 }
 
-struct LitUniforms {
-    GLint model, normalMatrix, viewProj, color, emission, smoothness, lit, flat, tex, cameraPos, ambientSky,
-        ambientGround, dirCount, dirDirection, dirColor, lightCount, lightPos, lightColor, lightSpotDir, lightCone,
-        shadowOn, shadowMap, lightViewProj, shadowTexel, shadowNormalOffset, shadowFade, skinned, bones;
-};
-
 static_assert(MeshSkin::MAX_JOINTS == 48, "the skinning shaders hold 48 bones");
 static_assert(sizeof(Matrix4x4) == 16 * sizeof(float), "bone matrices are uploaded as one float array");
+static_assert(Renderer::MAX_LIGHTS_PER_OBJECT == LitVariant::MAX_LOCAL_LIGHTS, "the lit shader holds eight lights");
+static_assert(Renderer::MAX_DIRECTIONAL_LIGHTS == LitVariant::MAX_DIRECTIONAL_LIGHTS, "and four directional ones");
 
-// A skinned object's bones, or none (the program's uSkinned and uBones uniforms).
-void SetBones(GLint skinnedLocation, GLint bonesLocation, const Matrix4x4* bones, int count) {
-    glUniform1i(skinnedLocation, count > 0 ? 1 : 0);
-    if (count > 0) glUniformMatrix4fv(bonesLocation, count, GL_FALSE, bones[0].m);
+// A skinned object's bones into a program built with SKINNED 1.
+void SetBones(GLint bonesLocation, const Matrix4x4* bones, int count) {
+    if (count > 0 && bonesLocation >= 0) glUniformMatrix4fv(bonesLocation, count, GL_FALSE, bones[0].m);
 }
 
 }  // namespace
@@ -325,10 +131,12 @@ struct Renderer::State {
         float depth;  // squared distance to the camera
     };
 
-    ShaderProgram lit, depth, mask, outline;
-    LitUniforms u{};
-    GLint depthSkinned = -1, depthBones = -1, maskSkinned = -1, maskBones = -1;
-    GLint depthMvp = -1, maskMvp = -1, outlineMask = -1, outlineColor = -1, outlineRadius = -1;
+    LitPrograms lit;
+    // Position only (the shadow map and the outline mask), unskinned and skinned.
+    std::array<ShaderProgram, 2> solid;
+    std::array<GLint, 2> solidMvp{-1, -1}, solidBones{-1, -1};
+    ShaderProgram outline;
+    GLint outlineMask = -1, outlineColor = -1, outlineRadius = -1;
     GLuint shadowFbo = 0, shadowTex = 0, emptyVao = 0;
     GLuint maskFbo = 0, maskTex = 0;
     int maskWidth = 0, maskHeight = 0;
@@ -352,12 +160,17 @@ struct Renderer::State {
     Vector3 cameraPos;
     float shadowDistance = 30.0f;
 
-    // Uniform cache: what the lit program last received.
-    const Material* boundMaterial = nullptr;
-    const std::array<int, MAX_LIGHTS_PER_OBJECT>* boundLights = nullptr;
-    int boundLightCount = -1;
-    int boundShadowOn = -1;
-    int boundFlat = -1;
+    // The shadow's lookup values for this camera.
+    float shadowNormalOffset = 0.0f;
+    float shadowFadeStart = 0.0f, shadowFadeEnd = 0.0f;
+    // Directional lights as the shader reads them, for this frame.
+    float dirDirections[MAX_DIRECTIONAL_LIGHTS * 3] = {};
+    float dirColors[MAX_DIRECTIONAL_LIGHTS * 3] = {};
+
+    // Each draw pass has its number; a lit program whose last pass is an older one receives the
+    // pass's uniforms again before its first draw in it.
+    uint64_t pass = 0;
+    LitPrograms::Program* current = nullptr;
 
     GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh, Stats& stats);
     void ReleaseMesh(GpuMesh& g);
@@ -365,9 +178,11 @@ struct Renderer::State {
     void SelectLights(Object& o);
     bool FitShadow(Camera& camera, const Light& light);
     void DrawShadowMap(Camera& camera, Stats& stats);
-    void BindMaterial(const Material& m, bool flat);
-    void BindLights(const Object& o);
-    void SetFrameUniforms(Camera& camera);
+    void BindObject(LitPrograms::Program& p, int index, const Object& o);
+    void BindMaterial(LitPrograms::Program& p, const Material& m);
+    void BeginPass();
+    LitPrograms::Program* UseLit(const Object& o, const Material& m);
+    void SetPassUniforms(LitPrograms::Program& p);
     void DrawItems(size_t begin, size_t end, Stats& stats);
     void DrawOutline(Camera& camera, int width, int height, int layer, const Color& color, float widthPx, Stats& stats);
     void RenderCamera(Camera& camera, GLuint framebuffer, int width, int height, Renderer& owner);
@@ -390,32 +205,18 @@ bool Renderer::Init(std::string& error) {
     }
     // A fresh context: textures uploaded into an earlier one must upload again.
     Texture::ForgetAllGL();
-    if (!s.lit.Build("lit", LIT_VS, LIT_FS, error) || !s.depth.Build("shadow depth", DEPTH_VS, DEPTH_FS, error) ||
-        !s.mask.Build("outline mask", DEPTH_VS, DEPTH_FS, error) ||
-        !s.outline.Build("outline", FULLSCREEN_VS, OUTLINE_FS, error))
-        return false;
-    const ShaderProgram& p = s.lit;
-    s.u = LitUniforms{p.Uniform("uModel"), p.Uniform("uNormalMatrix"), p.Uniform("uViewProj"), p.Uniform("uColor"),
-                      p.Uniform("uEmission"), p.Uniform("uSmoothness"), p.Uniform("uLit"), p.Uniform("uFlat"),
-                      p.Uniform("uTex"), p.Uniform("uCameraPos"), p.Uniform("uAmbientSky"),
-                      p.Uniform("uAmbientGround"), p.Uniform("uDirCount"), p.Uniform("uDirDirection"),
-                      p.Uniform("uDirColor"), p.Uniform("uLightCount"), p.Uniform("uLightPos"),
-                      p.Uniform("uLightColor"), p.Uniform("uLightSpotDir"), p.Uniform("uLightCone"),
-                      p.Uniform("uShadowOn"), p.Uniform("uShadowMap"), p.Uniform("uLightViewProj"),
-                      p.Uniform("uShadowTexel"), p.Uniform("uShadowNormalOffset"), p.Uniform("uShadowFade"),
-                      p.Uniform("uSkinned"), p.Uniform("uBones")};
-    s.depthSkinned = s.depth.Uniform("uSkinned");
-    s.depthBones = s.depth.Uniform("uBones");
-    s.maskSkinned = s.mask.Uniform("uSkinned");
-    s.maskBones = s.mask.Uniform("uBones");
-    s.depthMvp = s.depth.Uniform("uMvp");
-    s.maskMvp = s.mask.Uniform("uMvp");
+    const char* solidNames[2] = {"solid", "solid skinned"};
+    for (int skinned = 0; skinned < 2; ++skinned) {
+        ShaderProgram& p = s.solid[static_cast<size_t>(skinned)];
+        if (!p.BuildFiles(solidNames[skinned], "depth.vert.glsl", "solid.frag.glsl", {{"SKINNED", skinned}}, error))
+            return false;
+        s.solidMvp[static_cast<size_t>(skinned)] = p.Uniform("uMvp");
+        s.solidBones[static_cast<size_t>(skinned)] = p.Uniform("uBones");
+    }
+    if (!s.outline.BuildFiles("outline", "fullscreen.vert.glsl", "outline.frag.glsl", {}, error)) return false;
     s.outlineMask = s.outline.Uniform("uMask");
     s.outlineColor = s.outline.Uniform("uOutlineColor");
     s.outlineRadius = s.outline.Uniform("uRadius");
-    s.lit.Use();
-    glUniform1i(s.u.tex, 0);
-    glUniform1i(s.u.shadowMap, 1);
     s.outline.Use();
     glUniform1i(s.outlineMask, 0);
     glUseProgram(0);
@@ -462,8 +263,8 @@ void Renderer::Shutdown() {
     for (auto& entry : s.meshes) s.ReleaseMesh(entry.second);
     s.meshes.clear();
     s.lit.Release();
-    s.depth.Release();
-    s.mask.Release();
+    for (ShaderProgram& p : s.solid) p.Release();
+    s.current = nullptr;
     s.outline.Release();
     glDeleteFramebuffers(1, &s.shadowFbo);
     glDeleteTextures(1, &s.shadowTex);
@@ -609,6 +410,12 @@ void Renderer::State::CollectFrame(Scene& scene, Stats& stats) {
     std::stable_partition(directional.begin(), directional.end(), [](Light* l) { return l->shadows; });
     if (directional.size() > static_cast<size_t>(MAX_DIRECTIONAL_LIGHTS))
         directional.resize(static_cast<size_t>(MAX_DIRECTIONAL_LIGHTS));
+    for (size_t i = 0; i < directional.size(); ++i) {
+        Vector3 d = (directional[i]->transform()->rotation() * Vector3::forward()).normalized();
+        Color c = directional[i]->color * directional[i]->intensity;
+        dirDirections[i * 3] = d.x, dirDirections[i * 3 + 1] = d.y, dirDirections[i * 3 + 2] = d.z;
+        dirColors[i * 3] = c.r, dirColors[i * 3 + 1] = c.g, dirColors[i * 3 + 2] = c.b;
+    }
 
     for (MeshRenderer* r : scene.FindObjectsOfType<MeshRenderer>()) {
         if (!r->isActiveAndEnabled()) continue;
@@ -705,11 +512,9 @@ bool Renderer::State::FitShadow(Camera& camera, const Light& light) {
     Matrix4x4 view = Matrix4x4::Translate(Vector3(-lc.x, -lc.y, -lc.z)) * rot;
     const float behind = 80.0f;  // casters between the light and the view still shadow it
     lightViewProj = Matrix4x4::Ortho(-radius, radius, -radius, radius, -radius - behind, radius) * view;
-    glUseProgram(lit.id());
-    glUniform2f(u.shadowTexel, 1.0f / SHADOW_MAP_SIZE, 1.0f / SHADOW_MAP_SIZE);
-    glUniform1f(u.shadowNormalOffset, texel * 1.2f);
-    glUniform2f(u.shadowFade, reach * 0.85f, reach);
-    glUniformMatrix4fv(u.lightViewProj, 1, GL_FALSE, lightViewProj.m);
+    shadowNormalOffset = texel * 1.2f;
+    shadowFadeStart = reach * 0.85f;
+    shadowFadeEnd = reach;
     return true;
 }
 
@@ -729,13 +534,14 @@ void Renderer::State::DrawShadowMap(Camera& camera, Stats& stats) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
-    glUseProgram(depth.id());
     for (const Object& o : objects) {
         if (!o.renderer->castShadows || !(camera.cullingMask & (1 << (o.layer & 31)))) continue;
         if (!BoxVisible(planes, o.bounds)) continue;
+        const size_t skinned = o.boneCount > 0 ? 1 : 0;
+        glUseProgram(solid[skinned].id());
         Matrix4x4 mvp = lightViewProj * o.model;
-        glUniformMatrix4fv(depthMvp, 1, GL_FALSE, mvp.m);
-        SetBones(depthSkinned, depthBones, o.bones, o.boneCount);
+        glUniformMatrix4fv(solidMvp[skinned], 1, GL_FALSE, mvp.m);
+        SetBones(solidBones[skinned], o.bones, o.boneCount);
         glBindVertexArray(o.gpu->vao);
         for (size_t sub = 0; sub < o.gpu->subMeshes.size(); ++sub) {
             const Material* m = o.renderer->GetMaterial(static_cast<int>(sub));
@@ -753,91 +559,112 @@ void Renderer::State::DrawShadowMap(Camera& camera, Stats& stats) {
 
 // ---- Main passes ---------------------------------------------------------------------------------
 
-void Renderer::State::SetFrameUniforms(Camera& camera) {
-    glUseProgram(lit.id());
+void Renderer::State::BeginPass() {
+    ++pass;
+    current = nullptr;
+    glActiveTexture(GL_TEXTURE0 + LitPrograms::SHADOW_UNIT);
+    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    glActiveTexture(GL_TEXTURE0 + LitPrograms::TEXTURE_UNIT);
+}
+
+void Renderer::State::SetPassUniforms(LitPrograms::Program& p) {
+    const LitUniforms& u = p.u;
     glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, viewProj.m);
     glUniform3f(u.cameraPos, cameraPos.x, cameraPos.y, cameraPos.z);
     SetColor3(u.ambientSky, RenderSettings::ambientSkyColor, RenderSettings::ambientIntensity);
     SetColor3(u.ambientGround, RenderSettings::ambientGroundColor, RenderSettings::ambientIntensity);
-    float dirs[MAX_DIRECTIONAL_LIGHTS * 3] = {}, colors[MAX_DIRECTIONAL_LIGHTS * 3] = {};
-    for (size_t i = 0; i < directional.size(); ++i) {
-        Vector3 d = (directional[i]->transform()->rotation() * Vector3::forward()).normalized();
-        Color c = directional[i]->color * directional[i]->intensity;
-        dirs[i * 3] = d.x, dirs[i * 3 + 1] = d.y, dirs[i * 3 + 2] = d.z;
-        colors[i * 3] = c.r, colors[i * 3 + 1] = c.g, colors[i * 3 + 2] = c.b;
+    if (p.variant.directionalLights > 0) {
+        glUniform3fv(u.dirDirection, p.variant.directionalLights, dirDirections);
+        glUniform3fv(u.dirColor, p.variant.directionalLights, dirColors);
     }
-    glUniform1i(u.dirCount, static_cast<GLint>(directional.size()));
-    glUniform3fv(u.dirDirection, MAX_DIRECTIONAL_LIGHTS, dirs);
-    glUniform3fv(u.dirColor, MAX_DIRECTIONAL_LIGHTS, colors);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadowTex);
-    glActiveTexture(GL_TEXTURE0);
-    (void)camera;
-    boundMaterial = nullptr;
-    boundLights = nullptr;
-    boundLightCount = -1;
-    boundShadowOn = -1;
-    boundFlat = -1;
+    if (p.variant.shadows) {
+        glUniform2f(u.shadowTexel, 1.0f / SHADOW_MAP_SIZE, 1.0f / SHADOW_MAP_SIZE);
+        glUniform1f(u.shadowNormalOffset, shadowNormalOffset);
+        glUniform2f(u.shadowFade, shadowFadeStart, shadowFadeEnd);
+        glUniformMatrix4fv(u.lightViewProj, 1, GL_FALSE, lightViewProj.m);
+    }
+    p.pass = pass;
+    p.material = nullptr;
+    p.object = -1;
 }
 
-void Renderer::State::BindMaterial(const Material& m, bool flat) {
-    int flatValue = flat ? 1 : 0;
-    if (&m == boundMaterial && flatValue == boundFlat) return;
-    if (&m != boundMaterial) {
-        glUniform4f(u.color, m.color.r, m.color.g, m.color.b, m.color.a);
-        SetColor3(u.emission, m.emission);
-        glUniform1f(u.smoothness, Mathf::Clamp01(m.smoothness));
-        glUniform1i(u.lit, m.mode == MaterialMode::Lit || m.mode == MaterialMode::Transparent ? 1 : 0);
-        Texture* tex = m.mainTexture ? m.mainTexture.get() : white.get();
-        glBindTexture(GL_TEXTURE_2D, tex->GetGLHandle());
-        boundMaterial = &m;
+// The program for this object and material, in use and holding the pass's uniforms; nullptr when
+// the variant cannot be built (the draw is skipped, the failure logged once).
+LitPrograms::Program* Renderer::State::UseLit(const Object& o, const Material& m) {
+    LitVariant v;
+    v.lit = m.mode == MaterialMode::Lit || m.mode == MaterialMode::Transparent;
+    v.flat = m.flatShading || !o.gpu->hasNormals;
+    v.directionalLights = static_cast<int>(directional.size());
+    v.localLights = o.lightCount;
+    v.shadows = shadowsThisCamera && o.renderer->receiveShadows;
+    v.skinned = o.boneCount > 0;
+    LitPrograms::Program* p = lit.Get(v);
+    if (!p) return nullptr;
+    if (p != current) {
+        glUseProgram(p->program.id());
+        current = p;
     }
-    if (flatValue != boundFlat) glUniform1i(u.flat, flatValue);
-    boundFlat = flatValue;
+    if (p->pass != pass) SetPassUniforms(*p);
+    return p;
 }
 
-void Renderer::State::BindLights(const Object& o) {
-    if (boundLights && boundLightCount == o.lightCount &&
-        std::equal(o.lights.begin(), o.lights.begin() + o.lightCount, boundLights->begin()))
-        return;
-    float pos[MAX_LIGHTS_PER_OBJECT * 4] = {}, color[MAX_LIGHTS_PER_OBJECT * 3] = {},
-          dir[MAX_LIGHTS_PER_OBJECT * 3] = {}, cone[MAX_LIGHTS_PER_OBJECT * 2] = {};
-    for (int i = 0; i < o.lightCount; ++i) {
-        const LocalLight& l = localLights[static_cast<size_t>(o.lights[static_cast<size_t>(i)])];
-        size_t k = static_cast<size_t>(i);
-        pos[k * 4] = l.position.x, pos[k * 4 + 1] = l.position.y, pos[k * 4 + 2] = l.position.z, pos[k * 4 + 3] = 1.0f / l.range;
-        color[k * 3] = l.color.r, color[k * 3 + 1] = l.color.g, color[k * 3 + 2] = l.color.b;
-        dir[k * 3] = l.direction.x, dir[k * 3 + 1] = l.direction.y, dir[k * 3 + 2] = l.direction.z;
-        cone[k * 2] = l.cosOuter, cone[k * 2 + 1] = l.cosInner;
+void Renderer::State::BindObject(LitPrograms::Program& p, int index, const Object& o) {
+    if (p.object == index) return;
+    const LitUniforms& u = p.u;
+    if (p.variant.skinned) {
+        SetBones(u.bones, o.bones, o.boneCount);
+    } else {
+        glUniformMatrix4fv(u.model, 1, GL_FALSE, o.model.m);
+        glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, o.normalMatrix);
     }
-    glUniform1i(u.lightCount, o.lightCount);
-    if (o.lightCount > 0) {
-        glUniform4fv(u.lightPos, o.lightCount, pos);
-        glUniform3fv(u.lightColor, o.lightCount, color);
-        glUniform3fv(u.lightSpotDir, o.lightCount, dir);
-        glUniform2fv(u.lightCone, o.lightCount, cone);
+    const int count = p.variant.localLights;
+    if (count > 0) {
+        float pos[MAX_LIGHTS_PER_OBJECT * 4] = {}, color[MAX_LIGHTS_PER_OBJECT * 3] = {},
+              dir[MAX_LIGHTS_PER_OBJECT * 3] = {}, cone[MAX_LIGHTS_PER_OBJECT * 2] = {};
+        for (int i = 0; i < count; ++i) {
+            const LocalLight& l = localLights[static_cast<size_t>(o.lights[static_cast<size_t>(i)])];
+            size_t k = static_cast<size_t>(i);
+            pos[k * 4] = l.position.x, pos[k * 4 + 1] = l.position.y, pos[k * 4 + 2] = l.position.z, pos[k * 4 + 3] = 1.0f / l.range;
+            color[k * 3] = l.color.r, color[k * 3 + 1] = l.color.g, color[k * 3 + 2] = l.color.b;
+            dir[k * 3] = l.direction.x, dir[k * 3 + 1] = l.direction.y, dir[k * 3 + 2] = l.direction.z;
+            cone[k * 2] = l.cosOuter, cone[k * 2 + 1] = l.cosInner;
+        }
+        glUniform4fv(u.lightPos, count, pos);
+        glUniform3fv(u.lightColor, count, color);
+        glUniform3fv(u.lightSpotDir, count, dir);
+        glUniform2fv(u.lightCone, count, cone);
     }
-    boundLights = &o.lights;
-    boundLightCount = o.lightCount;
+    p.object = index;
+}
+
+void Renderer::State::BindMaterial(LitPrograms::Program& p, const Material& m) {
+    if (p.material == &m) return;
+    const LitUniforms& u = p.u;
+    glUniform4f(u.color, m.color.r, m.color.g, m.color.b, m.color.a);
+    SetColor3(u.emission, m.emission);
+    if (u.smoothness >= 0) glUniform1f(u.smoothness, Mathf::Clamp01(m.smoothness));
+    p.material = &m;
 }
 
 void Renderer::State::DrawItems(size_t begin, size_t end, Stats& stats) {
     int lastObject = -1;
+    Texture* boundTexture = nullptr;
     for (size_t i = begin; i < end; ++i) {
         const DrawItem& item = items[i];
         const Object& o = objects[static_cast<size_t>(item.object)];
+        LitPrograms::Program* p = UseLit(o, *item.material);
+        if (!p) continue;
+        BindObject(*p, item.object, o);
+        BindMaterial(*p, *item.material);
         if (item.object != lastObject) {
-            glUniformMatrix4fv(u.model, 1, GL_FALSE, o.model.m);
-            glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, o.normalMatrix);
-            SetBones(u.skinned, u.bones, o.bones, o.boneCount);
-            BindLights(o);
-            int shadowOn = shadowsThisCamera && o.renderer->receiveShadows ? 1 : 0;
-            if (shadowOn != boundShadowOn) glUniform1i(u.shadowOn, shadowOn);
-            boundShadowOn = shadowOn;
             glBindVertexArray(o.gpu->vao);
             lastObject = item.object;
         }
-        BindMaterial(*item.material, item.material->flatShading || !o.gpu->hasNormals);
+        Texture* tex = item.material->mainTexture ? item.material->mainTexture.get() : white.get();
+        if (tex != boundTexture) {
+            glBindTexture(GL_TEXTURE_2D, tex->GetGLHandle());
+            boundTexture = tex;
+        }
         // A mirroring transform turns the winding over: swap which side counts as the front.
         glFrontFace(o.mirrored ? GL_CCW : GL_CW);
         if (item.material->doubleSided) glDisable(GL_CULL_FACE);
@@ -912,11 +739,12 @@ void Renderer::State::DrawOutline(Camera& camera, int width, int height, int lay
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
-    glUseProgram(mask.id());
     for (const Object* o : highlighted) {
+        const size_t skinned = o->boneCount > 0 ? 1 : 0;
+        glUseProgram(solid[skinned].id());
         Matrix4x4 mvp = viewProj * o->model;
-        glUniformMatrix4fv(maskMvp, 1, GL_FALSE, mvp.m);
-        SetBones(maskSkinned, maskBones, o->bones, o->boneCount);
+        glUniformMatrix4fv(solidMvp[skinned], 1, GL_FALSE, mvp.m);
+        SetBones(solidBones[skinned], o->bones, o->boneCount);
         glBindVertexArray(o->gpu->vao);
         for (auto [first, count] : o->gpu->subMeshes)
             if (count > 0)
@@ -1012,7 +840,7 @@ void Renderer::State::RenderCamera(Camera& camera, GLuint framebuffer, int width
     transparentEnd = opaqueEnd;
     while (transparentEnd < items.size() && items[transparentEnd].material->mode != MaterialMode::Additive) ++transparentEnd;
 
-    SetFrameUniforms(camera);
+    BeginPass();
     DrawItems(0, opaqueEnd, stats);
 
     // Blended passes: tested against the opaque depth, never writing it.
@@ -1033,7 +861,7 @@ void Renderer::State::RenderCamera(Camera& camera, GLuint framebuffer, int width
     if (particlesReady && scene) stats.particles += particles.Draw(*scene, view, false);
 
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    SetFrameUniforms(camera);
+    BeginPass();  // the particles used programs and textures of their own
     DrawItems(transparentEnd, items.size(), stats);
     if (particlesReady && scene) stats.particles += particles.Draw(*scene, view, true);
 

@@ -28,6 +28,34 @@ GLuint Compile(GLenum stage, const char* source, const std::string& name, std::s
 
 }  // namespace
 
+bool ShaderProgram::BuildFiles(const std::string& name, std::string_view vertexFile, std::string_view fragmentFile,
+                               const ShaderDefines& defines, std::string& error) {
+    std::string sources[2];
+    std::vector<std::string> parts[2];
+    const std::string_view files[2] = {vertexFile, fragmentFile};
+    for (int stage = 0; stage < 2; ++stage) {
+        if (!ShaderLibrary::Compose(files[stage], defines, sources[stage], error, &parts[stage])) {
+            Release();
+            error = "shader \"" + name + "\": " + error;
+            Debug::LogError(error);
+            return false;
+        }
+    }
+    if (Build(name, sources[0].c_str(), sources[1].c_str(), error)) return true;
+    // The compiler's "0:12(3)" means source string 0, line 12: say which file each number is.
+    std::string map;
+    for (int stage = 0; stage < 2; ++stage) {
+        map += stage == 0 ? " (vertex sources:" : "; fragment sources:";
+        for (size_t i = 0; i < parts[stage].size(); ++i) map.append(" ").append(std::to_string(i)).append(" = ").append(parts[stage][i]);
+    }
+    map += ")";
+    error += map;
+    std::string message = "shader \"";
+    message.append(name).append("\"").append(map);
+    Debug::LogError(message);
+    return false;
+}
+
 bool ShaderProgram::Build(const std::string& name, const char* vertexSource, const char* fragmentSource, std::string& error) {
     Release();
     _name = name;

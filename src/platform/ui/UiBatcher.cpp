@@ -14,36 +14,12 @@
 namespace platform {
 
 namespace {
-const char* VERTEX_SHADER = R"(#version 330 core
-layout(location = 0) in vec2 aPosition;
-layout(location = 1) in vec2 aUv;
-layout(location = 2) in vec4 aColor;
-uniform vec2 uScreenSize;
-out vec2 vUv;
-out vec4 vColor;
-void main() {
-    vUv = aUv;
-    vColor = aColor;
-    gl_Position = vec4(aPosition / uScreenSize * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
-
-const char* FRAGMENT_SHADER = R"(#version 330 core
-in vec2 vUv;
-in vec4 vColor;
-uniform sampler2D uTexture;
-out vec4 fragColor;
-void main() {
-    fragColor = texture(uTexture, vUv) * vColor;
-}
-)";
-
 uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 }  // namespace
 
 bool UiBatcher::Init(std::string& error) {
     if (_shader.id()) return true;
-    if (!_shader.Build("interface", VERTEX_SHADER, FRAGMENT_SHADER, error)) return false;
+    if (!_shader.BuildFiles("interface", "interface.vert.glsl", "interface.frag.glsl", {}, error)) return false;
     _screenSizeLocation = _shader.Uniform("uScreenSize");
     _shader.Use();
     glUniform1i(_shader.Uniform("uTexture"), 0);

@@ -1,0 +1,34 @@
+#version 330 core
+// The lit pass's vertices: world position, normal, texture coordinates and vertex colour for the
+// fragment stage. Variant define: SKINNED (1: the bones give world space and uModel is unused).
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec4 aJoints;
+layout(location = 5) in vec4 aWeights;
+uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
+uniform mat4 uViewProj;
+#if SKINNED
+#include "skinning.glsl"
+#endif
+out vec3 vWorldPos;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+
+void main() {
+#if SKINNED
+    mat4 skin = SkinMatrix(aJoints, aWeights);
+    vec4 world = skin * vec4(aPosition, 1.0);
+    vNormal = mat3(skin) * aNormal;
+#else
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vNormal = uNormalMatrix * aNormal;
+#endif
+    vWorldPos = world.xyz;
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uViewProj * world;
+}
