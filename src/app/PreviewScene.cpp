@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/CarFraming.h"
 #include "platform/math/Mathf.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
@@ -20,6 +21,11 @@
 
 namespace Tavrin::App {
 using namespace platform;
+
+namespace {
+// Where a turning subject stays, in viewport units: the middle band of the frame, clear of edges.
+constexpr ScreenFrame PREVIEW_FRAME{0.06f, 0.94f, 0.3f, 0.7f};
+}  // namespace
 
 // Turns its object about the vertical axis; the preview's turntable.
 class PreviewTurntable : public Behaviour {
@@ -56,6 +62,7 @@ bool PreviewScene::Build(Scene& scene, const std::string& templatePath, std::str
     Vector3 centre = box.center;
     float radius = std::max(0.5f, box.extents.magnitude());
     // A scenery is framed on its platform, where the car will stand, not on its whole ground.
+    const bool isScenery = subject->transform()->FindDeepChild("platform") != nullptr;
     if (Transform* platform = subject->transform()->FindDeepChild("platform")) {
         centre = platform->position() + Vector3(0.0f, 1.0f, 0.0f);
         radius = 9.0f;
@@ -63,35 +70,56 @@ bool PreviewScene::Build(Scene& scene, const std::string& templatePath, std::str
 
     GameObject* floor = scene.CreateGameObject("Floor");
     floor->transform()->SetPosition(Vector3(centre.x, box.min().y - 0.01f, centre.z));
-    float floorScale = std::max(2.0f, radius * 1.2f);
+    float floorScale = std::max(2.0f, radius * (isScenery ? 1.2f : 8.0f));
     floor->transform()->SetLocalScale(Vector3(floorScale, 1.0f, floorScale));
     floor->AddComponent<MeshFilter>()->sharedMesh = Resources::Load<Mesh>("Builtin/Plane");
     auto floorMaterial = std::make_shared<Material>();
-    floorMaterial->color = Color(0.42f, 0.44f, 0.47f, 1.0f);
+    // Light enough that the subject's shadow and its dark parts (tyres, trim) read on it.
+    floorMaterial->color = Color(0.55f, 0.56f, 0.58f, 1.0f);
     floor->AddComponent<MeshRenderer>()->materials = {floorMaterial};
 
-    // A scenery brings its own light; anything else gets a sun.
-    if (subject->GetComponentsInChildren<Light>(true).empty()) {
+    // A scenery brings its own sun. A car's own lights (head lamps, beacons) light nothing but
+    // their surroundings: whatever brings no directional light gets a warm one.
+    bool hasSun = false;
+    for (Light* light : subject->GetComponentsInChildren<Light>(true)) hasSun |= light->type == LightType::Directional;
+    if (!hasSun) {
         GameObject* sun = scene.CreateGameObject("Sun");
         sun->transform()->SetRotation(Quaternion::Euler(50.0f, -35.0f, 0.0f));
-        sun->AddComponent<Light>()->shadows = true;
+        Light* light = sun->AddComponent<Light>();
+        light->color = Color(1.0f, 0.96f, 0.9f, 1.0f);
+        light->intensity = 1.1f;
+        light->shadows = true;
     }
 
-    const float fov = 40.0f;
-    // Fit the subject's sphere in the narrower of the two angles (portrait frames are narrow).
-    float halfVertical = fov * 0.5f * Mathf::Deg2Rad;
-    float halfHorizontal = std::atan(std::tan(halfVertical) * std::min(1.0f, Screen::aspect()));
-    float distance = radius / std::sin(std::min(halfVertical, halfHorizontal)) * 1.05f;
-    Vector3 direction = Quaternion::Euler(22.0f, -35.0f, 0.0f) * Vector3::forward();
+    const Vector3 direction = Quaternion::Euler(22.0f, -35.0f, 0.0f) * Vector3::forward();
     GameObject* lens = scene.CreateGameObject("Camera");
     lens->tag = "MainCamera";
-    lens->transform()->SetPosition(centre - direction * distance);
-    lens->transform()->LookAt(centre);
     Camera* camera = lens->AddComponent<Camera>();
-    camera->fieldOfView = fov;
+    camera->backgroundColor = Color(0.72f, 0.80f, 0.88f, 1.0f);
+    float distance = 0.0f;
+    Bounds own;
+    if (!isScenery && CarFraming::LocalBounds(subject, own)) {
+        // Anything that turns on the table: the lens opens just wide enough that the subject
+        // stays whole at every angle of its turn, in the middle band of the portrait frame.
+        distance = std::max(2.0f, own.extents.magnitude() * 2.6f);
+        Vector3 aim = table->transform()->position() + Vector3(0.0f, own.center.y, 0.0f);
+        lens->transform()->SetPosition(aim - direction * distance);
+        lens->transform()->LookAt(aim);
+        float fov = CarFraming::FieldOfViewFor(own, table->transform()->position(), lens->transform()->position(),
+                                               lens->transform()->rotation(), Screen::aspect(), PREVIEW_FRAME);
+        camera->fieldOfView = Mathf::Clamp(fov, 10.0f, 90.0f);
+    } else {
+        const float fov = 40.0f;
+        // Fit the subject's sphere in the narrower of the two angles (portrait frames are narrow).
+        float halfVertical = fov * 0.5f * Mathf::Deg2Rad;
+        float halfHorizontal = std::atan(std::tan(halfVertical) * std::min(1.0f, Screen::aspect()));
+        distance = radius / std::sin(std::min(halfVertical, halfHorizontal)) * 1.05f;
+        lens->transform()->SetPosition(centre - direction * distance);
+        lens->transform()->LookAt(centre);
+        camera->fieldOfView = fov;
+    }
     camera->nearClipPlane = std::max(0.05f, distance - radius * 3.0f);
     camera->farClipPlane = distance + radius * 20.0f;
-    camera->backgroundColor = Color(0.55f, 0.66f, 0.78f, 1.0f);
 
     Scene::SetActiveScene(previous);
     return true;

@@ -51,7 +51,8 @@ struct CarDesign {
 // Rising prices, all multiples of 60 (a car's price is also what its coins are worth).
 const CarDesign kCars[] = {
     // kind        price  paint          hex        rear         topper           L     W     roof  belt  nose  sill  wR    wW    base  shift hood  ws    roof  rg    inset doors fd    rd   box   door     bumper  custom
-    {"hatchback",     60, "Red",        "#D8362B", Rear::Hatch, Topper::None,    3.90, 1.74, 1.46, 0.96, 0.80, 0.30, 0.30, 0.20, 2.50, 0.00, 0.80, 0.65, 1.25, 0.00, 0.14, 2, 0.95, 0.80, 0.0, nullptr, "Trim", false},
+    // The first car: a three-door hatch with a long sloping tailgate, unlike the upright city car and the long-roofed estate.
+    {"hatchback",     60, "Red",        "#D8362B", Rear::Hatch, Topper::None,    3.85, 1.76, 1.40, 0.94, 0.78, 0.30, 0.31, 0.21, 2.45, 0.00, 0.72, 0.72, 0.95, 0.00, 0.15, 1, 1.20, 0.00, 0.0, nullptr, "Trim", false},
     {"saloon",       300, "Blue",       "#2F6FD0", Rear::Deck,  Topper::None,    4.50, 1.80, 1.45, 0.95, 0.78, 0.30, 0.32, 0.21, 2.70, 0.05, 1.05, 0.65, 1.20, 0.60, 0.15, 2, 1.08, 0.90, 0.0, nullptr, nullptr, false},
     {"city car",     600, "Mint",       "#5CC9A7", Rear::Hatch, Topper::None,    3.30, 1.60, 1.52, 0.95, 0.78, 0.28, 0.28, 0.18, 2.20, 0.00, 0.55, 0.60, 1.35, 0.00, 0.13, 1, 1.10, 0.00, 0.0, nullptr, "Trim", false},
     {"coupe",        900, "Yellow",     "#F2C230", Rear::Deck,  Topper::None,    4.40, 1.80, 1.32, 0.90, 0.74, 0.28, 0.32, 0.22, 2.65, 0.00, 1.20, 0.75, 0.85, 0.75, 0.17, 1, 1.30, 0.00, 0.0, nullptr, nullptr, false},
@@ -72,6 +73,16 @@ const CarDesign kCars[] = {
     {"bus",        24000, "BusOrange",  "#F08A24", Rear::Hatch, Topper::None,    5.90, 2.30, 2.75, 1.30, 1.20, 0.45, 0.50, 0.34, 3.60, 0.20, 0.25, 0.15, 5.45, 0.00, 0.05, 1, 1.05, 0.00, 0.0, nullptr, "Trim", true},
     {"tow truck",  30000, "Crimson",    "#B3202A", Rear::Bed,   Topper::Beacon,  5.40, 1.95, 1.90, 1.12, 1.02, 0.45, 0.40, 0.27, 3.30, 0.00, 1.15, 0.55, 1.10, 0.00, 0.13, 1, 1.25, 0.00, 0.0, nullptr, "Chrome", false},
 };
+
+// The rim's share of a wheel's radius.
+constexpr float RIM_SHARE = 0.62f;
+// Where a flat tyre's tread ends up, in the tyre's own units below its axle: just under the rim,
+// so that a flat tyre shows its rim nearly on the ground and a wide flat patch (a line close to
+// the tread, as before, only trimmed a sliver off the bottom).
+float FlatLine(float wheelRadius) {
+    const float rim = wheelRadius * RIM_SHARE;
+    return -(rim + 0.08f * (wheelRadius - rim));
+}
 
 std::string Fmt(float v) {
     float r = std::round(v * 1000.0f) / 1000.0f;
@@ -620,7 +631,7 @@ void CarBuilder::BuildInterior(size_t body) {
 }
 
 void CarBuilder::BuildWheels(size_t root) {
-    const float r = _s.wheelR, w = _s.wheelW, rin = r * 0.62f;
+    const float r = _s.wheelR, w = _s.wheelW, rin = r * RIM_SHARE;
     MeshData tire;
     Revolve(tire, 0, V3(), {{-w / 2, rin}, {-w / 2, r - 0.05f}, {-w / 2 + 0.035f, r}, {-0.025f, r}, {-0.012f, r - 0.018f},
                             {0.012f, r - 0.018f}, {0.025f, r}, {w / 2 - 0.035f, r}, {w / 2, r - 0.05f}, {w / 2, rin}, {-w / 2, rin}},
@@ -654,7 +665,7 @@ void CarBuilder::BuildWheels(size_t root) {
         float x, z;
     };
     const Mount mounts[4] = {{"Wheel_FL", -_wheelX, _zAxF}, {"Wheel_FR", _wheelX, _zAxF}, {"Wheel_BL", -_wheelX, _zAxB}, {"Wheel_BR", _wheelX, _zAxB}};
-    float flat = -(rin + 0.3f * (r - rin));
+    const float flat = FlatLine(r);
     for (const Mount& mount : mounts) {
         size_t id = AddNode(root, mount.name, V3(mount.x, r, mount.z));
         if (mount.x < 0) _car.nodes[id].rotation = V3(0, 180, 0);  // the rim's face looks outwards
@@ -683,7 +694,7 @@ Car CarBuilder::Build() {
         {{"type", "DestructibleCar"}, {"fixId", std::to_string(_index)}, {"price", _s.price}, {"uiDecal", Vec(decal)}});
     if (_s.customTyre)
         _car.nodes[root].components.push_back(
-            {{"type", "CustomCarValue"}, {"useOverWriteUnflateTireValue", true}, {"overWriteUnflateTireValue", std::stof(Fmt(-_s.wheelR * 0.7f))}});
+            {{"type", "CustomCarValue"}, {"useOverWriteUnflateTireValue", true}, {"overWriteUnflateTireValue", std::stof(Fmt(FlatLine(_s.wheelR)))}});
     // The entrance on the platform ("Drift") and the idle suspension bob ("Idle"), played by the map.
     Json animStates = Json::array();
     for (const char* state : {"Drift", "Idle"})

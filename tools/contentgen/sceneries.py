@@ -54,6 +54,7 @@ GROUND_COLLIDER = {"type": "BoxCollider", "center": [0, -0.5, 0], "size": [10, 1
 
 
 def platform(top, rim):
+    # The top is a light mid-tone in every scenery: the car's shadow and its dark tyres read on it.
     # Unit scale on the platform itself: debris parented under it turns with it unstretched.
     return mesh("platform", "Background/Meshes/Platform", top, [0, -0.15, CAR_Z], [1, 1, 1],
                 collider={"type": "MeshCollider", "convex": True}, children=[
@@ -148,9 +149,22 @@ def horizon(seed, mat, count, rmin, rmax, hmin, hmax, shape="Cube", width=(8, 16
     return {"name": "Horizon", "children": out}
 
 
+def scrap_crane(steel, load, cable):
+    """The yard's crane, mast and jib whole in view behind the platform, a crushed wreck hanging
+    from its hook (a jib alone, its mast out of frame, read as a bar floating in the sky)."""
+    return {"name": "Crane", "position": [-6.5, -0.3, CAR_Z + 27], "rotation": [0, -12, 0], "children": [
+        mesh("Mast", "Cube", steel, [0, 3.6, 0], [0.7, 7.2, 0.7]),
+        mesh("Cab", "Cube", steel, [0, 6.6, -0.6], [1.6, 1.2, 1.4]),
+        mesh("Jib", "Cube", steel, [3.4, 7.3, 0], [7.6, 0.45, 0.45]),
+        mesh("Counterweight", "Cube", steel, [-1.5, 7.1, 0], [1.4, 0.9, 0.9]),
+        mesh("Cable", "Cube", cable, [6.6, 5.9, 0], [0.06, 2.6, 0.06], shadows=False),
+        mesh("Magnet", "Cylinder", cable, [6.6, 4.5, 0], [1.3, 0.25, 1.3]),
+        mesh("CrushedWreck", "Cube", load, [6.6, 3.85, 0], [2.6, 0.9, 1.5], [6, 20, -4])]}
+
+
 def junkyard():
     ground = material("JunkGround", "#7A6B52")
-    top, rim = material("JunkPlatform", "#3B3F46", smoothness=0.3), material("JunkRim", "#E0A526")
+    top, rim = material("JunkPlatform", "#A19A8F", smoothness=0.3), material("JunkRim", "#E0A526")
     rust, rust2, tyre = material("Rust", "#9C5A33"), material("RustDark", "#6E4128"), material("OldTyre", "#242428")
     crate, post = material("JunkCrate", "#A8773F"), material("JunkPost", "#6B6259")
     def pile(i, rnd, x, z):
@@ -161,8 +175,7 @@ def junkyard():
         stack = [mesh("Tyre%d" % k, "Cylinder", tyre, [0, 0.15 + k * 0.3, 0], [1.0, 0.28, 1.0]) for k in range(rnd.randint(2, 4))]
         return {"name": "TyreStack%d" % i, "position": [round(x, 3), -0.3, round(z, 3)], "children": stack}
     props = scatter(11, 10, 11, 22, pile) + scatter(12, 6, 10, 16, tyres) + [
-        mesh("Crane", "Cube", rust2, [-12, 4, 20], [0.8, 9, 0.8]),
-        mesh("CraneArm", "Cube", rust2, [-9, 8.3, 20], [7, 0.5, 0.5]),
+        scrap_crane(rust2, rust, tyre),
         mesh("Crate", "Cube", crate, [7.5, 0.2, 11], [1.1, 1.1, 1.1], [0, 25, 0])] + [
         still_car(k, "Wreck_Car%d" % k, [x, -0.3, z], yaw) for k, x, z, yaw in ((2, 9.5, 14, 40), (4, -9, 16, -65), (10, 4, 21, 170))]
     heaps = material("ScrapHeap", "#5E4A3A")
@@ -180,7 +193,7 @@ PARKED = [0, 1, 2, 4, 8, 9]
 def car_park():
     ground = material("Asphalt", "#4B4F55")
     line = material("ParkLine", "#F2F2EA")
-    top, rim = material("ParkPlatform", "#30343B", smoothness=0.4), material("ParkRim", "#3FA7D6")
+    top, rim = material("ParkPlatform", "#A9AFB6", smoothness=0.4), material("ParkRim", "#3FA7D6")
     pillar, kerb = material("Concrete", "#A7A9AC"), material("Kerb", "#D8D2C4")
     towers = [material("Tower%d" % i, c) for i, c in enumerate(["#8E9AA8", "#6F7C8C", "#A9B3BE"])]
     props = []
@@ -204,7 +217,7 @@ def car_park():
 
 def desert():
     sand = material("Sand", "#C29A62")
-    top, rim = material("DesertPlatform", "#6B4E3A"), material("DesertRim", "#E36B2C")
+    top, rim = material("DesertPlatform", "#D9CBB2"), material("DesertRim", "#E36B2C")
     rock, rock2 = material("Rock", "#A8653D"), material("RockDark", "#7E4A2F")
     cactus, wood = material("Cactus", "#4E8A4A"), material("Plank", "#8C6A43")
     def mesa(i, rnd, x, z):
@@ -227,7 +240,7 @@ def desert():
 
 def snowy_yard():
     snow = material("Snow", "#D5DEE6", smoothness=0.2)
-    top, rim = material("SnowPlatform", "#4A5968"), material("SnowRim", "#D6423A")
+    top, rim = material("SnowPlatform", "#8D9AA6"), material("SnowRim", "#D6423A")
     pine, trunk = material("Pine", "#2F5D45"), material("PineTrunk", "#5A4032")
     ice, wood = material("Ice", "#BFE3F2", smoothness=0.8), material("SnowFence", "#7A5A3C")
     def tree(i, rnd, x, z):
@@ -252,7 +265,7 @@ def snowy_yard():
 def night_street():
     road = material("NightRoad", "#2B2D33")
     side, line = material("Pavement", "#5E6068"), material("RoadLine", "#E8D36A")
-    top, rim = material("NightPlatform", "#22252B", smoothness=0.5), material("NightRim", "#C43BD6", emission=[0.5, 0.15, 0.55])
+    top, rim = material("NightPlatform", "#6D7280", smoothness=0.5), material("NightRim", "#C43BD6", emission=[0.5, 0.15, 0.55])
     wall = [material("Brick", "#6A3B34"), material("Plaster", "#4F5666"), material("DarkWall", "#3A3F4A")]
     window = material("LitWindow", "#FFD98A", emission=[0.9, 0.75, 0.4])
     pole = material("Pole", "#2A2C30")
