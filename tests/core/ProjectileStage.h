@@ -1,41 +1,19 @@
 #pragma once
-// A small firing range for the projectile families: the game stage with its turntable, a ground
-// below it, a car with box parts, and helpers to build a cannon-like weapon and step the loop.
-#include <gtest/gtest.h>
-
+// A small firing range for the projectile families: the weapon stage on the level's turntable, a
+// deck and a ground below it, box parts, and a cannon-like weapon to build.
 #include <string>
-#include <vector>
 
-#include <nlohmann/json.hpp>
+#include "WeaponStage.h"
 
-#include "GameStage.h"
-
-#include "core/Utils.h"
-#include "destruction/DestructibleElement.h"
-#include "destruction/DestructiblePartData.h"
-#include "platform/debug/Trace.h"
-#include "platform/input/Input.h"
-#include "platform/physics/BoxCollider.h"
-#include "platform/physics/Physics.h"
 #include "platform/physics/SphereCollider.h"
-#include "platform/resources/Resources.h"
-#include "platform/scene/GameObject.h"
 #include "weapons/Projectile.h"
 
 namespace Tavrin {
 
-class ProjectileStage : public ::testing::Test {
+class ProjectileStage : public WeaponStageTest {
 protected:
-    static constexpr float FRAME = 1.0f / 30.0f;
-
     void SetUp() override {
-        StartFresh(scene, loop, 7);
-        platform::Input::Reset();
-        platform::Physics::ResetSettings();
-        platform::Resources::SetRoot(WY_TEST_RESOURCES);
-        Utils::INFINITE_AMO = false;
-        stage = BuildGameStage(scene);
-        table = BuildTurntable(stage);
+        BuildStage({.seed = 7, .lens = false, .turntable = true, .carStill = false});
         platform::GameObject* trash = platform::GameObject::Create("Trash", stage.managers->transform());
         stage.game->trash = trash->transform();
         // The platform is a flat box the car stands on; the ground a wide one below it.
@@ -47,33 +25,13 @@ protected:
         ground->layer = 10;
         ground->transform()->SetPosition(platform::Vector3(0, -1.5f, 8));
         ground->AddComponent<platform::BoxCollider>()->size = platform::Vector3(60, 1, 60);
-        car = PlaceCar(stage, table.container);
         stage.game->state = Game::States::Playing;
-        _trace = platform::Trace::AddListener([this](const nlohmann::json& e) { events.push_back(e); });
-    }
-    void TearDown() override {
-        platform::Trace::RemoveListener(_trace);
-        scene.Quit();
-        platform::TweenManager::Clear();
-        Utils::INFINITE_AMO = false;
-        QXBehaviour::ClearRegistry();
-        platform::Scene::SetActiveScene(nullptr);
-        platform::Input::Reset();
     }
 
     // A box part of the car: `size` around `centre`, of the given type.
     DestructibleElement* Part(const std::string& name, DestructiblePartData::Type type, const platform::Vector3& centre,
                               const platform::Vector3& size = platform::Vector3(2, 2, 0.05f)) {
-        scene.SuspendLifecycle();
-        platform::GameObject* o = platform::GameObject::Create(name, car->transform());
-        o->transform()->SetPosition(centre);
-        o->AddComponent<DestructiblePartData>()->type = type;
-        o->AddComponent<platform::BoxCollider>()->size = size;
-        auto* element = o->AddComponent<DestructibleElement>();
-        scene.ResumeLifecycle();
-        scene.ActivateHierarchy(o);
-        element->Init();
-        return element;
+        return WeaponStageTest::Part(name, type, centre, size, {.tough = false, .boxCollider = true});
     }
 
     // A cannon-like weapon at the origin aiming along +Z: Weapon/Skin/Projectile (a ball with a
@@ -111,31 +69,8 @@ protected:
 
     void Down() { platform::Input::QueueEvent({platform::PointerEvent::Type::Down, {360, 640}, 0}); }
     void Up() { platform::Input::QueueEvent({platform::PointerEvent::Type::Up, {360, 640}, 0}); }
-    void Frames(int n, float dt = FRAME) {
-        for (int i = 0; i < n; ++i) loop.Frame(dt);
-    }
-    int Count(const std::string& name) const {
-        int n = 0;
-        for (const auto& e : events) n += e["event"] == name;
-        return n;
-    }
-    std::vector<nlohmann::json> Events(const std::string& name) const {
-        std::vector<nlohmann::json> out;
-        for (const auto& e : events)
-            if (e["event"] == name) out.push_back(e);
-        return out;
-    }
 
-    platform::Scene scene{"range"};
-    platform::FrameLoop loop;
-    GameStage stage;
-    Turntable table;
     platform::GameObject* ground = nullptr;
-    DestructibleCar* car = nullptr;
-    std::vector<nlohmann::json> events;
-
-private:
-    int _trace = 0;
 };
 
 }  // namespace Tavrin

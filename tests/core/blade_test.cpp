@@ -9,60 +9,23 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "WeaponStage.h"
 
-#include "GameStage.h"
-
-#include "core/Cam.h"
-#include "core/Utils.h"
-#include "destruction/CarSlicer.h"
 #include "destruction/CarSlicerManager.h"
-#include "destruction/DestructibleElement.h"
-#include "destruction/DestructiblePartData.h"
-#include "platform/debug/Trace.h"
-#include "platform/input/PanGesture.h"
 #include "platform/physics/BoxCollider.h"
-#include "platform/physics/MeshCollider.h"
-#include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
-#include "platform/render/Camera.h"
-#include "platform/render/Material.h"
-#include "platform/render/MeshFilter.h"
-#include "platform/render/MeshRenderer.h"
-#include "platform/render/PrimitiveMeshes.h"
-#include "platform/resources/Prefab.h"
-#include "platform/resources/Resources.h"
 #include "weapons/CutWeapon.h"
 
 namespace Tavrin {
 using namespace platform;
-using T = DestructiblePartData::Type;
 
-namespace {
-constexpr float FRAME = 1.0f / 30.0f;
-
-std::shared_ptr<Mesh> Box(const Vector3& size) {
-    std::shared_ptr<Mesh> mesh = PrimitiveMeshes::Cube()->Clone();
-    for (Vector3& v : mesh->vertices) v = Vector3::Scale(v, size);
-    mesh->RecalculateBounds();
-    return mesh;
-}
-}  // namespace
-
-class BladeTest : public ::testing::Test {
+class BladeTest : public WeaponStageTest {
 protected:
-    void SetUp() override {
-        StartFresh(scene, loop, 5);
-        Physics::ResetSettings();
-        Resources::SetRoot(WY_TEST_RESOURCES);
-        Utils::INFINITE_AMO = false;
-        _trace = Trace::AddListener([this](const nlohmann::json& e) { events.push_back(e); });
+    // Drawn closed boxes at their template health, with their slicer.
+    static constexpr PartStyle SLICEABLE{.tough = false, .drawn = true, .sliceable = true};
 
-        GameStage stage = BuildGameStage(scene);
-        game = stage.game;
-        level = stage.map;
-        catalogue = stage.catalogue;
-        holder = stage.player;
+    void SetUp() override {
+        BuildStage({.seed = 5});
         trash = GameObject::Create("Trash", stage.managers->transform())->transform();
         game->trash = trash;
         sliceMaterial = std::make_shared<Material>();
@@ -71,86 +34,25 @@ protected:
         slash = GameObject::Create("Slash", stage.managers->transform());
         slash->SetActive(false);
         catalogue->slashScreen = slash;
-
-        GameObject* rig = GameObject::Create("Camera", stage.managers->transform());
-        rig->transform()->SetPositionAndRotation(Vector3(0, 3, -9), Quaternion::Euler(12, 0, 0));
-        auto* camera = rig->AddComponent<Cam>();
-        lens = GameObject::Create("Lens", rig->transform())->AddComponent<Camera>();
-        camera->qxCamera = lens;
-
-        Transform* rotation = GameObject::Create("Rotation")->transform();
-        GameObject* container = GameObject::Create("carContainer", rotation);
-        game->carContainer = container;
-        car = PlaceCar(stage, container);
-        car->CAR_ROTATION_SPEED = 0.0f;
         DestructibleElement::CAR_CENTER = Vector3::zero();
 
-        door = Part("Door", T::Door, Vector3(0, 1, 0), Vector3(1.5f, 0.8f, 0.1f), true);
-        hood = Part("Hood", T::Hood, Vector3(2.5f, 1, 0), Vector3(1.0f, 0.8f, 0.1f), true);
-        pane = Part("Window", T::SideGlass, Vector3(-2.5f, 1, 0), Vector3(1.0f, 0.8f, 0.1f), false);
+        door = Part("Door", T::Door, Vector3(0, 1, 0), Vector3(1.5f, 0.8f, 0.1f), SLICEABLE);
+        hood = Part("Hood", T::Hood, Vector3(2.5f, 1, 0), Vector3(1.0f, 0.8f, 0.1f), SLICEABLE);
+        pane = Part("Window", T::SideGlass, Vector3(-2.5f, 1, 0), Vector3(1.0f, 0.8f, 0.1f), {.tough = false, .drawn = true});
         game->state = Game::States::Playing;
-    }
-    void TearDown() override {
-        Trace::RemoveListener(_trace);
-        scene.Quit();
-        TweenManager::Clear();
-        Utils::INFINITE_AMO = false;
-        QXBehaviour::ClearRegistry();
-        Scene::SetActiveScene(nullptr);
-    }
-
-    // A closed box part facing the lens, with its slicer when `sliceable`.
-    DestructibleElement* Part(const std::string& name, T type, const Vector3& centre, const Vector3& size, bool sliceable) {
-        scene.SuspendLifecycle();
-        GameObject* o = GameObject::Create(name, car->transform());
-        o->transform()->SetPosition(centre);
-        o->AddComponent<DestructiblePartData>()->type = type;
-        o->AddComponent<MeshFilter>()->sharedMesh = Box(size);
-        o->AddComponent<MeshRenderer>()->materials = {std::make_shared<Material>()};
-        o->AddComponent<MeshCollider>();
-        if (sliceable) o->AddComponent<CarSlicer>();
-        auto* element = o->AddComponent<DestructibleElement>();
-        scene.ResumeLifecycle();
-        scene.ActivateHierarchy(o);
-        element->Init();
-        return element;
     }
 
     CutWeapon* MakeWeapon(const std::function<void(CutWeapon&)>& setUp = nullptr) {
-        std::string error;
-        prefab = Resources::Load<Prefab>("Weapons/Weapon5", &error);
-        EXPECT_TRUE(prefab) << error;
-        if (!prefab) return nullptr;
-        CutWeapon* authored = prefab->root()->GetComponent<CutWeapon>();
-        EXPECT_NE(authored, nullptr) << "the katana is a blade";
-        if (!authored) return nullptr;
-        scene.SuspendLifecycle();
-        GameObject* root = GameObject::Create("Katana", holder->transform());
-        for (Transform* child : prefab->root()->transform()->children()) {
-            GameObject* copy = Object::Instantiate(child->gameObject(), root->transform());
-            copy->name = child->gameObject()->name;
-        }
-        auto* weapon = root->AddComponent<CutWeapon>();
-        weapon->fixID = authored->fixID;
-        weapon->nbMaxMunition = authored->nbMaxMunition;
-        weapon->attackSpeed = authored->attackSpeed;
-        weapon->damage = authored->damage;
-        weapon->target = {T::Door, T::Hood, T::SideGlass};
-        if (setUp) setUp(*weapon);
-        scene.ResumeLifecycle();
-        scene.ActivateHierarchy(root);
-        holder->weapon = weapon;
-        return weapon;
+        return HoldFromTemplate<CutWeapon>("Weapons/Weapon5", "Katana", [&](CutWeapon& weapon, const CutWeapon& authored) {
+            CopyRecord(weapon, authored);
+            weapon.target = {T::Door, T::Hood, T::SideGlass};
+            if (setUp) setUp(weapon);
+        });
     }
 
     void CutAt(CutWeapon* weapon, const Vector3& world) {
-        Vector3 s = lens->WorldToScreenPoint(world);
-        PanGesture gesture;
-        gesture.HandlePointer({PointerEvent::Type::Down, Vector2(s.x, s.y), 0});
+        PanGesture gesture = TouchAt(ScreenOf(world));
         weapon->Hit(gesture);
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) loop.Frame(FRAME);
     }
     // A few frames, each slice under way waited for and applied as the frame's poll would (the
     // worker's own pace never decides a case).
@@ -162,12 +64,6 @@ protected:
                     if (m->IsSlicing()) m->FinishSlice();
         }
     }
-    std::vector<nlohmann::json> Events(const std::string& name) const {
-        std::vector<nlohmann::json> out;
-        for (const auto& e : events)
-            if (e["event"] == name) out.push_back(e);
-        return out;
-    }
     std::vector<GameObject*> InTrash(const std::string& name) const {
         std::vector<GameObject*> out;
         for (Transform* t : trash->children())
@@ -175,25 +71,12 @@ protected:
         return out;
     }
 
-    Scene scene{"blades"};
-    FrameLoop loop;
-    Game* game = nullptr;
-    Map* level = nullptr;
-    Player* holder = nullptr;
-    ResourcesManager* catalogue = nullptr;
-    Camera* lens = nullptr;
-    DestructibleCar* car = nullptr;
     Transform* trash = nullptr;
     GameObject* slash = nullptr;
     std::shared_ptr<Material> sliceMaterial;
     DestructibleElement* door = nullptr;
     DestructibleElement* hood = nullptr;
     DestructibleElement* pane = nullptr;
-    std::shared_ptr<Prefab> prefab;
-    std::vector<nlohmann::json> events;
-
-private:
-    int _trace = 0;
 };
 
 // A cut takes the part's whole health, sweeps the slash and slices the part in two along the
@@ -401,7 +284,7 @@ TEST_F(BladeTest, TheWorkerGivesTheSameSliceAsTheDirectPath) {
     std::vector<std::vector<int>> counts;
     for (bool async : {false, true}) {
         events.clear();
-        DestructibleElement* part = Part(async ? "B" : "A", T::Door, Vector3(0, 1, 3), Vector3(1.2f, 0.7f, 0.3f), true);
+        DestructibleElement* part = Part(async ? "B" : "A", T::Door, Vector3(0, 1, 3), Vector3(1.2f, 0.7f, 0.3f), SLICEABLE);
         auto* manager = part->gameObject()->AddComponent<CarSlicerManager>()->Init(catalogue);
         manager->asynchronous = async;
         ASSERT_TRUE(manager->Slice(Plane(Vector3(1, 0.3f, 0).normalized(), Vector3(0.1f, 1, 3)), 0, nullptr));

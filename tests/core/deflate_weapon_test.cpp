@@ -9,51 +9,20 @@
 #include <string>
 #include <vector>
 
-#include "GameStage.h"
+#include "WeaponStage.h"
 
-#include "core/Cam.h"
-#include "core/DataManager.h"
-#include "core/Game.h"
-#include "core/Map.h"
-#include "core/Player.h"
-#include "core/QXBehaviour.h"
-#include "core/ResourcesManager.h"
-#include "core/Utils.h"
 #include "destruction/DestroyedPart.h"
-#include "destruction/DestructibleCar.h"
-#include "destruction/DestructibleElement.h"
 #include "destruction/DestructibleGlass.h"
-#include "destruction/DestructiblePartData.h"
 #include "destruction/DestructibleWheel.h"
 #include "destruction/DetachableObject.h"
-#include "platform/input/Input.h"
-#include "platform/input/PanGesture.h"
-#include "platform/math/Random.h"
 #include "platform/physics/BoxCollider.h"
-#include "platform/physics/MeshCollider.h"
-#include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
-#include "platform/prefs/PlayerPrefs.h"
-#include "platform/prefs/Preferences.h"
-#include "platform/render/Camera.h"
-#include "platform/render/MeshFilter.h"
-#include "platform/render/MeshRenderer.h"
-#include "platform/render/PrimitiveMeshes.h"
-#include "platform/resources/Prefab.h"
-#include "platform/resources/Resources.h"
-#include "platform/scene/FrameLoop.h"
-#include "platform/scene/GameObject.h"
-#include "platform/scene/Scene.h"
-#include "platform/time/Time.h"
-#include "platform/tween/TweenManager.h"
 #include "weapons/DeflateTireWeapon.h"
 
 namespace Tavrin {
 using namespace platform;
-using T = DestructiblePartData::Type;
 
 namespace {
-constexpr float FRAME = 1.0f / 30.0f;
 
 // The weapon with its vibrations written down instead of played.
 class RecordingDeflate : public DeflateTireWeapon {
@@ -65,38 +34,13 @@ protected:
 };
 
 float Distance(const Vector3& a, const Vector3& b) { return (a - b).magnitude(); }
-
-// A box of the given size on an unscaled object, as car parts are authored.
-std::shared_ptr<Mesh> Box(const Vector3& size) {
-    std::shared_ptr<Mesh> mesh = PrimitiveMeshes::Cube()->Clone();
-    for (Vector3& v : mesh->vertices) v = Vector3::Scale(v, size);
-    mesh->RecalculateBounds();
-    return mesh;
-}
 }  // namespace
 
-class DeflateWeaponTest : public ::testing::Test {
+class DeflateWeaponTest : public WeaponStageTest {
 protected:
     void SetUp() override {
-        StartFresh(scene, loop, 11);
-        Input::Reset();
-        Physics::ResetSettings();
-        Resources::SetRoot(WY_TEST_RESOURCES);
-        Utils::INFINITE_AMO = false;
-
-        // No state machine: the tests set the state.
-        GameStage stage = BuildGameStage(scene);
+        BuildStage({.seed = 11});
         GameObject* managers = stage.managers;
-        game = stage.game;
-        level = stage.map;
-        catalogue = stage.catalogue;
-        holder = stage.player;
-        // The lens stands above and in front of the car, looking down at it a little.
-        GameObject* rig = GameObject::Create("Camera", managers->transform());
-        rig->transform()->SetPositionAndRotation(Vector3(0, 3, -9), Quaternion::Euler(12, 0, 0));
-        auto* camera = rig->AddComponent<Cam>();
-        lens = GameObject::Create("Lens", rig->transform())->AddComponent<Camera>();
-        camera->qxCamera = lens;
         hitFx = GameObject::Create("HitFx", managers->transform());
         hitFx->SetActive(false);
         catalogue->meleHitFX = hitFx;
@@ -104,13 +48,8 @@ protected:
         smoke->SetActive(false);
         catalogue->wheelsSmoke = smoke;
 
-        // The turntable (its top at y = 0) and the car on it, as the level builds them.
-        rotation = GameObject::Create("Rotation")->transform();
+        // The turntable's top at y = 0, under the car, as the level builds it.
         Solid("platform", rotation, Vector3(0, -0.5f, 0), Vector3(10, 1, 10));
-        GameObject* container = GameObject::Create("carContainer", rotation);
-        game->carContainer = container;
-        car = PlaceCar(stage, container);
-        car->CAR_ROTATION_SPEED = 0.0f;  // the parts stay where the cases touch them
 
         // A door facing the lens, a roof behind and above it, a tyre and a side pane beside it, a
         // wall outside the car.
@@ -135,79 +74,28 @@ protected:
         wall = Solid("Wall", nullptr, Vector3(0, 2.4f, 4), Vector3(6, 1, 0.2f));
         game->state = Game::States::Playing;
     }
-    void TearDown() override {
-        scene.Quit();
-        TweenManager::Clear();
-        Utils::INFINITE_AMO = false;
-        QXBehaviour::ClearRegistry();
-        Scene::SetActiveScene(nullptr);
-        Input::Reset();
-    }
-
     GameObject* Solid(const std::string& name, Transform* parent, const Vector3& centre, const Vector3& size) {
         GameObject* o = GameObject::Create(name, parent);
         o->transform()->SetPosition(centre);
         o->AddComponent<BoxCollider>()->size = size;
         return o;
     }
-    DestructibleElement* Part(const std::string& name, T type, const Vector3& centre, const Vector3& size) {
-        scene.SuspendLifecycle();
-        GameObject* o = GameObject::Create(name, car->transform());
-        o->transform()->SetPosition(centre);
-        auto* data = o->AddComponent<DestructiblePartData>();
-        data->type = type;
-        // Plenty of health: the panels stay on however often they are jabbed.
-        data->overrideDefaultHP = true;
-        data->overrideHP = 5000;
-        o->AddComponent<MeshCollider>()->sharedMesh = Box(size);
-        auto* element = o->AddComponent<DestructibleElement>();
-        scene.ResumeLifecycle();
-        scene.ActivateHierarchy(o);
-        element->Init();
-        return element;
-    }
-
     // The shipped template under the player, the held weapon; `setUp` runs before its creation step.
     RecordingDeflate* MakeWeapon(const std::function<void(RecordingDeflate&)>& setUp = nullptr) {
-        std::string error;
-        prefab = Resources::Load<Prefab>("Weapons/Weapon11", &error);
-        EXPECT_TRUE(prefab) << error;
-        if (!prefab) return nullptr;
-        DeflateTireWeapon* authored = prefab->root()->GetComponent<DeflateTireWeapon>();
-        EXPECT_NE(authored, nullptr);
-        if (!authored) return nullptr;
-
-        scene.SuspendLifecycle();
-        GameObject* root = GameObject::Create("Screwdriver", holder->transform());
-        for (Transform* child : prefab->root()->transform()->children()) {
-            GameObject* copy = Object::Instantiate(child->gameObject(), root->transform());
-            copy->name = child->gameObject()->name;  // as when the whole template is copied
-        }
-        auto* weapon = root->AddComponent<RecordingDeflate>();
-        // The template's record, then the fixture's targets: body parts and tyres, not glass.
-        weapon->fixID = authored->fixID;
-        weapon->nbMaxMunition = authored->nbMaxMunition;
-        weapon->attackSpeed = authored->attackSpeed;
-        weapon->damage = authored->damage;
-        weapon->weaponStrengthAnimation = authored->weaponStrengthAnimation;
-        weapon->isStayOnCar = authored->isStayOnCar;
-        weapon->target = {T::Door, T::Roof, T::Body, T::Wheel};
-        weapon->_weapon = root->transform()->Find("Weapon")->gameObject();
-        if (setUp) setUp(*weapon);
-        scene.ResumeLifecycle();
-        scene.ActivateHierarchy(root);
-        holder->weapon = weapon;
-        return weapon;
-    }
-
-    Vector2 ScreenOf(const Vector3& world) const {
-        Vector3 s = lens->WorldToScreenPoint(world);
-        return Vector2(s.x, s.y);
+        return HoldFromTemplate<RecordingDeflate, DeflateTireWeapon>("Weapons/Weapon11", "Screwdriver",
+            [&](RecordingDeflate& weapon, const DeflateTireWeapon& authored) {
+                // The template's record, then the fixture's targets: body parts and tyres, not glass.
+                CopyRecord(weapon, authored);
+                weapon.weaponStrengthAnimation = authored.weaponStrengthAnimation;
+                weapon.isStayOnCar = authored.isStayOnCar;
+                weapon.target = {T::Door, T::Roof, T::Body, T::Wheel};
+                weapon._weapon = weapon.transform()->Find("Weapon")->gameObject();
+                if (setUp) setUp(weapon);
+            });
     }
     // One gesture update with the finger at the screen point of `world`.
     void JabAt(DeflateTireWeapon* weapon, const Vector3& world) {
-        PanGesture gesture;
-        gesture.HandlePointer({PointerEvent::Type::Down, ScreenOf(world), 0});
+        PanGesture gesture = TouchAt(ScreenOf(world));
         weapon->Hit(gesture);
     }
     // Every copy of the model in the scene, wherever the jabs left them.
@@ -237,26 +125,12 @@ protected:
         }
         return best;
     }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) loop.Frame(FRAME);
-    }
-
-    Scene scene{"deflate"};
-    FrameLoop loop;
-    Game* game = nullptr;
-    Map* level = nullptr;
-    Player* holder = nullptr;
-    Camera* lens = nullptr;
-    ResourcesManager* catalogue = nullptr;
-    DestructibleCar* car = nullptr;
-    Transform* rotation = nullptr;
     GameObject* hitFx = nullptr;
     GameObject* wall = nullptr;
     DestructibleElement* door = nullptr;
     DestructibleElement* roof = nullptr;
     DestructibleWheel* wheel = nullptr;
     DestructibleGlass* pane = nullptr;
-    std::shared_ptr<Prefab> prefab;
 };
 
 TEST_F(DeflateWeaponTest, CreationHidesTheModelAndFindsThePainter) {

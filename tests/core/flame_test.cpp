@@ -4,77 +4,24 @@
 // held leaving the platform alone.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
-#include <vector>
 
-#include <nlohmann/json.hpp>
+#include "WeaponStage.h"
 
-#include "GameStage.h"
-
-#include "core/Utils.h"
-#include "destruction/DestructibleElement.h"
-#include "destruction/DestructiblePartData.h"
-#include "platform/debug/Trace.h"
-#include "platform/input/PanGesture.h"
-#include "platform/physics/MeshCollider.h"
-#include "platform/physics/Physics.h"
-#include "platform/render/PrimitiveMeshes.h"
-#include "platform/resources/Prefab.h"
-#include "platform/resources/Resources.h"
 #include "weapons/FlameThrower.h"
 
 namespace Tavrin {
 using namespace platform;
-using T = DestructiblePartData::Type;
 
-class FlameTest : public ::testing::Test {
+class FlameTest : public WeaponStageTest {
 protected:
     void SetUp() override {
-        StartFresh(scene, loop, 9);
-        Physics::ResetSettings();
-        Resources::SetRoot(WY_TEST_RESOURCES);
-        Utils::INFINITE_AMO = false;
-        _trace = Trace::AddListener([this](const nlohmann::json& e) {
-            if (e["event"] == "burn") burns.push_back(e);
-        });
-        GameStage stage = BuildGameStage(scene);
-        game = stage.game;
-        holder = stage.player;
-        Transform* rotation = GameObject::Create("Rotation")->transform();
-        GameObject* container = GameObject::Create("carContainer", rotation);
-        game->carContainer = container;
-        car = PlaceCar(stage, container);
-        car->CAR_ROTATION_SPEED = 0.0f;
-
-        scene.SuspendLifecycle();
-        GameObject* o = GameObject::Create("Door", car->transform());
-        o->transform()->SetPosition(Vector3(0, 1, 0));
-        auto* data = o->AddComponent<DestructiblePartData>();
-        data->type = T::Door;
-        data->overrideDefaultHP = true;
-        data->overrideHP = 5000;
-        std::shared_ptr<Mesh> mesh = PrimitiveMeshes::Cube()->Clone();
-        for (Vector3& v : mesh->vertices) v = Vector3::Scale(v, Vector3(3, 2, 0.1f));
-        mesh->RecalculateBounds();
-        o->AddComponent<MeshCollider>()->sharedMesh = mesh;
-        door = o->AddComponent<DestructibleElement>();
-        scene.ResumeLifecycle();
-        scene.ActivateHierarchy(o);
-        door->Init();
-
+        BuildStage({.seed = 9, .lens = false});
+        door = Part("Door", T::Door, Vector3(0, 1, 0), Vector3(3, 2, 0.1f));
         std::string error;
         prefab = Resources::Load<Prefab>("Weapons/Weapon4", &error);
         ASSERT_TRUE(prefab) << error;
         game->state = Game::States::Playing;
-    }
-    void TearDown() override {
-        Trace::RemoveListener(_trace);
-        scene.Quit();
-        TweenManager::Clear();
-        Utils::INFINITE_AMO = false;
-        QXBehaviour::ClearRegistry();
-        Scene::SetActiveScene(nullptr);
     }
     // The whole template under the player, in front of the door with the nozzle on it.
     FlameThrower* MakeWeapon(bool held = true) {
@@ -93,21 +40,9 @@ protected:
         gesture.state = state;
         weapon->Hit(gesture);
     }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) loop.Frame(1.0f / 30.0f);
-    }
+    std::vector<nlohmann::json> Burns() const { return Events("burn"); }
 
-    Scene scene{"flame"};
-    FrameLoop loop;
-    Game* game = nullptr;
-    Player* holder = nullptr;
-    DestructibleCar* car = nullptr;
     DestructibleElement* door = nullptr;
-    std::shared_ptr<Prefab> prefab;
-    std::vector<nlohmann::json> burns;
-
-private:
-    int _trace = 0;
 };
 
 // Ticks in a second of holding: the cooldown restarts at the rate when a tick fires and falls by
@@ -119,7 +54,7 @@ TEST_F(FlameTest, TicksAtTheRateAtMostOnceAFrameWithTheFlameAndTheSteeringFlag) 
     };
     for (const Case& c : {Case{0.01f, 30}, Case{0.05f, 15}, Case{0.1f, 10}}) {
         SCOPED_TRACE(c.rate);
-        burns.clear();
+        events.clear();
         FlameThrower* weapon = MakeWeapon();
         ASSERT_NE(weapon, nullptr);
         weapon->attackSpeed = c.rate;
@@ -133,11 +68,11 @@ TEST_F(FlameTest, TicksAtTheRateAtMostOnceAFrameWithTheFlameAndTheSteeringFlag) 
 
         Trigger(weapon, PanGesture::State::Began);
         Frames(30);
-        EXPECT_EQ(burns.size(), c.ticks);
+        EXPECT_EQ(Burns().size(), c.ticks);
         EXPECT_EQ(weapon->ammunition, full - static_cast<int>(c.ticks));
         EXPECT_EQ(car->hits() - hits, static_cast<int>(c.ticks));
         EXPECT_EQ(door->GetRemainingHp(), health - static_cast<int>(c.ticks) * weapon->damage);
-        for (const auto& b : burns) EXPECT_EQ(b["part"], "Door");
+        for (const auto& b : Burns()) EXPECT_EQ(b["part"], "Door");
         EXPECT_TRUE(weapon->fireFX->activeSelf());
         EXPECT_TRUE(car->rotate);
         if (weapon->_laser) {
@@ -146,7 +81,7 @@ TEST_F(FlameTest, TicksAtTheRateAtMostOnceAFrameWithTheFlameAndTheSteeringFlag) 
 
         Trigger(weapon, PanGesture::State::Ended);
         Frames(5);
-        EXPECT_EQ(burns.size(), c.ticks);
+        EXPECT_EQ(Burns().size(), c.ticks);
         EXPECT_FALSE(weapon->fireFX->activeSelf());
         EXPECT_FALSE(car->rotate);
         Object::DestroyImmediate(weapon->gameObject());
@@ -165,7 +100,7 @@ TEST_F(FlameTest, TheFlameGoesTheFrameAfterTheLastUnit) {
     Frames(1);
     EXPECT_FALSE(weapon->fireFX->activeSelf());
     EXPECT_FALSE(weapon->isShooting);
-    EXPECT_EQ(burns.size(), 2u);
+    EXPECT_EQ(Burns().size(), 2u);
 }
 
 // Every weapon runs its frame step, held or not: a flamethrower in the player's bag neither fires
@@ -177,7 +112,7 @@ TEST_F(FlameTest, AFlamethrowerNotHeldLeavesThePlatformAlone) {
     car->rotate = true;
     Frames(3);
     EXPECT_TRUE(car->rotate);
-    EXPECT_TRUE(burns.empty());
+    EXPECT_TRUE(Burns().empty());
     EXPECT_FALSE(spare->fireFX->activeSelf());
 }
 

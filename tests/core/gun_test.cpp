@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "GameStage.h"
+#include "WeaponStage.h"
 
 #include "core/DataManager.h"
 #include "core/Game.h"
@@ -45,8 +45,6 @@ using T = DestructiblePartData::Type;
 
 namespace {
 
-constexpr float FRAME = 1.0f / 30.0f;
-
 // A gun whose sounds and vibrations are written down instead of played.
 class RecordingGun : public Gun {
 public:
@@ -81,42 +79,21 @@ public:
 
 }  // namespace
 
-class GunTest : public ::testing::Test {
+class GunTest : public WeaponStageTest {
 protected:
     void SetUp() override {
-        StartFresh(scene, loop, 7);
-        Input::Reset();
-        Resources::SetRoot(WY_TEST_RESOURCES);
-        Utils::INFINITE_AMO = false;
-
         // No state machine: the tests set the state.
-        GameStage stage = BuildGameStage(scene);
-        GameObject* managers = stage.managers;
-        game = stage.game;
-        level = stage.map;
-        catalogue = stage.catalogue;
-        holder = stage.player;
+        BuildStage({.seed = 7, .lens = false});
         std::string error;
         laserPrefab = Resources::Load<Prefab>("Weapons/FX/Laser", &error);
         ASSERT_TRUE(laserPrefab) << error;
         catalogue->pfLaser = laserPrefab->root();
 
-        hitFx = GameObject::Create("HitFx", managers->transform());
+        hitFx = GameObject::Create("HitFx", stage.managers->transform());
         hitFx->SetActive(false);
-        groundFx = GameObject::Create("GroundFx", managers->transform());
+        groundFx = GameObject::Create("GroundFx", stage.managers->transform());
         groundFx->SetActive(false);
-
-        GameObject* container = GameObject::Create("carContainer", GameObject::Create("Rotation")->transform());
-        car = PlaceCar(stage, container);
         game->state = Game::States::Playing;
-    }
-    void TearDown() override {
-        scene.Quit();
-        TweenManager::Clear();
-        Utils::INFINITE_AMO = false;
-        QXBehaviour::ClearRegistry();
-        Scene::SetActiveScene(nullptr);
-        Input::Reset();
     }
 
     // A gun at the origin aiming along +Z, its muzzle half a metre ahead; the held weapon.
@@ -155,24 +132,12 @@ protected:
     }
     // A one-metre part of the car centred at `centre`.
     RecordingElement* Part(const std::string& name, T type, const Vector3& centre) {
-        scene.SuspendLifecycle();
-        GameObject* o = GameObject::Create(name, car->transform());
-        o->transform()->SetPosition(centre);
-        o->AddComponent<DestructiblePartData>()->type = type;
-        o->AddComponent<MeshCollider>()->sharedMesh = PrimitiveMeshes::Cube();
-        auto* element = o->AddComponent<RecordingElement>();
-        scene.ResumeLifecycle();
-        scene.ActivateHierarchy(o);
-        element->Init();
-        return element;
+        return WeaponStageTest::Part<RecordingElement>(name, type, centre, Vector3::one(), {.tough = false});
     }
 
     void Down() { Input::QueueEvent({PointerEvent::Type::Down, {360, 640}, 0}); }
     void MoveTo(float x, float y) { Input::QueueEvent({PointerEvent::Type::Move, {x, y}, 0}); }
     void Up() { Input::QueueEvent({PointerEvent::Type::Up, {360, 640}, 0}); }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) loop.Frame(FRAME);
-    }
     // One tap: the finger goes down and up within a frame (a Began, then an Ended).
     void Tap() {
         Down();
@@ -182,13 +147,6 @@ protected:
     static float LaserLength(const Gun* gun) { return gun->_laser ? gun->_laser->transform()->localScale().y : -1.0f; }
     static bool Shown(const Ref<GameObject>& o) { return o && o->activeSelf(); }
 
-    Scene scene{"gun"};
-    FrameLoop loop;
-    Game* game = nullptr;
-    Map* level = nullptr;
-    Player* holder = nullptr;
-    ResourcesManager* catalogue = nullptr;
-    DestructibleCar* car = nullptr;
     GameObject* hitFx = nullptr;
     GameObject* groundFx = nullptr;
     std::shared_ptr<Prefab> laserPrefab;

@@ -4,161 +4,47 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
 #include <string>
-#include <vector>
 
-#include <nlohmann/json.hpp>
+#include "WeaponStage.h"
 
-#include "GameStage.h"
-
-#include "core/Cam.h"
-#include "core/Utils.h"
-#include "destruction/DestructibleElement.h"
-#include "destruction/DestructiblePartData.h"
-#include "platform/debug/Trace.h"
-#include "platform/input/Input.h"
-#include "platform/input/PanGesture.h"
-#include "platform/physics/MeshCollider.h"
-#include "platform/physics/Physics.h"
-#include "platform/render/Camera.h"
-#include "platform/render/PrimitiveMeshes.h"
-#include "platform/resources/Prefab.h"
-#include "platform/resources/Resources.h"
 #include "weapons/MeleWeapons.h"
 
 namespace Tavrin {
 using namespace platform;
-using T = DestructiblePartData::Type;
 
-namespace {
-constexpr float FRAME = 1.0f / 30.0f;
-
-std::shared_ptr<Mesh> Box(const Vector3& size) {
-    std::shared_ptr<Mesh> mesh = PrimitiveMeshes::Cube()->Clone();
-    for (Vector3& v : mesh->vertices) v = Vector3::Scale(v, size);
-    mesh->RecalculateBounds();
-    return mesh;
-}
-}  // namespace
-
-class MeleeTest : public ::testing::Test {
+class MeleeTest : public WeaponStageTest {
 protected:
     void SetUp() override {
-        StartFresh(scene, loop, 3);
-        Input::Reset();
-        Physics::ResetSettings();
-        Resources::SetRoot(WY_TEST_RESOURCES);
-        Utils::INFINITE_AMO = false;
-        _trace = Trace::AddListener([this](const nlohmann::json& e) { events.push_back(e); });
-        GameStage stage = BuildGameStage(scene);
-        game = stage.game;
-        holder = stage.player;
-        GameObject* rig = GameObject::Create("Camera", stage.managers->transform());
-        rig->transform()->SetPositionAndRotation(Vector3(0, 3, -9), Quaternion::Euler(12, 0, 0));
-        auto* camera = rig->AddComponent<Cam>();
-        lens = GameObject::Create("Lens", rig->transform())->AddComponent<Camera>();
-        camera->qxCamera = lens;
+        BuildStage({.seed = 3});
         hitFx = GameObject::Create("HitFx", stage.managers->transform());
         hitFx->SetActive(false);
         stage.catalogue->meleHitFX = hitFx;
-
-        Transform* rotation = GameObject::Create("Rotation")->transform();
-        GameObject* container = GameObject::Create("carContainer", rotation);
-        game->carContainer = container;
-        car = PlaceCar(stage, container);
-        car->CAR_ROTATION_SPEED = 0.0f;
         door = Part("Door", T::Door, Vector3(0, 1, 0), Vector3(1.5f, 0.8f, 0.1f));
         roof = Part("Roof", T::Roof, Vector3(0, 2, 1), Vector3(1.5f, 0.1f, 1.5f));
         game->state = Game::States::Playing;
     }
-    void TearDown() override {
-        Trace::RemoveListener(_trace);
-        scene.Quit();
-        TweenManager::Clear();
-        Utils::INFINITE_AMO = false;
-        QXBehaviour::ClearRegistry();
-        Scene::SetActiveScene(nullptr);
-        Input::Reset();
-    }
-    DestructibleElement* Part(const std::string& name, T type, const Vector3& centre, const Vector3& size) {
-        scene.SuspendLifecycle();
-        GameObject* o = GameObject::Create(name, car->transform());
-        o->transform()->SetPosition(centre);
-        auto* data = o->AddComponent<DestructiblePartData>();
-        data->type = type;
-        data->overrideDefaultHP = true;
-        data->overrideHP = 5000;
-        o->AddComponent<MeshCollider>()->sharedMesh = Box(size);
-        auto* element = o->AddComponent<DestructibleElement>();
-        scene.ResumeLifecycle();
-        scene.ActivateHierarchy(o);
-        element->Init();
-        return element;
-    }
     // The shipped template `path` under the player, held; `setUp` runs before its creation step.
     MeleWeapons* MakeWeapon(const std::string& path, const std::function<void(MeleWeapons&)>& setUp = nullptr) {
-        std::string error;
-        prefab = Resources::Load<Prefab>(path, &error);
-        EXPECT_TRUE(prefab) << error;
-        if (!prefab) return nullptr;
-        MeleWeapons* authored = prefab->root()->GetComponent<MeleWeapons>();
-        EXPECT_NE(authored, nullptr);
-        if (!authored) return nullptr;
-        scene.SuspendLifecycle();
-        GameObject* root = GameObject::Create(prefab->root()->name, holder->transform());
-        for (Transform* child : prefab->root()->transform()->children()) {
-            GameObject* copy = Object::Instantiate(child->gameObject(), root->transform());
-            copy->name = child->gameObject()->name;
-        }
-        auto* weapon = root->AddComponent<MeleWeapons>();
-        weapon->fixID = authored->fixID;
-        weapon->nbMaxMunition = authored->nbMaxMunition;
-        weapon->attackSpeed = authored->attackSpeed;
-        weapon->damage = authored->damage;
-        weapon->weaponStrengthAnimation = authored->weaponStrengthAnimation;
-        weapon->weaponHeight = authored->weaponHeight;
-        weapon->weaponY = authored->weaponY;
-        weapon->unlockSprite = authored->unlockSprite;
-        weapon->target = {T::Door, T::Roof};
-        if (setUp) setUp(*weapon);
-        scene.ResumeLifecycle();
-        scene.ActivateHierarchy(root);
-        holder->weapon = weapon;
-        return weapon;
-    }
-    Vector2 ScreenOf(const Vector3& world) const {
-        Vector3 s = lens->WorldToScreenPoint(world);
-        return Vector2(s.x, s.y);
+        return HoldFromTemplate<MeleWeapons>(path, "", [&](MeleWeapons& weapon, const MeleWeapons& authored) {
+            CopyRecord(weapon, authored);
+            weapon.weaponStrengthAnimation = authored.weaponStrengthAnimation;
+            weapon.weaponHeight = authored.weaponHeight;
+            weapon.weaponY = authored.weaponY;
+            weapon.unlockSprite = authored.unlockSprite;
+            weapon.target = {T::Door, T::Roof};
+            if (setUp) setUp(weapon);
+        });
     }
     void StrikeAt(MeleWeapons* weapon, const Vector3& world) {
-        PanGesture gesture;
-        gesture.HandlePointer({PointerEvent::Type::Down, ScreenOf(world), 0});
+        PanGesture gesture = TouchAt(ScreenOf(world));
         weapon->Hit(gesture);
     }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) loop.Frame(FRAME);
-    }
-    int Strikes() const {
-        int n = 0;
-        for (const auto& e : events) n += e["event"] == "strike";
-        return n;
-    }
+    int Strikes() const { return Count("strike"); }
 
-    Scene scene{"melee"};
-    FrameLoop loop;
-    Game* game = nullptr;
-    Player* holder = nullptr;
-    Camera* lens = nullptr;
-    DestructibleCar* car = nullptr;
     GameObject* hitFx = nullptr;
     DestructibleElement* door = nullptr;
     DestructibleElement* roof = nullptr;
-    std::shared_ptr<Prefab> prefab;
-    std::vector<nlohmann::json> events;
-
-private:
-    int _trace = 0;
 };
 
 TEST_F(MeleeTest, CreationHidesTheModelFindsThePainterAndStandsAtTheCamera) {
