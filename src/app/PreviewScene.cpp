@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/CarFraming.h"
+#include "core/SceneryAtmosphere.h"
 #include "platform/math/Mathf.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
@@ -11,6 +12,7 @@
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/PrimitiveMeshes.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/render/Screen.h"
 #include "platform/resources/Prefab.h"
 #include "platform/resources/Resources.h"
@@ -25,6 +27,8 @@ using namespace platform;
 namespace {
 // Where a turning subject stays, in viewport units: the middle band of the frame, clear of edges.
 constexpr ScreenFrame PREVIEW_FRAME{0.06f, 0.94f, 0.3f, 0.7f};
+// About how far the game's camera stands from the car.
+constexpr float GAME_CAMERA_DISTANCE = 10.0f;
 }  // namespace
 
 // Turns its object about the vertical axis; the preview's turntable.
@@ -120,6 +124,21 @@ bool PreviewScene::Build(Scene& scene, const std::string& templatePath, std::str
     }
     camera->nearClipPlane = std::max(0.05f, distance - radius * 3.0f);
     camera->farClipPlane = distance + radius * 20.0f;
+
+    // A scenery's own sky, fog and ambient light; anything else against the flat background.
+    if (SceneryAtmosphere* air = subject->GetComponent<SceneryAtmosphere>()) {
+        air->Apply();
+        // The preview stands much further back than the game's camera (about 10 m from the car):
+        // the fog moves back with it, so the place looks as hazy as it does in play.
+        const float further = std::max(0.0f, distance - GAME_CAMERA_DISTANCE);
+        RenderSettings::fogStartDistance += further;
+        RenderSettings::fogEndDistance += further;
+        if (Transform* color = subject->transform()->Find("COLOR"))
+            if (MeshRenderer* renderer = color->gameObject()->GetComponent<MeshRenderer>())
+                if (Material* material = renderer->GetMaterial(0)) camera->backgroundColor = material->color;
+    } else {
+        SceneryAtmosphere::ApplyNone();
+    }
 
     Scene::SetActiveScene(previous);
     return true;

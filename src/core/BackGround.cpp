@@ -5,6 +5,7 @@
 #include "core/Game.h"
 #include "core/Map.h"
 #include "core/ResourcesManager.h"
+#include "core/SceneryAtmosphere.h"
 #include "platform/debug/Trace.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
@@ -64,6 +65,11 @@ void BackGround::LoadBKG() {
         if (MeshRenderer* renderer = color->gameObject()->GetComponent<MeshRenderer>())
             if (Material* material = renderer->GetMaterial(0))
                 if (Cam* camera = cam(); camera && camera->qxCamera) camera->qxCamera->backgroundColor = material->color;
+    // The place's sky, fog and ambient light; a scenery without them shows the flat background.
+    if (SceneryAtmosphere* air = _pkg->GetComponent<SceneryAtmosphere>())
+        air->Apply();
+    else
+        SceneryAtmosphere::ApplyNone();
     if (dataManager() && dataManager()->GetLevel() == 1)
         if (Transform* characters = g->transform()->Find("CHARACTERS")) characters->gameObject()->SetActive(false);
     if (map() && !map()->isSpectators) DestroyFence();

@@ -222,6 +222,35 @@ TEST_F(RenderTest, LitRedCubeOnBlueBackground) {
     EXPECT_GE(renderer->stats().drawCalls, 1);
 }
 
+TEST_F(RenderTest, TheSkyRisesFromTheBackgroundToItsZenithAndFogFadesFarSurfacesIntoItsColour) {
+    // The camera looks level along +Z: the lower half of the frame is below the horizon.
+    const Color horizon(0.9f, 0.3f, 0.1f, 1.0f), zenith(0.1f, 0.2f, 0.9f, 1.0f), haze = Color::green();
+    MakeCamera(Vector3::zero(), horizon)->transform()->SetRotation(Quaternion::identity());
+    // Unlit white quads facing the camera: one near, one beyond the fog's end, side by side.
+    auto white = std::make_shared<Material>(Color::white(), MaterialMode::Unlit);
+    MakeObject("Near", Quad(1.0f), white, Vector3(-0.6f, -0.9f, 5.0f));
+    MakeObject("Far", Quad(12.0f), white, Vector3(6.0f, -9.0f, 50.0f));
+
+    // Off by default: the flat background everywhere and no fog.
+    Draw();
+    EXPECT_TRUE(Near(At(W / 2, H - 2), horizon, 2));
+    EXPECT_TRUE(Near(At(W - W / 4, H / 4), Color::white(), 2));
+
+    RenderSettings::skyGradient = true;
+    RenderSettings::skyZenithColor = zenith;
+    RenderSettings::fog = true;
+    RenderSettings::fogColor = haze;
+    RenderSettings::fogStartDistance = 10.0f;
+    RenderSettings::fogEndDistance = 40.0f;
+    Draw();
+    Rgb top = At(W / 2, H - 2), low = At(2, H / 2 - 4);
+    EXPECT_TRUE(Near(low, horizon, 3)) << "below the horizon";
+    EXPECT_GT(top.b, low.b + 60) << "towards the zenith";
+    EXPECT_LT(top.r, low.r - 60);
+    EXPECT_TRUE(Near(At(W - W / 4, H / 4), haze, 3)) << "beyond the fog's end";
+    EXPECT_TRUE(Near(At(W / 2 - 8, H / 2 - 16), Color::white(), 3)) << "nearer than the fog's start";
+}
+
 TEST_F(RenderTest, BackFacesAreCulledFrontFacesDrawn) {
     // The quad faces -Z; the camera looks at it from -Z (its front) or from +Z (its back).
     struct Case {

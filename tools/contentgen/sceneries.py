@@ -301,6 +301,27 @@ def night_street():
         sun([60, 150, 0], "#8FA3FF", 0.35)])
 
 
+# ---- Skies ----
+# Each place's air (the game's SceneryAtmosphere on the scenery's root): the sky's colour overhead
+# (its horizon is the "COLOR" sky colour), stars, and a fog that reaches that horizon colour before
+# the ground ends, so the far props fade into the distance and no edge of the ground shows.
+ATMOSPHERES = {
+    "Background0": {"skyZenith": "#5A8CC8", "fogStart": 26, "fogEnd": 120},
+    "Background1": {"skyZenith": "#4F7DB5", "fogStart": 30, "fogEnd": 125},
+    "Background2": {"skyZenith": "#6EA0D6", "fogStart": 30, "fogEnd": 130},
+    "Background3": {"skyZenith": "#86A6C9", "fogStart": 18, "fogEnd": 95,
+                    "ambientSky": "#9FB2CC", "ambientGround": "#8C96A3"},
+    "Background4": {"skyZenith": "#03050D", "stars": 1.0, "fogStart": 28, "fogEnd": 115,
+                    "ambientSky": "#3C4A78", "ambientGround": "#1E1A22", "ambientIntensity": 0.55},
+}
+
+
+def atmosphere(name, sky):
+    air = {"type": "SceneryAtmosphere", "fogColor": sky}
+    air.update(ATMOSPHERES[name])
+    return air
+
+
 def main():
     os.makedirs(os.path.join(ROOT, "Materials"), exist_ok=True)
     for build in (junkyard, car_park, desert, snowy_yard, night_street):
@@ -308,7 +329,7 @@ def main():
         # "COLOR" carries the sky colour of the place for the camera's background.
         children.append(mesh("COLOR", "Quad", material(name + "Sky", sky, mode="unlit"), [0, -50, 0], [0.01, 0.01, 0.01], shadows=False))
         with open(os.path.join(ROOT, name + ".prefab.json"), "w") as f:
-            json.dump({"name": name, "children": children}, f, indent=1)
+            json.dump({"name": name, "components": [atmosphere(name, sky)], "children": children}, f, indent=1)
             f.write("\n")
 
 

@@ -74,6 +74,8 @@ LitPrograms::Program* LitPrograms::Build(const LitVariant& variant, std::string&
     u.shadowNormalOffset = s.Uniform("uShadowNormalOffset");
     u.shadowFade = s.Uniform("uShadowFade");
     u.bones = s.Uniform("uBones");
+    u.fogColor = s.Uniform("uFogColor");
+    u.fogRange = s.Uniform("uFogRange");
     // Samplers never change: bind them to their units once.
     GLint previous = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &previous);

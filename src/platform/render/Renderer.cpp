@@ -137,6 +137,8 @@ struct Renderer::State {
     std::array<GLint, 2> solidMvp{-1, -1}, solidBones{-1, -1};
     ShaderProgram outline;
     GLint outlineMask = -1, outlineColor = -1, outlineRadius = -1;
+    ShaderProgram sky;
+    GLint skyInvViewProj = -1, skyCameraPos = -1, skyHorizon = -1, skyZenith = -1, skyStars = -1;
     GLuint shadowFbo = 0, shadowTex = 0, emptyVao = 0;
     GLuint maskFbo = 0, maskTex = 0;
     int maskWidth = 0, maskHeight = 0;
@@ -185,6 +187,7 @@ struct Renderer::State {
     void SetPassUniforms(LitPrograms::Program& p);
     void DrawItems(size_t begin, size_t end, Stats& stats);
     void DrawOutline(Camera& camera, int width, int height, int layer, const Color& color, float widthPx, Stats& stats);
+    void DrawSky(const Camera& camera, Stats& stats);
     void RenderCamera(Camera& camera, GLuint framebuffer, int width, int height, Renderer& owner);
     bool EnsureMask(int width, int height);
 };
@@ -220,6 +223,12 @@ bool Renderer::Init(std::string& error) {
     s.outline.Use();
     glUniform1i(s.outlineMask, 0);
     glUseProgram(0);
+    if (!s.sky.BuildFiles("sky", "sky.vert.glsl", "sky.frag.glsl", {}, error)) return false;
+    s.skyInvViewProj = s.sky.Uniform("uInvViewProj");
+    s.skyCameraPos = s.sky.Uniform("uCameraPos");
+    s.skyHorizon = s.sky.Uniform("uHorizon");
+    s.skyZenith = s.sky.Uniform("uZenith");
+    s.skyStars = s.sky.Uniform("uStars");
 
     // The shadow map: depth only, compared in the sampler (hardware 2x2 filtering on top of ours).
     glGenTextures(1, &s.shadowTex);
@@ -266,6 +275,7 @@ void Renderer::Shutdown() {
     for (ShaderProgram& p : s.solid) p.Release();
     s.current = nullptr;
     s.outline.Release();
+    s.sky.Release();
     glDeleteFramebuffers(1, &s.shadowFbo);
     glDeleteTextures(1, &s.shadowTex);
     glDeleteVertexArrays(1, &s.emptyVao);
@@ -573,6 +583,10 @@ void Renderer::State::SetPassUniforms(LitPrograms::Program& p) {
     glUniform3f(u.cameraPos, cameraPos.x, cameraPos.y, cameraPos.z);
     SetColor3(u.ambientSky, RenderSettings::ambientSkyColor, RenderSettings::ambientIntensity);
     SetColor3(u.ambientGround, RenderSettings::ambientGroundColor, RenderSettings::ambientIntensity);
+    SetColor3(u.fogColor, RenderSettings::fogColor);
+    const float fogSpan = std::max(1e-3f, RenderSettings::fogEndDistance - RenderSettings::fogStartDistance);
+    glUniform3f(u.fogRange, RenderSettings::fogStartDistance, 1.0f / fogSpan,
+                RenderSettings::fog ? std::clamp(RenderSettings::fogMaxAmount, 0.0f, 1.0f) : 0.0f);
     if (p.variant.directionalLights > 0) {
         glUniform3fv(u.dirDirection, p.variant.directionalLights, dirDirections);
         glUniform3fv(u.dirColor, p.variant.directionalLights, dirColors);
@@ -780,6 +794,26 @@ void Renderer::State::DrawOutline(Camera& camera, int width, int height, int lay
     glEnable(GL_CULL_FACE);
 }
 
+// After the opaque surfaces, so it shades only the pixels they left at the far plane.
+void Renderer::State::DrawSky(const Camera& camera, Stats& stats) {
+    glUseProgram(sky.id());
+    current = nullptr;
+    const Matrix4x4 inverse = viewProj.inverse();
+    glUniformMatrix4fv(skyInvViewProj, 1, GL_FALSE, inverse.m);
+    glUniform3f(skyCameraPos, cameraPos.x, cameraPos.y, cameraPos.z);
+    const Color& horizon = camera.backgroundColor;
+    glUniform4f(skyHorizon, horizon.r, horizon.g, horizon.b, horizon.a);
+    SetColor3(skyZenith, RenderSettings::skyZenithColor);
+    glUniform1f(skyStars, std::clamp(RenderSettings::skyStars, 0.0f, 1.0f));
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
+    glEnable(GL_CULL_FACE);
+    glDepthMask(GL_TRUE);
+}
+
 void Renderer::State::RenderCamera(Camera& camera, GLuint framebuffer, int width, int height, Renderer& owner) {
     Stats& stats = owner._stats;
     shadowDistance = RenderSettings::shadowDistance;
@@ -842,6 +876,7 @@ void Renderer::State::RenderCamera(Camera& camera, GLuint framebuffer, int width
 
     BeginPass();
     DrawItems(0, opaqueEnd, stats);
+    if (RenderSettings::skyGradient && camera.clearFlags == CameraClearFlags::SolidColor) DrawSky(camera, stats);
 
     // Blended passes: tested against the opaque depth, never writing it.
     glEnable(GL_BLEND);

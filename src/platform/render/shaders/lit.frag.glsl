@@ -1,6 +1,8 @@
 #version 330 core
 // The lit pass's colour: texture times material and vertex colour, lit by a hemisphere ambient,
-// directional lights (the first one shadowed) and point / spot lights, with Blinn-Phong highlights.
+// directional lights (the first one shadowed) and point / spot lights, with Blinn-Phong highlights,
+// then faded into the fog colour with distance (linear between the fog's start and end; none when
+// its amount is 0), so that distant scenery melts into the sky instead of ending at an edge.
 //
 // Built per variant, so the fragment loop has nothing to decide at run time:
 //   LIT           0: albedo plus emission only (unlit and additive materials)
@@ -30,6 +32,14 @@ uniform vec3 uLightColor[8];
 uniform vec3 uLightSpotDir[8];
 uniform vec2 uLightCone[8];     // cosines of the outer and inner half-angles
 
+uniform vec3 uFogColor;
+uniform vec3 uFogRange;         // start distance, 1 / (end - start), largest amount (0: no fog)
+
+vec3 Fogged(vec3 colour) {
+    float amount = clamp((distance(uCameraPos, vWorldPos) - uFogRange.x) * uFogRange.y, 0.0, 1.0) * uFogRange.z;
+    return mix(colour, uFogColor, amount);
+}
+
 #if SHADOWS
 #include "shadow.glsl"
 #endif
@@ -37,7 +47,7 @@ uniform vec2 uLightCone[8];     // cosines of the outer and inner half-angles
 void main() {
     vec4 albedo = uColor * vColor * texture(uTex, vUv);
 #if !LIT
-    fragColor = vec4(albedo.rgb + uEmission, albedo.a);
+    fragColor = vec4(Fogged(albedo.rgb + uEmission), albedo.a);
 #else
 #if FLAT_SHADING
     // Face normal from the screen-space slope of the surface: always faces the viewer.
@@ -80,6 +90,6 @@ void main() {
         vec3 h = normalize(l + v);
         specular += uLightColor[i] * pow(max(dot(n, h), 0.0), shininess) * specStrength * atten;
     }
-    fragColor = vec4(albedo.rgb * diffuse + specular + uEmission, albedo.a);
+    fragColor = vec4(Fogged(albedo.rgb * diffuse + specular + uEmission), albedo.a);
 #endif
 }
