@@ -46,7 +46,7 @@ std::string UsageText() {
     return "usage: wreckyard [--headless | --offscreen] [--data-dir DIR] [--resources DIR] [--seed N]\n"
            "                 [--fixed-dt S] [--frames N | --seconds S] [--autoplay [--levels N]]\n"
            "                 [--weapon ID] [--ads none|watched|skipped] [--screenshot FILE] [--snapshots DIR]\n"
-           "                 [--backend URL] [--offline] [--trace FILE] [--log FILE] [--check-content]\n"
+           "                 [--backend URL] [--offline] [--trace FILE] [--log FILE] [--profile] [--check-content]\n"
            "                 [--window WxH] [--touch-script FILE] [--preview PATH] [--scene NAME]\n"
            "                 [--version] [--help]\n"
            "\n"
@@ -72,6 +72,9 @@ std::string UsageText() {
            "  --touch-script F  play timed touches from a JSON file (also headless)\n"
            "  --trace FILE      one JSON object a line for each game event\n"
            "  --log FILE        the debug log goes to FILE instead of stderr\n"
+           "  --profile         the summary adds the frame-time distribution, each stage's share of the\n"
+           "                    frame, start-up time and peak memory (drawing stages are timed by\n"
+           "                    finishing the GPU's work after each, so a profiled frame costs a little more)\n"
            "  --check-content   load and check every template, report every problem\n"
            "  --preview PATH    show one template (Vehicules/Cars/Car3...) lit and turning\n"
            "  --scene NAME      run resources/Scenes/NAME.scene.json instead of the game's Main\n"
@@ -210,6 +213,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::str
             }
             o.scene = v;
             sawScene = true;
+        } else if (flag == "--profile") {
+            o.profile = true;
         } else if (flag == "--check-content") {
             o.checkContent = true;
         } else if (flag == "--version") {

@@ -35,6 +35,8 @@ struct Options {
     int windowHeight = 1280;
     std::string trace;
     std::string log;
+    // The summary adds where the frames' time went (FrameProfiler).
+    bool profile = false;
     bool checkContent = false;
     std::string preview;  // a template's resource path: show it alone instead of the game
     // The scene to run: resources/Scenes/<scene>.scene.json, the name matched without regard to

@@ -20,7 +20,9 @@
 #include "core/Layers.h"
 #include "core/QXBehaviour.h"
 #include "platform/audio/AudioDevice.h"
+#include "platform/debug/FrameProfiler.h"
 #include "platform/debug/Log.h"
+#include "platform/device/ProcessMemory.h"
 #include "platform/haptics/Haptics.h"
 #include "platform/debug/Trace.h"
 #include "platform/math/Random.h"
@@ -28,6 +30,7 @@
 #include "platform/prefs/Preferences.h"
 #include "platform/input/Input.h"
 #include "platform/input/TouchScript.h"
+#include "platform/render/GpuStage.h"
 #include "platform/render/PrimitiveMeshes.h"
 #include "platform/render/RenderContext.h"
 #include "platform/render/Renderer.h"
@@ -61,6 +64,12 @@ namespace fs = std::filesystem;
 
 namespace {
 std::atomic<bool> g_quitRequested{false};
+
+constexpr double FRAME_BUDGET_MS = 1000.0 / 30.0;
+
+double MsSince(std::chrono::steady_clock::time_point begin) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+}
 
 // The scene file called `name` in the resources' Scenes folder, the name compared without regard
 // to case (an exact match wins); "" when there is none, with the scenes there listed in `available`.
@@ -111,6 +120,9 @@ std::string GameApp::DefaultResourcesDir() {
 }
 
 bool GameApp::Init() {
+    _startBegin = std::chrono::steady_clock::now();
+    FrameProfiler::SetEnabled(_options.profile);
+    FrameProfiler::Reset();
     if (!_options.log.empty() && !Debug::OpenFile(_options.log)) {
         _error = "cannot write the log file " + _options.log;
         return false;
@@ -233,6 +245,7 @@ bool GameApp::Init() {
             if (_bot) _bot->BeforeFrame();
         });
     }
+    _startupMs = MsSince(_startBegin);
     return true;
 }
 
@@ -417,6 +430,7 @@ void GameApp::RunWithRenderer(bool offscreen) {
         RunHeadless();
         return;
     }
+    _startupMs = MsSince(_startBegin);
     EventSystem events(_scene.get());
     Input::SetInterfaceHandler(&events);
     bool screenshotTaken = false;
@@ -425,6 +439,7 @@ void GameApp::RunWithRenderer(bool offscreen) {
         context.GetDrawableSize(w, h);
         renderer.Render(*_scene, w, h);
         canvases.Render(*_scene, w, h);
+        GpuStage readBack(FrameStage::ReadBack);
         TakeSnapshots(context);
         // The last frame of the run is the one the picture shows; read it before the swap.
         if (!_options.screenshot.empty() && ShouldStop() && !screenshotTaken) {
@@ -503,6 +518,7 @@ nlohmann::json GameApp::Summary() const {
     s["ms_per_frame"] = frames > 0 ? _simulatedMs / static_cast<double>(frames) : 0.0;
     s["cars"] = _cars;
     if (!_options.snapshots.empty()) s["snapshots"] = _snapshotsTaken;
+    if (_options.profile) s["profile"] = ProfileSummary();
     Map* map = QXBehaviour::MAP.get();
     DestructibleCar* car = map ? map->car.get() : nullptr;
     // The car in play; once one is won and until the next is played, the car that was won.
@@ -517,6 +533,30 @@ nlohmann::json GameApp::Summary() const {
     s["weapon"] = player && player->weapon ? player->weapon->fixID : "";
     s["seed"] = _seed;
     return s;
+}
+
+nlohmann::json GameApp::ProfileSummary() const {
+    const FrameProfiler::Report r = FrameProfiler::GetReport(FRAME_BUDGET_MS);
+    nlohmann::json stages = nlohmann::json::object();
+    for (int i = 0; i < FRAME_STAGE_COUNT; ++i) {
+        const FrameProfiler::StageFigures& f = r.stages[static_cast<size_t>(i)];
+        stages[FrameProfiler::StageName(static_cast<FrameStage>(i))] = {
+            {"mean_ms", f.meanMs}, {"max_ms", f.maxMs}, {"share_of_frame", f.shareOfFrame},
+            {"share_of_budget", f.meanMs / FRAME_BUDGET_MS}};
+    }
+    return {{"budget_ms", FRAME_BUDGET_MS},
+            {"startup_ms", _startupMs},
+            {"first_frame_ms", r.firstFrameMs},
+            {"frames", r.frames},
+            {"mean_ms", r.meanMs},
+            {"p50_ms", r.p50Ms},
+            {"p95_ms", r.p95Ms},
+            {"p99_ms", r.p99Ms},
+            {"max_ms", r.maxMs},
+            {"frames_over_budget", r.framesOverBudget},
+            {"frames_over_twice_budget", r.framesOverTwiceBudget},
+            {"peak_memory_mb", ProcessMemory::PeakResidentMegabytes()},
+            {"stages", stages}};
 }
 
 void GameApp::Shutdown() {

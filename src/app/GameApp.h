@@ -2,6 +2,7 @@
 // The program: sets up the log, the data folder and its preferences, the resources folder, the
 // random seed and the trace, loads the main scene, runs the frame loop in a window, offscreen or
 // headless, and at exit prints one JSON summary line.
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +54,9 @@ private:
     void TakeSnapshots(platform::RenderContext& context);
     void RunHeadless();
     void RunWithRenderer(bool offscreen);
+    // --profile's part of the summary: the frame-time distribution (the first frame apart), each
+    // stage's share, start-up time and peak memory.
+    nlohmann::json ProfileSummary() const;
 
     Options _options;
     std::unique_ptr<Bot> _bot;
@@ -65,6 +69,8 @@ private:
     nlohmann::json _soldCar;  // the last car won, as it was at the win; null while one is in play
     int _traceListener = 0;
     double _simulatedMs = 0;  // wall time spent inside frames
+    std::chrono::steady_clock::time_point _startBegin;
+    double _startupMs = 0;  // Init, and with rendering the context, the renderer and the warm-up too
     bool _shutDown = false;
     bool _screenshotFailed = false;
     nlohmann::json _finalSummary;

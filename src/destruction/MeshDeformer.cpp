@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/debug/FrameProfiler.h"
 #include "platform/debug/Log.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/scene/GameObject.h"
@@ -96,6 +97,7 @@ void MeshDeformer::OnDestroy() { WaitForJobs(); }
 
 void MeshDeformer::UploadDeformation() {
     if (!deformingMesh) return;
+    ProfileScope scope(FrameStage::DeformationUpload);
     {
         std::lock_guard<std::mutex> lock(_verticesMutex);
         if (!changedMesh.load()) return;

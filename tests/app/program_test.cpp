@@ -317,6 +317,37 @@ TEST_F(ProgramTest, OffscreenRunPlaysATouchScriptAndWritesThePicture) {
     stbi_image_free(pixels);
 }
 
+TEST_F(ProgramTest, ProfileAddsTheFrameDistributionAndEveryStageToTheSummary) {
+    const char* stages[] = {"scripts", "physics", "deformation_upload", "particles", "culling", "shadow",
+                            "opaque", "transparent", "interface", "read_back", "other"};
+    for (const char* mode : {"--headless", "--offscreen --window 360x640"}) {
+        RunResult r = Run(std::string(mode) + " --frames 20 --seed 2 --profile --data-dir '" + (dir / "data").string() + "'");
+        ASSERT_EQ(r.exitCode, 0) << mode << ": " << r.err;
+        nlohmann::json summary = nlohmann::json::parse(r.out, nullptr, false);
+        ASSERT_TRUE(summary.contains("profile")) << r.out;
+        const nlohmann::json& p = summary["profile"];
+        EXPECT_EQ(p["frames"], 20) << mode;
+        EXPECT_NEAR(p["budget_ms"].get<double>(), 1000.0 / 30.0, 1e-9);
+        EXPECT_LE(p["p50_ms"].get<double>(), p["p95_ms"].get<double>()) << mode;
+        EXPECT_LE(p["p95_ms"].get<double>(), p["p99_ms"].get<double>()) << mode;
+        EXPECT_LE(p["p99_ms"].get<double>(), p["max_ms"].get<double>()) << mode;
+        EXPECT_GT(p["startup_ms"].get<double>(), 0.0) << mode;
+        EXPECT_GT(p["peak_memory_mb"].get<double>(), 0.0) << mode;
+        EXPECT_TRUE(p.contains("frames_over_budget") && p.contains("first_frame_ms")) << mode;
+        double shares = 0;
+        for (const char* stage : stages) {
+            ASSERT_TRUE(p["stages"].contains(stage)) << mode << ": " << stage;
+            shares += p["stages"][stage]["share_of_frame"].get<double>();
+        }
+        EXPECT_NEAR(shares, 1.0, 1e-6) << mode;
+        const bool drawn = std::string(mode) != "--headless";
+        EXPECT_EQ(p["stages"]["opaque"]["mean_ms"].get<double>() > 0.0, drawn) << mode;
+        EXPECT_EQ(p["stages"]["interface"]["mean_ms"].get<double>() > 0.0, drawn) << mode;
+    }
+    RunResult plain = Run("--headless --frames 5 --data-dir '" + (dir / "data").string() + "'");
+    EXPECT_FALSE(nlohmann::json::parse(plain.out, nullptr, false).contains("profile")) << "only when asked";
+}
+
 TEST_F(ProgramTest, CheckContentIsCleanOnTheShippedContent) {
     RunResult r = Run(std::string("--check-content --resources '") + WY_TEST_RESOURCES + "'");
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;

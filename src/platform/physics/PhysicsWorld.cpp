@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/debug/FrameProfiler.h"
 #include "platform/debug/Log.h"
 #include "platform/math/Bounds.h"
 #include "platform/physics/BulletWorld.h"
@@ -493,15 +494,19 @@ void PhysicsWorld::WriteBack(float dt) {
 void PhysicsWorld::FixedStep(float dt) {
     if (!Physics::autoSimulation() || dt <= 0.0f) return;
     _lastDt = dt;
-    Sync(SyncMode::Step, dt);
-    _backend->Step(dt);
-    WriteBack(dt);
     std::vector<Event> events;
-    GatherEvents(events);
+    {
+        ProfileScope scope(FrameStage::Physics);  // the callbacks after it are the scripts' time
+        Sync(SyncMode::Step, dt);
+        _backend->Step(dt);
+        WriteBack(dt);
+        GatherEvents(events);
+    }
     for (const Event& e : events) Deliver(e);
 }
 
 void PhysicsWorld::EndOfFrame() {
+    ProfileScope scope(FrameStage::Physics);
     for (size_t i = 0; i < _bodies.size(); ++i) {
         Rigidbody* b = _bodies[i];
         if (!b->isKinematic && b->_actor) Reconcile(b);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/debug/FrameProfiler.h"
 #include "platform/math/Mathf.h"
 #include "platform/math/Random.h"
 #include "platform/scene/GameObject.h"
@@ -134,7 +135,10 @@ void ParticleSystem::OnDisable() {
     _stopActionArmed = false;
 }
 
-void ParticleSystem::Update() { Simulate(useUnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime()); }
+void ParticleSystem::Update() {
+    ProfileScope scope(FrameStage::Particles);
+    Simulate(useUnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime());
+}
 
 // ---- Simulation ------------------------------------------------------------------------------
 

@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/debug/FrameProfiler.h"
 #include "platform/debug/Log.h"
 #include "platform/math/Mathf.h"
 #include "platform/render/Camera.h"
+#include "platform/render/GpuStage.h"
 #include "platform/render/Light.h"
 #include "platform/render/LitPrograms.h"
 #include "platform/render/Material.h"
@@ -306,6 +309,7 @@ Renderer::State::GpuMesh* Renderer::State::Upload(const std::shared_ptr<Mesh>& m
     g.lastFrame = frame;
     if (g.version == mesh->version()) return g.valid ? &g : nullptr;
     if (g.failedVersion == mesh->version()) return nullptr;
+    ProfileScope scope(FrameStage::DeformationUpload);
     std::string why;
     if (!mesh->Validate(why)) {
         g.failedVersion = mesh->version();
@@ -529,6 +533,7 @@ bool Renderer::State::FitShadow(Camera& camera, const Light& light) {
 }
 
 void Renderer::State::DrawShadowMap(Camera& camera, Stats& stats) {
+    GpuStage stage(FrameStage::Shadow);
     shadowsThisCamera = false;
     if (directional.empty() || !directional[0]->shadows) return;
     if (!FitShadow(camera, *directional[0])) return;
@@ -822,6 +827,8 @@ void Renderer::State::RenderCamera(Camera& camera, GLuint framebuffer, int width
 
     DrawShadowMap(camera, stats);
 
+    std::optional<GpuStage> stage;
+    stage.emplace(FrameStage::Opaque);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
@@ -842,6 +849,8 @@ void Renderer::State::RenderCamera(Camera& camera, GLuint framebuffer, int width
     glDisable(GL_BLEND);
 
     // What this camera sees, one item per sub-mesh.
+    std::optional<ProfileScope> culling;
+    culling.emplace(FrameStage::Culling);
     auto planes = FrustumPlanes(viewProj);
     items.clear();
     for (size_t i = 0; i < objects.size(); ++i) {
@@ -873,12 +882,14 @@ void Renderer::State::RenderCamera(Camera& camera, GLuint framebuffer, int width
     while (opaqueEnd < items.size() && !items[opaqueEnd].material->isBlended()) ++opaqueEnd;
     transparentEnd = opaqueEnd;
     while (transparentEnd < items.size() && items[transparentEnd].material->mode != MaterialMode::Additive) ++transparentEnd;
+    culling.reset();
 
     BeginPass();
     DrawItems(0, opaqueEnd, stats);
     if (RenderSettings::skyGradient && camera.clearFlags == CameraClearFlags::SolidColor) DrawSky(camera, stats);
 
     // Blended passes: tested against the opaque depth, never writing it.
+    stage.emplace(FrameStage::Transparent);
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -893,12 +904,18 @@ void Renderer::State::RenderCamera(Camera& camera, GLuint framebuffer, int width
     view.forward = rot * Vector3::forward();
     view.cullingMask = camera.cullingMask;
     Scene* scene = camera.gameObject()->scene();
-    if (particlesReady && scene) stats.particles += particles.Draw(*scene, view, false);
+    if (particlesReady && scene) {
+        GpuStage particleStage(FrameStage::Particles);
+        stats.particles += particles.Draw(*scene, view, false);
+    }
 
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     BeginPass();  // the particles used programs and textures of their own
     DrawItems(transparentEnd, items.size(), stats);
-    if (particlesReady && scene) stats.particles += particles.Draw(*scene, view, true);
+    if (particlesReady && scene) {
+        GpuStage particleStage(FrameStage::Particles);
+        stats.particles += particles.Draw(*scene, view, true);
+    }
 
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -911,7 +928,10 @@ void Renderer::Render(Scene& scene, int width, int height) {
     _stats = Stats{};
     if (!s.ready) return;
     ++s.frame;
-    s.CollectFrame(scene, _stats);
+    {
+        ProfileScope culling(FrameStage::Culling);
+        s.CollectFrame(scene, _stats);
+    }
 
     std::vector<Camera*> textureCameras, screenCameras;
     for (Camera* c : Camera::allCameras()) {

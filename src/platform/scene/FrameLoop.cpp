@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/debug/FrameProfiler.h"
 #include "platform/input/Input.h"
 #include "platform/scene/Scene.h"
 #include "platform/time/Time.h"
@@ -25,11 +26,13 @@ void FrameLoop::RunHooks(FramePhase phase, float dt) {
 }
 
 void FrameLoop::Frame(float unscaledDeltaSeconds) {
+    FrameProfiler::BeginFrame();
     Time::BeginFrame(unscaledDeltaSeconds);
     ++_frames;
     Input::Update();
     RunHooks(FramePhase::Input, Time::unscaledDeltaTime());
     if (_scene) {
+        ProfileScope scripts(FrameStage::Scripts);  // the systems inside claim their own time
         _scene->RunPendingStarts();
         _fixedAccumulator += Time::deltaTime();
         const double step = Time::fixedDeltaTime();
@@ -55,6 +58,7 @@ void FrameLoop::Frame(float unscaledDeltaSeconds) {
     }
     RunHooks(FramePhase::Render, Time::unscaledDeltaTime());
     RunHooks(FramePhase::AfterFrame, Time::unscaledDeltaTime());
+    FrameProfiler::EndFrame();
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/render/GpuStage.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
@@ -25,6 +26,7 @@ void CanvasRenderer::LayoutScene(Scene& scene, int width, int height) {
 
 void CanvasRenderer::Render(Scene& scene, int width, int height) {
     if (!_batcher.ready() || width <= 0 || height <= 0) return;
+    GpuStage stage(FrameStage::Interface);
     LayoutScene(scene, width, height);
     _batcher.Begin(width, height);
     for (Canvas* canvas : UiLayout::SortedCanvases(scene)) {
