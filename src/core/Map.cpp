@@ -7,6 +7,7 @@
 #include "core/Game.h"
 #include "core/ResourcesManager.h"
 #include "crowd/Coin.h"
+#include "crowd/Spectator.h"
 #include "destruction/DestroyedPart.h"
 #include "destruction/DetachableObject.h"
 #include "destruction/WindowPatch.h"
@@ -17,7 +18,9 @@
 #include "kit/AdsManager.h"
 #include "kit/QXManager.h"
 #include "platform/anim/Animator.h"
+#include "platform/debug/Log.h"
 #include "platform/debug/Trace.h"
+#include "platform/resources/Prefab.h"
 #include "platform/scene/Reflect.h"
 #include "ui/MenuGame.h"
 
@@ -49,12 +52,8 @@ void Map::InitSpectators() {
     }
     const int n = group->childCount();
     for (int i = 0; i < n; ++i) group->GetChild(i)->gameObject()->SetActive(false);
-    ResourcesManager* catalogue = resourcesManager();
-    GameObject* spectatorTemplate = catalogue ? catalogue->spectator.get() : nullptr;
-    if (!spectatorTemplate) {
-        if (catalogue) ReportMissing(catalogue->gameObject(), "spectator");
-        return;
-    }
+    GameObject* spectatorTemplate = UsableSpectatorTemplate();
+    if (!spectatorTemplate) return;
     // Each marker takes one spectator; with fewer markers than spectators, fewer spectators come.
     const int count = std::min(NB_SPECTATOR, n);
     for (int k = 0; k < count; ++k) {
@@ -68,6 +67,27 @@ void Map::InitSpectators() {
         spectator->transform()->SetPosition(marker->position());
         spectator->transform()->LookAt(Vector3::zero());
     }
+}
+
+GameObject* Map::UsableSpectatorTemplate() {
+    ResourcesManager* catalogue = resourcesManager();
+    GameObject* spectatorTemplate = catalogue ? catalogue->spectator.get() : nullptr;
+    if (!spectatorTemplate) {
+        if (catalogue && !_spectatorTemplateReported) ReportMissing(catalogue->gameObject(), "spectator");
+        _spectatorTemplateReported = true;
+        return nullptr;
+    }
+    std::vector<std::string> problems = Spectator::TemplateProblems(*spectatorTemplate);
+    if (!spectatorTemplate->GetComponent<Spectator>()) problems.push_back("has no Spectator");
+    if (problems.empty()) return spectatorTemplate;
+    if (!_spectatorTemplateReported) {
+        std::string file = Prefab::FileOf(spectatorTemplate);
+        std::string text = (file.empty() ? spectatorTemplate->name : file) + ": the spectator template";
+        for (size_t i = 0; i < problems.size(); ++i) text += (i ? "; " : " ") + problems[i];
+        Debug::LogError(text + " (no crowd)");
+        _spectatorTemplateReported = true;
+    }
+    return nullptr;
 }
 
 void Map::EndStep() {
@@ -113,17 +133,16 @@ void Map::TakeCoins() {
 }
 
 void Map::CarHitSpectator(int nbCoins) {
-    std::vector<GameObject*> crowd = GetSpectators();
+    std::vector<Spectator*> crowd = GetSpectators();
     if (crowd.empty()) return;
-    GameObject* chosen = crowd[static_cast<size_t>(Random::Range(0, static_cast<int>(crowd.size())))];
-    // The spectator catches the coins and throws them back once spectators exist.
-    Trace::Event("spectator_coins", {{"spectator", chosen->name}, {"coins", nbCoins}});
+    crowd[static_cast<size_t>(Random::Range(0, static_cast<int>(crowd.size())))]->CarHit(nbCoins);
 }
 
-std::vector<GameObject*> Map::GetSpectators() const {
-    std::vector<GameObject*> out;
+std::vector<Spectator*> Map::GetSpectators() const {
+    std::vector<Spectator*> out;
     if (!spectators) return out;
-    for (Transform* child : spectators->children()) out.push_back(child->gameObject());
+    for (Spectator* s : spectators->gameObject()->GetComponentsInChildren<Spectator>(false))
+        if (!s->isDead()) out.push_back(s);
     return out;
 }
 

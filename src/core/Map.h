@@ -10,6 +10,7 @@
 namespace Tavrin {
 
 class DestructibleCar;
+class Spectator;
 
 class Map : public QXBehaviour {
     WY_COMPONENT(Map, QXBehaviour)
@@ -32,8 +33,8 @@ public:
     void ValidateMoney();
     // A random spectator catches the coins (when there is one).
     void CarHitSpectator(int nbCoins);
-    // The spectators standing around the platform.
-    std::vector<platform::GameObject*> GetSpectators() const;
+    // The living spectators standing around the platform.
+    std::vector<Spectator*> GetSpectators() const;
     void DestroyCar();
     // Every active object of the controller's hierarchy that carries part data.
     std::vector<platform::GameObject*> GetDestructibleDataPart() const;
@@ -44,6 +45,11 @@ public:
 private:
     void LoadCar();
     void InitSpectators();
+    // The catalogue's spectator template when it can stand in the crowd; a faulty one is reported
+    // once, naming its file, and the level goes on without a crowd.
+    platform::GameObject* UsableSpectatorTemplate();
+
+    bool _spectatorTemplateReported = false;
 };
 
 }  // namespace Tavrin

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "crowd/Spectator.h"
 #include "core/Cam.h"
 #include "core/Game.h"
 #include "core/Map.h"
@@ -78,8 +79,10 @@ void CutWeapon::Hit(platform::PanGesture& gesture) {
     Cam* camera = cam();
     platform::Camera* lens = camera ? camera->qxCamera.get() : nullptr;
     RaycastHit hit;
-    if (!lens || !platform::Physics::RaycastFromScreen(*lens, gesture.position(), hit, RAY_LENGTH, HIT_LAYER)) return;
+    if (!lens || !RayToTargetFromScreen(*lens, gesture.position(), hit, RAY_LENGTH, HIT_LAYER)) return;
     Ref<platform::Collider> collider(hit.collider);
+    if (Spectator* bystander = collider ? Spectator::Under(collider->gameObject()) : nullptr)
+        bystander->Die(hit.point, collider->gameObject());
     CharacterCheck(collider.get(), game());
     Map* level = map();
     DestructibleCar* car = level ? level->car.get() : nullptr;

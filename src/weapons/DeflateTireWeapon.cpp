@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "crowd/Spectator.h"
 #include "core/Boost.h"
 #include "core/Cam.h"
 #include "core/Game.h"
@@ -97,7 +98,7 @@ void DeflateTireWeapon::Hit(platform::PanGesture& gesture) {
     platform::Camera* lens = camera ? camera->qxCamera.get() : nullptr;
     if (!lens) return;
     RaycastHit hit;
-    if (!platform::Physics::RaycastFromScreen(*lens, gesture.position(), hit, RAY_LENGTH, HIT_LAYER)) return;
+    if (!RayToTargetFromScreen(*lens, gesture.position(), hit, RAY_LENGTH, HIT_LAYER)) return;
 
     // The struck object is the collider's own (its components and name decide the ending). The
     // hit's pointers are held as references from here: the car's hit may destroy what they point at.
@@ -105,7 +106,8 @@ void DeflateTireWeapon::Hit(platform::PanGesture& gesture) {
     Ref<platform::Rigidbody> body(hit.rigidbody);
     Ref<Transform> hitTransform(hit.transform);
     Ref<Transform> struck(hit.collider ? hit.collider->transform() : hit.transform);
-    // A spectator under the struck collider dies here once the crowd exists.
+    if (Spectator* bystander = collider ? Spectator::Under(collider->gameObject()) : nullptr)
+        bystander->Die(hit.point, collider->gameObject());
     HitSmallGlass(hit.point, damage);
     CharacterCheck(collider.get(), game());
 

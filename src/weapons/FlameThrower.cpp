@@ -1,5 +1,6 @@
 #include "weapons/FlameThrower.h"
 
+#include "crowd/Spectator.h"
 #include "core/Cam.h"
 #include "core/Map.h"
 #include "core/Player.h"
@@ -118,7 +119,7 @@ void FlameThrower::Shoot() {
     platform::RaycastHit hit;
     std::string part;
     bool counted = false;
-    if (nozzle && platform::Physics::Raycast(nozzle->position(), nozzle->forward(), hit, LASER_RANGE, HIT_LAYER)) {
+    if (nozzle && RayToTarget(nozzle->position(), nozzle->forward(), hit, LASER_RANGE, HIT_LAYER)) {
         Transform* struck = hit.collider ? hit.collider->transform() : hit.transform;
         if (struck) length = Vector3::Distance(nozzle->position(), struck->position());
         platform::Ref<platform::Collider> collider(hit.collider);
@@ -128,7 +129,7 @@ void FlameThrower::Shoot() {
         DestructibleCar* car = level ? level->car.get() : nullptr;
         if (car && collider) {
             part = collider->gameObject()->name;
-            // A spectator under the struck collider dies here once the crowd exists.
+            if (Spectator* bystander = Spectator::Under(collider->gameObject())) bystander->Die(hit.point, collider->gameObject());
             DestructibleElement* element = collider->GetComponent<DestructibleElement>();
             const bool wheel = element && DestructiblePartData::IsAWheel(element->GetElementType());
             hit.collider = collider.get();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "crowd/Spectator.h"
 #include "core/Cam.h"
 #include "core/Map.h"
 #include "core/Player.h"
@@ -141,7 +142,7 @@ void Gun::Shoot(platform::PanGesture& gesture) {
 
         Transform* muzzle = shootPoint ? shootPoint->transform() : nullptr;
         platform::RaycastHit hit;
-        if (muzzle && platform::Physics::Raycast(muzzle->position(), muzzle->forward(), hit, LASER_RANGE, HIT_LAYER)) {
+        if (muzzle && RayToTarget(muzzle->position(), muzzle->forward(), hit, LASER_RANGE, HIT_LAYER)) {
             // The struck object is the collider's own (its pivot measures the sight, its name and tag decide the effects).
             Transform* struck = hit.collider ? hit.collider->transform() : hit.transform;
             if (struck) length = Vector3::Distance(muzzle->position(), struck->position());
@@ -153,7 +154,8 @@ void Gun::Shoot(platform::PanGesture& gesture) {
             DestructibleCar* car = level ? level->car.get() : nullptr;
             if (car) {
                 const int32_t authoredDamage = damage;
-                // Spectators struck by the ray die here once the crowd exists.
+                if (Spectator* bystander = Spectator::Under(collider ? collider->gameObject() : nullptr))
+                    bystander->Die(hit.point, collider->gameObject());
                 DestructibleElement* element = collider ? collider->GetComponent<DestructibleElement>() : nullptr;
                 if (struck && collider && struck->gameObject()->name == DestructibleWheel::WHEEL_METAL) ShakeRim(struck);
                 bool dontAplyAction = false;

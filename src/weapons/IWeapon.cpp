@@ -8,6 +8,8 @@
 #include "core/Map.h"
 #include "core/Player.h"
 #include "core/ResourcesManager.h"
+#include "crowd/Character.h"
+#include "crowd/Spectator.h"
 #include "destruction/DestructibleCar.h"
 #include "destruction/DestructibleElement.h"
 #include "destruction/DestructibleGlass.h"
@@ -15,6 +17,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RaycastHit.h"
+#include "platform/render/Camera.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflect.h"
 #include "platform/tween/TweenManager.h"
@@ -129,8 +132,32 @@ void IWeapon::CharacterCheck(platform::Collider* collider, Game* controller) {
 void IWeapon::CharacterCheck(platform::GameObject* object, Game* controller) {
     (void)controller;
     if (!object || !object->CompareTag("Character")) return;
-    // Walkers knock over here once the crowd exists; the camera's flash already tells the player.
+    if (Character* walker = object->GetComponent<Character>()) walker->Fall();
     if (Cam* camera = CAM.get()) camera->HitMarker();
+}
+
+bool IWeapon::RayToTarget(const platform::Ray& ray, platform::RaycastHit& hit, float length, int layerMask) {
+    const bool solid = platform::Physics::Raycast(ray, hit, length, layerMask);
+    // Spectators stand with trigger colliders (nothing bumps into them), yet a shot sees them.
+    const float reach = solid ? hit.distance : length;
+    const platform::RaycastHit* nearest = nullptr;
+    std::vector<platform::RaycastHit> passed = platform::Physics::RaycastAll(ray, reach, layerMask, platform::QueryTriggers::Collide);
+    for (const platform::RaycastHit& h : passed) {
+        if (!h.collider || !h.collider->isTrigger || !Spectator::Under(h.collider->gameObject())) continue;
+        if (!nearest || h.distance < nearest->distance) nearest = &h;
+    }
+    if (nearest) hit = *nearest;
+    return solid || nearest;
+}
+
+bool IWeapon::RayToTarget(const platform::Vector3& origin, const platform::Vector3& direction, platform::RaycastHit& hit,
+                          float length, int layerMask) {
+    return RayToTarget(platform::Ray(origin, direction), hit, length, layerMask);
+}
+
+bool IWeapon::RayToTargetFromScreen(const platform::Camera& camera, const platform::Vector2& screenPoint,
+                                    platform::RaycastHit& hit, float length, int layerMask) {
+    return RayToTarget(camera.ScreenPointToRay(screenPoint), hit, length, layerMask);
 }
 
 void IWeapon::HitSmallGlass(const platform::Vector3& hitPosition, int32_t damage) {

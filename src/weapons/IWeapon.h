@@ -16,7 +16,10 @@
 #include "platform/scene/Ref.h"
 
 namespace platform {
+class Camera;
 class Collider;
+struct Ray;
+struct RaycastHit;
 class PanGesture;
 }  // namespace platform
 
@@ -87,6 +90,13 @@ public:
     // A walker tagged "Character" falls and the camera flashes its hit marker.
     static void CharacterCheck(platform::Collider* collider, Game* game);
     static void CharacterCheck(platform::GameObject* object, Game* game);
+    // A weapon's ray: the first solid collider on the layers, unless a spectator's (trigger)
+    // collider comes before it.
+    static bool RayToTarget(const platform::Ray& ray, platform::RaycastHit& hit, float length, int layerMask);
+    static bool RayToTarget(const platform::Vector3& origin, const platform::Vector3& direction, platform::RaycastHit& hit,
+                            float length, int layerMask);
+    static bool RayToTargetFromScreen(const platform::Camera& camera, const platform::Vector2& screenPoint,
+                                      platform::RaycastHit& hit, float length, int layerMask);
     // Every small-glass part within 0.3 of the point takes the damage (short form).
     static void HitSmallGlass(const platform::Vector3& hitPosition, int32_t damage);
     // The parts around a hit (not wheels, not firstElement, not already at 0) take it too.

@@ -1,5 +1,6 @@
 #include "weapons/MeleWeapons.h"
 
+#include "crowd/Spectator.h"
 #include "core/Boost.h"
 #include "core/Cam.h"
 #include "core/Game.h"
@@ -109,9 +110,10 @@ void MeleWeapons::Hit(platform::PanGesture& gesture) {
     Cam* camera = cam();
     platform::Camera* lens = camera ? camera->qxCamera.get() : nullptr;
     RaycastHit hit;
-    const bool touched = lens && platform::Physics::RaycastFromScreen(*lens, gesture.position(), hit, RAY_LENGTH, HIT_LAYER);
+    const bool touched = lens && RayToTargetFromScreen(*lens, gesture.position(), hit, RAY_LENGTH, HIT_LAYER);
     Move(touched ? hit.point : Vector3::zero());
-    // A spectator under the struck collider dies here once the crowd exists.
+    if (Spectator* bystander = touched && hit.collider ? Spectator::Under(hit.collider->gameObject()) : nullptr)
+        bystander->Die(hit.point, hit.collider->gameObject());
 
     const bool loaded = ammunition > 0 || nbMaxMunition == 0;
     if (_broken || !touched || !CanShoot() || _cooldown > 0.0f || !loaded) return;

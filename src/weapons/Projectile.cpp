@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "crowd/Spectator.h"
 #include "core/Game.h"
 #include "core/Map.h"
 #include "core/ResourcesManager.h"
@@ -79,8 +80,16 @@ void Projectile::HeavyVibration() {
     if (Mosskit::VibrationManager* v = kit ? kit->vibrationManager.get() : nullptr) v->HeavyImpact(VIBRATION_INTERVAL);
 }
 
+void Projectile::FixedUpdate() {
+    const Vector3 now = transform()->position();
+    if (_hasLastPosition) Spectator::DieOnPath(_lastPosition, now, IWeapon::HIT_LAYER);
+    _lastPosition = now;
+    _hasLastPosition = true;
+}
+
 void Projectile::OnCollisionEnter(const platform::Collision& collision) {
-    // Spectators struck by a projectile die here once the crowd exists.
+    GameObject* touched = collision.collider ? collision.collider->gameObject() : collision.gameObject;
+    if (Spectator* bystander = Spectator::Under(touched)) bystander->Die(touched->transform()->position(), touched);
     if (!used) {
         if (ProjectileRaygun* ray = GetComponentInChildren<ProjectileRaygun>(true)) ray->CustomCollision(collision, this);
         else ManageCollision(collision);
@@ -88,8 +97,9 @@ void Projectile::OnCollisionEnter(const platform::Collision& collision) {
     if (foceDestroy && !IsDestroyed()) platform::Object::Destroy(gameObject());
 }
 
-void Projectile::OnTriggerEnter(platform::Collider*) {
-    // Spectators a projectile passes through die here once the crowd exists.
+void Projectile::OnTriggerEnter(platform::Collider* other) {
+    GameObject* touched = other ? other->gameObject() : nullptr;
+    if (Spectator* bystander = Spectator::Under(touched)) bystander->Die(transform()->position(), touched);
 }
 
 void Projectile::ManageCollision(const platform::Collision& collision) {

@@ -45,6 +45,7 @@ public:
 
     void Awake() override;
     void Update() override;
+    void FixedUpdate() override;
     void Init(Canon* firedBy);
     void OnCollisionEnter(const platform::Collision& collision) override;
     void OnTriggerEnter(platform::Collider* other) override;
@@ -65,6 +66,9 @@ private:
 
     std::string _outcome;
     bool _dropped = false;
+    // Where the last physics step left it: the way since is checked for spectators it passed.
+    platform::Vector3 _lastPosition;
+    bool _hasLastPosition = false;
 };
 
 }  // namespace Tavrin

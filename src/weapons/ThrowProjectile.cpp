@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "crowd/Spectator.h"
 #include "core/Game.h"
 #include "core/Map.h"
 #include "core/Player.h"
@@ -149,6 +150,8 @@ void ThrowProjectile::LateUpdate() {
     const float length = way.magnitude();
     if (length < 1e-6f) return;
     const Vector3 direction = way / length;
+    // Kinematic in its arc, it touches no trigger either: the spectators on the way are found here.
+    Spectator::DieOnPath(_arcFrom, to, IWeapon::HIT_LAYER);
     const platform::RaycastHit* first = nullptr;
     std::vector<platform::RaycastHit> hits =
         platform::Physics::RaycastAll(platform::Ray(_arcFrom, direction), length + ARC_SKIN, IWeapon::HIT_LAYER);
@@ -176,8 +179,10 @@ void ThrowProjectile::LateUpdate() {
     OnCollisionEnter(touch);
 }
 
-void ThrowProjectile::OnTriggerEnter(platform::Collider*) {
-    // Spectators a thrown object passes through die here once the crowd exists.
+void ThrowProjectile::OnTriggerEnter(platform::Collider* other) {
+    if (!_isThrow) return;
+    GameObject* touched = other ? other->gameObject() : nullptr;
+    if (Spectator* bystander = Spectator::Under(touched)) bystander->Die(transform()->position(), touched);
 }
 
 void ThrowProjectile::OnCollisionEnter(const platform::Collision& collision) {
@@ -186,6 +191,7 @@ void ThrowProjectile::OnCollisionEnter(const platform::Collision& collision) {
     if (other && other->GetComponentInParent<ThrowProjectile>()) return;
     _arc.Kill(false);
     _inArc = false;
+    if (Spectator* bystander = Spectator::Under(other)) bystander->Die(other->transform()->position(), other);
     if (_used) return;
     _used = true;
     if (platform::Rigidbody* body = _rb.get()) {

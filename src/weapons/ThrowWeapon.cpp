@@ -1,5 +1,6 @@
 #include "weapons/ThrowWeapon.h"
 
+#include "crowd/Spectator.h"
 #include "core/Cam.h"
 #include "core/Game.h"
 #include "core/Player.h"
@@ -93,7 +94,7 @@ void ThrowWeapon::Shoot(platform::PanGesture& gesture) {
     platform::Ray ray(Vector3::zero(), Vector3::forward());
     if (lens) ray = lens->ScreenPointToRay(gesture.position());
     platform::RaycastHit hit;
-    const bool touched = lens && platform::Physics::Raycast(ray, hit, RAY_LENGTH, HIT_LAYER);
+    const bool touched = lens && RayToTarget(ray, hit, RAY_LENGTH, HIT_LAYER);
     ThrowProjectile* thrown = CreateProjectil();
     // A throw that misses everything still flies, to a point far along the touch ray.
     Vector3 targetPoint = touched ? hit.point : ray.direction * RAY_LENGTH;

@@ -7,6 +7,7 @@
 
 #include "GameFixture.h"
 #include "app/Bot.h"
+#include "crowd/Spectator.h"
 #include "core/BackGround.h"
 #include "core/Cam.h"
 #include "core/DataManager.h"
@@ -134,11 +135,6 @@ TEST_F(LevelTest, SceneriesFollowTheLevelAndTheCrowdComesFromLevelFive) {
         data->SetInt(DataManager::LEVEL, level);
         EXPECT_EQ(bg->GetLevelID(), expected[level - 1]) << level;
     }
-    // A stand-in spectator: the crowd's own behaviour is not the map's concern.
-    GameObject* spectator = GameObject::Create("Spectator");
-    spectator->SetActive(false);
-    catalogue()->spectator = spectator;
-
     data->SetInt(DataManager::LEVEL, 4);
     map()->tmpCar = catalogue()->cars[1]->GetComponent<DestructibleCar>();
     game()->Reset();
@@ -153,10 +149,10 @@ TEST_F(LevelTest, SceneriesFollowTheLevelAndTheCrowdComesFromLevelFive) {
     EXPECT_NE(bg->scenery()->transform()->FindDeepChild("Fence"), nullptr);
     game()->state = S::WillPlaying;
     Frames(2);
-    std::vector<GameObject*> crowd = map()->GetSpectators();
+    std::vector<Spectator*> crowd = map()->GetSpectators();
     ASSERT_EQ(crowd.size(), static_cast<size_t>(Map::NB_SPECTATOR));
     std::set<std::pair<int, int>> places;
-    for (GameObject* s : crowd) {
+    for (Spectator* s : crowd) {
         Vector3 p = s->transform()->position();
         places.insert({static_cast<int>(std::lround(p.x * 100)), static_cast<int>(std::lround(p.z * 100))});
         Vector3 toCar = (Vector3::zero() - p);

@@ -455,6 +455,28 @@ std::vector<std::pair<std::string, Motion>> Clips() {
         m.turns[HEAD] = [=](float t) { return V3(-6 * fling(t), 8 * wind(t) - 6 * fling(t), 0); };
         clips.emplace_back("Crowd/Animations/giveMoney", m);
     }
+    {  // Walking: legs swinging from the hips with the knee bending as the foot comes through, the
+       // arms swinging against the legs, the hips bobbing twice a stride and turning with it.
+        Motion m;
+        m.length = 0.9f;
+        const float stride = 0.9f;
+        auto leg = [=](float t, float lag) { return Wave(t, stride, lag); };
+        // The knee bends most while the leg swings forward under the body.
+        auto knee = [=](float t, float lag) { return std::max(0.0f, Wave(t, stride, lag + 0.2f)); };
+        m.turns[L_UPLEG] = [=](float t) { return V3(-26 * leg(t, 0.0f), 0, 0); };
+        m.turns[R_UPLEG] = [=](float t) { return V3(-26 * leg(t, 0.5f), 0, 0); };
+        m.turns[L_LEG] = [=](float t) { return V3(8 + 42 * knee(t, 0.0f), 0, 0); };
+        m.turns[R_LEG] = [=](float t) { return V3(8 + 42 * knee(t, 0.5f), 0, 0); };
+        m.turns[L_ARM] = [=](float t) { return V3(22 * leg(t, 0.05f), 0, -5); };
+        m.turns[R_ARM] = [=](float t) { return V3(22 * leg(t, 0.55f), 0, 5); };
+        m.turns[L_FORE] = [=](float t) { return V3(-18 - 12 * std::max(0.0f, -leg(t, 0.1f)), 0, 0); };
+        m.turns[R_FORE] = [=](float t) { return V3(-18 - 12 * std::max(0.0f, -leg(t, 0.6f)), 0, 0); };
+        m.turns[HIPS] = [=](float t) { return V3(3, 7 * leg(t, 0.0f), 2 * Wave(t, stride, 0.25f)); };
+        m.turns[CHEST] = [=](float t) { return V3(2, -9 * leg(t, 0.02f), 0); };
+        m.turns[HEAD] = [=](float t) { return V3(-2, 3 * leg(t, 0.5f), 0); };
+        m.shift = [=](float t) { return V3(0, -0.02f + 0.02f * Wave(t, stride / 2, 0.25f), 0); };
+        clips.emplace_back("Crowd/Animations/walk", m);
+    }
     {  // Falling backwards to the ground and lying still.
         Motion m;
         m.length = 1.2f;
@@ -553,6 +575,8 @@ bool GenerateHumanoid(const std::string& dir, std::string& error) {
     return true;
 }
 
+static bool GenerateWalkerTemplate(const std::string& dir, const ordered_json& skins, std::string& error);
+
 bool GenerateCrowdTemplate(const std::string& dir, std::string& error) {
     // Clothes and skin tones: (skin, top, bottom, shoes, hair) materials for each of the skins.
     const char* looks[][5] = {
@@ -588,9 +612,42 @@ bool GenerateCrowdTemplate(const std::string& dir, std::string& error) {
            {"defaultState", "idle"},
            {"keepPoseOnDisable", true},
            {"states", {state("idle", "idle"), state("action", "action"), state("giveMoney", "giveMoney"), state("fall", "fall")}},
-           {"transitions", transitions}}}},
+           {"transitions", transitions}},
+          {{"type", "Spectator"}}}},
         {"children", {BoneObject(HIPS), {{"name", "DeformationSystem"}, {"children", skins}}}}};
-    return WriteText(dir + "/Crowd/Person.prefab.json", root.dump(2) + "\n", error);
+    if (!WriteText(dir + "/Crowd/Person.prefab.json", root.dump(2) + "\n", error)) return false;
+    return GenerateWalkerTemplate(dir, skins, error);
+}
+
+// A person who strolls about the scenery: the same rig and skins without the ragdoll's bodies, one
+// solid capsule tagged "Character" that weapons knock over, walking until it has nowhere to go.
+static bool GenerateWalkerTemplate(const std::string& dir, const ordered_json& skins, std::string& error) {
+    std::function<ordered_json(int)> bones = [&](int b) {
+        ordered_json o = {{"name", BoneName(b)}, {"position", V(BONES[b].offset)}};
+        ordered_json children = ordered_json::array();
+        for (int c = 0; c < BONE_COUNT; ++c)
+            if (BONES[c].parent == b) children.push_back(bones(c));
+        if (!children.empty()) o["children"] = children;
+        return o;
+    };
+    auto state = [](const char* name, const char* clip) { return ordered_json{{"name", name}, {"clip", std::string("Crowd/Animations/") + clip}}; };
+    ordered_json transitions = {
+        {{"from", "*"}, {"to", "fall"}, {"conditions", {{{"name", "Fall"}, {"value", true}}}}, {"duration", 0.1}},
+    };
+    ordered_json root = {
+        {"name", "Walker"},
+        {"tag", "Character"},
+        {"components",
+         {{{"type", "Animator"},
+           {"defaultState", "walk"},
+           {"keepPoseOnDisable", true},
+           {"states", {state("walk", "walk"), state("idle", "idle"), state("fall", "fall")}},
+           {"transitions", transitions}},
+          {{"type", "Rigidbody"}, {"mass", 60.0}, {"isKinematic", true}},
+          {{"type", "CapsuleCollider"}, {"radius", 0.25}, {"height", 1.75}, {"center", V(V3(0, 0.88f, 0))}, {"direction", 1}},
+          {{"type", "Character"}}}},
+        {"children", {bones(HIPS), {{"name", "DeformationSystem"}, {"children", skins}}}}};
+    return WriteText(dir + "/Crowd/Walker.prefab.json", root.dump(2) + "\n", error);
 }
 
 }  // namespace contentgen

@@ -12,7 +12,8 @@ constexpr const char* RIG_PREFIX = "Rig";
 // Crowd/Meshes/Person.glb and the clips under Animations/ and Crowd/Animations/.
 bool GenerateHumanoid(const std::string& resourcesDir, std::string& error);
 // Crowd/Person.prefab.json: the rig's bones with their bodies, colliders and joints, the animator
-// and four skins under "DeformationSystem".
+// and five skins under "DeformationSystem"; and Crowd/Walker.prefab.json, the same person walking
+// (the rig without bodies, one capsule tagged "Character").
 bool GenerateCrowdTemplate(const std::string& resourcesDir, std::string& error);
 
 }  // namespace contentgen

@@ -1,11 +1,13 @@
 #include "platform/resources/Prefab.h"
 
 #include <algorithm>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/resources/JsonText.h"
 #include "platform/resources/Resources.h"
+#include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneBuilder.h"
 
@@ -35,13 +37,23 @@ std::string Chain(const std::string& last) {
 
 }  // namespace
 
+// A template's holder scene is named after its source, so an object of it can tell where it came from.
+constexpr const char* HOLDER_PREFIX = "template ";
+
 Prefab::~Prefab() = default;
+
+std::string Prefab::FileOf(const GameObject* templateObject) {
+    const Scene* holder = templateObject ? templateObject->scene() : nullptr;
+    if (!holder || holder->isLive()) return "";
+    const std::string& name = holder->name();
+    return name.starts_with(HOLDER_PREFIX) ? name.substr(std::char_traits<char>::length(HOLDER_PREFIX)) : "";
+}
 
 std::shared_ptr<Prefab> Prefab::FromText(const std::string& text, const std::string& source, std::string& error) {
     nlohmann::json description;
     if (!JsonText::Parse(text, source, description, error)) return nullptr;
     auto prefab = std::make_shared<Prefab>();
-    prefab->_holder = std::make_unique<Scene>("template " + source, /*live=*/false);
+    prefab->_holder = std::make_unique<Scene>(HOLDER_PREFIX + source, /*live=*/false);
     prefab->_root = SceneBuilder::BuildObject(*prefab->_holder, description, nullptr, source, error);
     if (!prefab->_root) return nullptr;
     return prefab;

@@ -25,6 +25,9 @@ public:
     ~Prefab() override;
 
     GameObject* root() const { return _root; }
+    // The file a template object was loaded from (any object of its hierarchy), or "" when the
+    // object is not part of a loaded template (a live object, one made in code).
+    static std::string FileOf(const GameObject* templateObject);
 
 private:
     std::unique_ptr<Scene> _holder;
