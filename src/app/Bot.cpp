@@ -41,6 +41,7 @@
 #include "ui/UiCars.h"
 #include "ui/UiCarsItem.h"
 #include "core/Cam.h"
+#include "crowd/Spectator.h"
 #include "weapons/Canon.h"
 #include "weapons/CutWeapon.h"
 #include "weapons/MeleWeapons.h"
@@ -51,6 +52,7 @@
 #include "weapons/IWeapon.h"
 #include "platform/physics/Rigidbody.h"
 #include "weapons/LoadingWeapon.h"
+#include "weapons/ShootWeapon.h"
 #include "weapons/ThrowWeapon.h"
 
 namespace Tavrin::App {
@@ -282,6 +284,7 @@ void Bot::OnPlaying() {
         Tap(boost->bBoost.get());
         return;
     }
+    if (ShootCrowd()) return;
     // Unlimited ammunition never empties a weapon that has nothing left to damage: switch it.
     Player* player = QXBehaviour::PLAYER.get();
     IWeapon* held = player ? player->weapon.get() : nullptr;
@@ -498,6 +501,115 @@ void Bot::Play() {
     }
     Queue(static_cast<int>(PointerEvent::Type::Move), _finger);
     ++_pressFrames;
+}
+
+Spectator* Bot::ChooseSpectator(IWeapon& weapon, Transform& muzzle, Vector3& point) const {
+    Map* map = QXBehaviour::MAP.get();
+    Cam* cam = QXBehaviour::CAM.get();
+    Camera* lens = cam ? cam->qxCamera.get() : nullptr;
+    if (!map || !lens) return nullptr;
+    const Transform* aimSpace = weapon.transform()->parent();
+    Spectator* best = nullptr;
+    float bestCost = 0.0f;
+    for (Spectator* s : map->GetSpectators()) {
+        Transform* chest = s->transform()->FindDeepChild("Rig:Chest");
+        const Vector3 at = chest ? chest->position() + Vector3::up() * 0.1f : s->transform()->position() + Vector3::up() * 1.2f;
+        RaycastHit hit;
+        float cost = 0.0f;
+        if (AimsByDrag(weapon)) {
+            float yaw = 0, pitch = 0;
+            Angles(aimSpace, at - muzzle.position(), yaw, pitch);
+            if (std::fabs(yaw) > AIM_CONE || std::fabs(pitch) > AIM_CONE) continue;
+            const Vector3 to = at - muzzle.position();
+            if (!IWeapon::RayToTarget(muzzle.position(), to.normalized(), hit, to.magnitude() + 1.0f, IWeapon::HIT_LAYER)) continue;
+            cost = std::fabs(yaw) + std::fabs(pitch);
+        } else {
+            const Vector3 screen = lens->WorldToScreenPoint(at);
+            if (screen.z <= 0.0f || screen.x < 0 || screen.y < 0 || screen.x > static_cast<float>(Screen::width()) ||
+                screen.y > static_cast<float>(Screen::height()))
+                continue;
+            if (!IWeapon::RayToTargetFromScreen(*lens, Vector2(screen.x, screen.y), hit, CutWeapon::RAY_LENGTH, IWeapon::HIT_LAYER))
+                continue;
+        }
+        if (!hit.collider || Spectator::Under(hit.collider->gameObject()) != s) continue;  // someone or something in the way
+        if (!best || cost < bestCost) {
+            best = s;
+            bestCost = cost;
+            point = at;
+        }
+    }
+    return best;
+}
+
+bool Bot::ShootCrowd() {
+    DataManager* data = QXBehaviour::DATAMANAGER.get();
+    Player* player = QXBehaviour::PLAYER.get();
+    Map* map = QXBehaviour::MAP.get();
+    IWeapon* weapon = player ? player->weapon.get() : nullptr;
+    const int level = data ? data->GetLevel() : 0;
+    if (!_shootCrowd || !weapon || !map || level == _crowdLevel) return false;
+    auto done = [&] {
+        _crowdLevel = level;
+        _crowdFrames = 0;
+        _crowdTarget = nullptr;
+        Lift();
+        return false;
+    };
+    // The spectator aimed at went down (or was taken away): the shot is done for this level.
+    if (_crowdFrames > 0 && (!_crowdTarget || _crowdTarget->isDead())) return done();
+    if (map->GetSpectators().empty() || (weapon->nbMaxMunition > 0 && weapon->ammunition <= 0)) return false;
+    if (++_crowdFrames > CROWD_SHOT_FRAMES) return done();
+    Transform* muzzle = MuzzleOf(*weapon);
+    Vector3 point;
+    Spectator* target = ChooseSpectator(*weapon, *muzzle, point);
+    // Nobody within the weapon's reach: the level is played without the shot.
+    if (!target) return done();
+    _crowdTarget = target;
+    Cam* cam = QXBehaviour::CAM.get();
+    if (!AimsByDrag(*weapon)) {
+        // Touching weapons: a tap on the spectator.
+        if (_down) {
+            Lift();
+            return true;
+        }
+        const Vector3 screen = cam->qxCamera->WorldToScreenPoint(point);
+        _finger = Vector2(screen.x, screen.y);
+        Queue(static_cast<int>(PointerEvent::Type::Down), _finger);
+        _down = true;
+        return true;
+    }
+    // Turning weapons: the finger drags the aim onto the spectator (leading a shot that falls).
+    const Transform* aimSpace = weapon->transform()->parent();
+    float yawNow = 0, pitchNow = 0, yawWanted = 0, pitchWanted = 0;
+    Angles(aimSpace, muzzle->forward(), yawNow, pitchNow);
+    Angles(aimSpace, LeadFor(*weapon, muzzle->position(), point) - muzzle->position(), yawWanted, pitchWanted);
+    Vector2 move(Mathf::DeltaAngle(yawNow, yawWanted) * 10.0f, (pitchNow - pitchWanted) * 10.0f);
+    const float length = move.magnitude();
+    if (length > MAX_DRAG_PER_FRAME) move = move * (MAX_DRAG_PER_FRAME / length);
+    if (!_down) {
+        _finger = Vector2(static_cast<float>(Screen::width()) * 0.5f, static_cast<float>(Screen::height()) * 0.35f);
+        Queue(static_cast<int>(PointerEvent::Type::Down), _finger);
+        _down = true;
+        _pressFrames = 0;
+        return true;
+    }
+    // Charged weapons fire on the release: once full and on target.
+    auto* charged = dynamic_cast<ShootWeapon*>(weapon);
+    if (charged && _pressFrames > 2 && charged->GetLoadPercent() >= 1.0f && length < 5.0f) {
+        Lift();
+        return true;
+    }
+    _finger = _finger + move;
+    // A finger cannot leave the glass: near the edge it lifts and grips again.
+    const float margin = 4.0f;
+    if (_finger.x < margin || _finger.y < margin || _finger.x > static_cast<float>(Screen::width()) - margin ||
+        _finger.y > static_cast<float>(Screen::height()) - margin) {
+        Lift();
+        return true;
+    }
+    Queue(static_cast<int>(PointerEvent::Type::Move), _finger);
+    ++_pressFrames;
+    return true;
 }
 
 }  // namespace Tavrin::App

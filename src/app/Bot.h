@@ -21,6 +21,7 @@ class Transform;
 namespace Tavrin {
 class DestructibleElement;
 class IWeapon;
+class Spectator;
 }  // namespace Tavrin
 
 namespace Tavrin::App {
@@ -46,6 +47,10 @@ public:
 
     // Called once before every frame: looks at the game and queues this frame's touches.
     void BeforeFrame();
+    // Once per level, the bot also fires at a spectator (as a player trying what happens).
+    void SetShootCrowd(bool on) { _shootCrowd = on; }
+    // Frames the bot tries for its shot at the crowd before it gives up for the level.
+    static constexpr int CROWD_SHOT_FRAMES = 240;
     const std::string& weaponId() const { return _weaponId; }
 
 private:
@@ -86,6 +91,15 @@ private:
     platform::Ref<DestructibleElement> _target;
     platform::Vector3 _targetLocal;  // the aimed point in the target's own space
     int _blockedFrames = 0;
+
+    // The shot at the crowd: the frame's aim and touch while it lasts (true: the frame is taken).
+    bool ShootCrowd();
+    // The spectator the held weapon can reach best now, with the point aimed at on it.
+    Spectator* ChooseSpectator(IWeapon& weapon, platform::Transform& muzzle, platform::Vector3& point) const;
+    bool _shootCrowd = false;
+    int _crowdLevel = 0;        // the level whose shot is done (or given up)
+    int _crowdFrames = 0;
+    platform::Ref<Spectator> _crowdTarget;
 };
 
 }  // namespace Tavrin::App

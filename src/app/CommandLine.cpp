@@ -44,7 +44,7 @@ bool IsValidSceneName(const std::string& name) {
 
 std::string UsageText() {
     return "usage: wreckyard [--headless | --offscreen] [--data-dir DIR] [--resources DIR] [--seed N]\n"
-           "                 [--fixed-dt S] [--frames N | --seconds S] [--autoplay [--levels N]]\n"
+           "                 [--fixed-dt S] [--frames N | --seconds S] [--autoplay [--levels N] [--shoot-crowd]]\n"
            "                 [--weapon ID] [--ads none|watched|skipped] [--screenshot FILE] [--snapshots DIR]\n"
            "                 [--backend URL] [--offline] [--trace FILE] [--log FILE] [--profile] [--check-content]\n"
            "                 [--window WxH] [--touch-script FILE] [--preview PATH] [--scene NAME]\n"
@@ -60,6 +60,7 @@ std::string UsageText() {
            "  --frames N        stop after N frames\n"
            "  --seconds S       stop after S seconds of game time\n"
            "  --autoplay        the built-in player bot plays (--levels N: stop after N levels won)\n"
+           "  --shoot-crowd     with --autoplay: the bot also fires at a spectator once per level\n"
            "  --weapon ID       the picker's third offer is this weapon, owned or not (the bot takes it)\n"
            "  --ads A           scripted ads instead of the house ads: none (no ad ready), watched or\n"
            "                    skipped (videos closed early)\n"
@@ -146,6 +147,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::str
             o.seconds = s;
         } else if (flag == "--autoplay") {
             o.autoplay = true;
+        } else if (flag == "--shoot-crowd") {
+            o.shootCrowd = true;
         } else if (flag == "--levels") {
             int64_t n = 0;
             if (!value(v)) return false;
@@ -240,6 +243,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::str
     }
     if (o.levels && !o.autoplay) {
         error = "--levels only applies with --autoplay";
+        return false;
+    }
+    if (o.shootCrowd && !o.autoplay) {
+        error = "--shoot-crowd only applies with --autoplay";
         return false;
     }
     if (!o.snapshots.empty() && o.mode == RunMode::Headless) {

@@ -19,6 +19,8 @@ struct Options {
     std::optional<double> seconds;
     bool autoplay = false;
     std::optional<int> levels;
+    // The bot also fires at a spectator once per level.
+    bool shootCrowd = false;
     // The debug switch that fills the picker's third offer ("" = off); the bot takes it.
     std::string weapon;
     // The scripted ad network's answers: "none", "watched" (the default) or "skipped".

@@ -240,6 +240,7 @@ bool GameApp::Init() {
         }
         // The house ads and the watched test ads pay for a video the bot sits through.
         _bot = std::make_unique<Bot>(_options.weapon, _options.ads.empty() || _options.ads == "watched");
+        _bot->SetShootCrowd(_options.shootCrowd);
         // The bot looks at the game after the frame's input and queues its touches for the next frame.
         _loop->AddHook(FramePhase::Input, [this](float) {
             if (_bot) _bot->BeforeFrame();

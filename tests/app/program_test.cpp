@@ -423,6 +423,11 @@ TEST(CommandLine, ParsesEveryFlag) {
     EXPECT_EQ(o.dataDir, "d");
     EXPECT_EQ(o.resourcesDir, "r");
     EXPECT_FALSE(Tavrin::App::ParseCommandLine({"--levels", "2"}, o, error)) << "--levels needs --autoplay";
+    Tavrin::App::Options crowd;
+    EXPECT_FALSE(Tavrin::App::ParseCommandLine({"--shoot-crowd"}, crowd, error)) << "--shoot-crowd needs --autoplay";
+    EXPECT_NE(error.find("--shoot-crowd"), std::string::npos) << error;
+    ASSERT_TRUE(Tavrin::App::ParseCommandLine({"--autoplay", "--shoot-crowd"}, crowd, error)) << error;
+    EXPECT_TRUE(crowd.shootCrowd);
 }
 
 }  // namespace

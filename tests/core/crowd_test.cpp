@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "GameFixture.h"
+#include "app/Bot.h"
 #include "core/BackGround.h"
 #include "core/Game.h"
 #include "core/Map.h"
+#include "core/Player.h"
 #include "core/ResourcesManager.h"
 #include "crowd/AnimatorManager.h"
 #include "crowd/Character.h"
@@ -20,11 +22,14 @@
 #include "crowd/Spectator.h"
 #include "platform/anim/Animator.h"
 #include "platform/debug/Log.h"
+#include "platform/input/Input.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RaycastHit.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/resources/Prefab.h"
+#include "platform/scene/FrameLoop.h"
+#include "platform/ui/EventSystem.h"
 #include "weapons/IWeapon.h"
 
 namespace Tavrin {
@@ -38,6 +43,7 @@ protected:
         Frames(1);
     }
     Map* level() { return QXBehaviour::MAP.get(); }
+    Player* player() { return QXBehaviour::PLAYER.get(); }
     ResourcesManager* catalogue() { return QXBehaviour::RESOURCESMANAGER.get(); }
     // A spectator of the catalogue's template standing at `at`, facing the origin.
     Spectator* Spawn(const Vector3& at = Vector3(0, 0, 6)) {
@@ -287,6 +293,20 @@ TEST_F(CrowdTest, ABrokenSpectatorTemplateIsReportedOnceWithItsFileAndTheLevelHa
             EXPECT_NE(e.find("DeformationSystem"), std::string::npos) << e;
         }
     EXPECT_EQ(reported, 1);
+}
+
+TEST_F(CrowdTest, TheBotAskedToShootTheCrowdKillsASpectatorWithTouchesOnly) {
+    EventSystem touches(scene.get());
+    Input::SetInterfaceHandler(&touches);
+    App::Bot bot("0", true);
+    bot.SetShootCrowd(true);
+    loop.AddHook(FramePhase::Input, [&bot](float) { bot.BeforeFrame(); });
+    level()->isSpectators = true;
+    for (int i = 0; i < 30 * 60 && Count("spectator_died") == 0; ++i) Frames(1);
+    Input::SetInterfaceHandler(nullptr);
+    ASSERT_EQ(Count("spectator_died"), 1) << "the bot's shot at the crowd";
+    EXPECT_EQ(level()->GetSpectators().size(), static_cast<size_t>(Map::NB_SPECTATOR - 1));
+    EXPECT_GE(player()->forwardedUpdates, 1) << "through the touch path";
 }
 
 }  // namespace Tavrin
