@@ -4,34 +4,35 @@
 #include <cmath>
 #include <vector>
 
+#include "app/BotTargets.h"
 #include "core/Boost.h"
+#include "core/Cam.h"
+#include "core/DataManager.h"
 #include "core/Game.h"
 #include "core/Map.h"
 #include "core/Player.h"
 #include "core/QXBehaviour.h"
+#include "core/Utils.h"
 #include "destruction/DestructibleCar.h"
+#include "crowd/Spectator.h"
 #include "destruction/DestructibleElement.h"
-#include "destruction/DestructibleWheel.h"
-#include "destruction/WindowPatch.h"
+#include "kit/AdsManager.h"
+#include "kit/HouseAdScreen.h"
+#include "kit/QXManager.h"
 #include "platform/input/Input.h"
 #include "platform/input/PointerEvent.h"
 #include "platform/math/Mathf.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
-#include "platform/physics/RaycastHit.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
-#include "platform/render/MeshRenderer.h"
 #include "platform/render/Screen.h"
 #include "platform/scene/GameObject.h"
+#include "platform/services/HouseAdNetwork.h"
+#include "platform/time/Time.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/RectTransformUtility.h"
-#include "core/DataManager.h"
-#include "kit/AdsManager.h"
-#include "kit/HouseAdScreen.h"
-#include "kit/QXManager.h"
-#include "platform/services/HouseAdNetwork.h"
-#include "platform/time/Time.h"
 #include "ui/MenuBegin.h"
 #include "ui/MenuGame.h"
 #include "ui/MenuHome.h"
@@ -40,20 +41,12 @@
 #include "ui/UIItemMenuElement.h"
 #include "ui/UiCars.h"
 #include "ui/UiCarsItem.h"
-#include "core/Cam.h"
-#include "crowd/Spectator.h"
+#include "weapons/Arc.h"
 #include "weapons/Canon.h"
 #include "weapons/CutWeapon.h"
-#include "weapons/MeleWeapons.h"
-#include "weapons/DeflateTireWeapon.h"
-#include "weapons/Arc.h"
-#include "weapons/FlameThrower.h"
-#include "weapons/Gun.h"
 #include "weapons/IWeapon.h"
-#include "platform/physics/Rigidbody.h"
 #include "weapons/LoadingWeapon.h"
 #include "weapons/ShootWeapon.h"
-#include "weapons/ThrowWeapon.h"
 
 namespace Tavrin::App {
 using namespace platform;
@@ -61,31 +54,35 @@ using namespace platform;
 namespace {
 // Aim limits of the families that turn with the finger, less a margin for the muzzle's own tilt.
 constexpr float AIM_CONE = 22.0f;
+// The weapon turns by a tenth of a degree per pixel of drag.
+constexpr float PIXELS_PER_DEGREE = 10.0f;
+// A finger cannot leave the glass: this near the edge it lifts and grips again.
+constexpr float EDGE_MARGIN = 4.0f;
+// The parts the held weapon lights up come first, as a player goes for what lights up.
+constexpr float MEANT_FOR_BONUS = 1000.0f;
+// Where a weapon the bot is done with is spent: this far above the car's origin.
+constexpr float EMPTYING_HEIGHT = 0.8f;
+// A spectator is aimed at this far above the chest joint (above its feet without one).
+constexpr float CHEST_AIM_HEIGHT = 0.1f;
+constexpr float STANDING_AIM_HEIGHT = 1.2f;
 
-bool AimsByDrag(const IWeapon& weapon) {
-    return dynamic_cast<const Gun*>(&weapon) || dynamic_cast<const FlameThrower*>(&weapon) ||
-           dynamic_cast<const Canon*>(&weapon);
+DestructibleCar* CurrentCar() {
+    Map* map = QXBehaviour::MAP.get();
+    return map ? map->car.get() : nullptr;
 }
 
-// The families the bot takes of its own choice: guns, the tyre deflater, cannons (the charged
-// weapons among them) and thrown weapons. Strikers, blades and the flamethrower it plays when they
-// are forced on it.
-bool CanPlay(const IWeapon& weapon) {
-    return dynamic_cast<const Gun*>(&weapon) || dynamic_cast<const DeflateTireWeapon*>(&weapon) ||
-           dynamic_cast<const Canon*>(&weapon) || dynamic_cast<const ThrowWeapon*>(&weapon);
+IWeapon* HeldWeapon() {
+    Player* player = QXBehaviour::PLAYER.get();
+    return player ? player->weapon.get() : nullptr;
 }
 
-// The families whose touch costs a unit whatever it reaches.
-bool TouchPays(const IWeapon& weapon) {
-    return dynamic_cast<const MeleWeapons*>(&weapon) || dynamic_cast<const CutWeapon*>(&weapon);
+Camera* Lens() {
+    Cam* cam = QXBehaviour::CAM.get();
+    return cam ? cam->qxCamera.get() : nullptr;
 }
 
-// The part a collider belongs to: its own element, or the pane a piece of cracked glass is part of.
-DestructibleElement* ElementOf(Collider* collider) {
-    if (!collider) return nullptr;
-    if (auto* element = collider->GetComponent<DestructibleElement>()) return element;
-    if (collider->GetComponent<WindowPatch>()) return collider->GetComponentInParent<DestructibleElement>(true);
-    return nullptr;
+bool Shown(const Button* button) {
+    return button && button->IsInteractable() && button->gameObject()->activeInHierarchy();
 }
 
 bool MeantFor(const IWeapon& weapon, DestructiblePartData::Type type) {
@@ -123,7 +120,30 @@ void Angles(const Transform* space, const Vector3& worldDirection, float& yaw, f
     yaw = std::atan2(d.x, d.z) * Mathf::Rad2Deg;
     pitch = std::asin(Mathf::Clamp(-d.y, -1.0f, 1.0f)) * Mathf::Rad2Deg;
 }
+
+bool InAimCone(IWeapon& weapon, Transform& muzzle, const Vector3& point) {
+    float yaw = 0, pitch = 0;
+    Angles(weapon.transform()->parent(), point - muzzle.position(), yaw, pitch);
+    return std::fabs(yaw) <= AIM_CONE && std::fabs(pitch) <= AIM_CONE;
+}
+
+Vector2 ScreenOf(const Vector3& point) {
+    Camera* lens = Lens();
+    if (!lens) return Vector2(static_cast<float>(Screen::width()) * 0.5f, static_cast<float>(Screen::height()) * 0.5f);
+    const Vector3 screen = lens->WorldToScreenPoint(point);
+    return Vector2(screen.x, screen.y);
+}
+
+// Where the finger comes down to turn a weapon: low in the middle, room to drag every way.
+Vector2 DragGrip() { return Vector2(static_cast<float>(Screen::width()) * 0.5f, static_cast<float>(Screen::height()) * 0.35f); }
+
+Vector2 Limited(const Vector2& step) {
+    const float length = step.magnitude();
+    return length > Bot::MAX_DRAG_PER_FRAME ? step * (Bot::MAX_DRAG_PER_FRAME / length) : step;
+}
 }  // namespace
+
+// --- Touches -------------------------------------------------------------------------------------
 
 void Bot::Queue(int type, const Vector2& position) {
     PointerEvent e;
@@ -133,11 +153,38 @@ void Bot::Queue(int type, const Vector2& position) {
     Input::QueueEvent(e);
 }
 
+void Bot::Press(const Vector2& at) {
+    _finger = at;
+    Queue(static_cast<int>(PointerEvent::Type::Down), _finger);
+    _down = true;
+    _pressFrames = 0;
+}
+
+void Bot::Move(const Vector2& to) {
+    _finger = to;
+    Queue(static_cast<int>(PointerEvent::Type::Move), _finger);
+    ++_pressFrames;
+}
+
 void Bot::Lift() {
     if (!_down) return;
     Queue(static_cast<int>(PointerEvent::Type::Up), _finger);
     _down = false;
     _pressFrames = 0;
+}
+
+bool Bot::NearEdge(const Vector2& at) const {
+    return at.x < EDGE_MARGIN || at.y < EDGE_MARGIN || at.x > static_cast<float>(Screen::width()) - EDGE_MARGIN ||
+           at.y > static_cast<float>(Screen::height()) - EDGE_MARGIN;
+}
+
+bool Bot::Tap(Button* button) {
+    if (_down || _tapCooldown > 0 || !button || !button->IsInteractable() || !button->gameObject()->activeInHierarchy()) return false;
+    auto* rect = button->GetComponent<RectTransform>();
+    if (!rect) return false;
+    Press(RectTransformUtility::LocalPointToScreenPoint(rect, rect->rect().center()));
+    _tapping = true;  // the button clicks on the release, next frame
+    return true;
 }
 
 void Bot::CloseHouseAd() {
@@ -151,43 +198,40 @@ void Bot::CloseHouseAd() {
 
 bool Bot::Looked() const { return Time::unscaledTime() - _screenSince >= LOOK_SECONDS; }
 
-bool Bot::Tap(Button* button) {
-    if (_down || _tapCooldown > 0 || !button || !button->IsInteractable() || !button->gameObject()->activeInHierarchy()) return false;
-    auto* rect = button->GetComponent<RectTransform>();
-    if (!rect) return false;
-    _finger = RectTransformUtility::LocalPointToScreenPoint(rect, rect->rect().center());
-    Queue(static_cast<int>(PointerEvent::Type::Down), _finger);
-    _down = true;
-    _tapping = true;  // the button clicks on the release, next frame
-    return true;
-}
+// --- Screens -------------------------------------------------------------------------------------
 
-void Bot::BeforeFrame() {
-    Game* game = QXBehaviour::GAME.get();
-    if (!game) return;
+bool Bot::Settle() {
     if (_tapCooldown > 0) --_tapCooldown;
     if (_tapping) {
         Lift();
         _tapping = false;
         _tapCooldown = TAP_COOLDOWN;
-        return;
+        return false;
     }
     // A full-screen ad covers the game: sit through it, and close it once it may be closed (a
     // video once it has paid).
     if (QXBehaviour::AdOnScreen()) {
         Lift();
         CloseHouseAd();
-        return;
+        return false;
     }
-    const int state = static_cast<int>(game->state.get());
+    return true;
+}
+
+void Bot::NoteScreen(int state, bool homeShown) {
+    if (state == _lastState && homeShown == _lastHomeShown) return;
+    _lastState = state;
+    _lastHomeShown = homeShown;
+    _screenSince = Time::unscaledTime();
+    if (state != static_cast<int>(Game::States::Home)) _replay = false;
+    if (state != static_cast<int>(Game::States::PickWeapon) && state != static_cast<int>(Game::States::Playing)) _forcedPicks = 0;
+}
+
+void Bot::BeforeFrame() {
+    Game* game = QXBehaviour::GAME.get();
+    if (!game || !Settle()) return;
     const bool homeShown = game->menuHome && game->menuHome->gameObject()->activeInHierarchy();
-    if (state != _lastState || homeShown != _lastHomeShown) {
-        _lastState = state;
-        _lastHomeShown = homeShown;
-        _screenSince = Time::unscaledTime();
-        if (state != static_cast<int>(Game::States::Home)) _replay = false;
-        if (state != static_cast<int>(Game::States::PickWeapon) && state != static_cast<int>(Game::States::Playing)) _forcedPicks = 0;
-    }
+    NoteScreen(static_cast<int>(game->state.get()), homeShown);
     switch (game->state.get()) {
         case Game::States::Home:
             if (homeShown) OnHome();
@@ -201,25 +245,33 @@ void Bot::BeforeFrame() {
 }
 
 void Bot::OnBegin() {
-    Game* game = QXBehaviour::GAME.get();
-    MenuBegin* begin = game->menuBegin.get();
+    MenuBegin* begin = QXBehaviour::GAME->menuBegin.get();
     if (!Looked() || !begin || !begin->gameObject()->activeInHierarchy()) return;
     Tap(begin->bPlay.get());
 }
 
-void Bot::OnHome() {
-    Game* game = QXBehaviour::GAME.get();
-    MenuHome* home = game->menuHome.get();
-    DataManager* data = QXBehaviour::DATAMANAGER.get();
-    if (!Looked() || !home || !home->uiCars || !data) return;
-    std::vector<UiCarsItem*> tiles = home->uiCars->GetItems();
-    // The cheapest car never destroyed that it can pay for or that a video pays for.
+UiCarsItem* Bot::NewCarWithinReach(const std::vector<UiCarsItem*>& tiles) const {
     UiCarsItem* best = nullptr;
     for (UiCarsItem* tile : tiles) {
         if (!tile->car || tile->IsUnlocked()) continue;
-        bool reachable = tile->CanBuy() || (_takeVideos && tile->IsUnlockByAds());
+        const bool reachable = tile->CanBuy() || (_takeVideos && tile->IsUnlockByAds());
         if (reachable && (!best || tile->car->price < best->car->price)) best = tile;
     }
+    return best;
+}
+
+UiCarsItem* Bot::CheapestAffordable(const std::vector<UiCarsItem*>& tiles) {
+    UiCarsItem* best = nullptr;
+    for (UiCarsItem* tile : tiles)
+        if (tile->car && tile->CanBuy() && (!best || tile->car->price < best->car->price)) best = tile;
+    return best;
+}
+
+void Bot::OnHome() {
+    MenuHome* home = QXBehaviour::GAME->menuHome.get();
+    if (!Looked() || !home || !home->uiCars || !QXBehaviour::DATAMANAGER) return;
+    const std::vector<UiCarsItem*> tiles = home->uiCars->GetItems();
+    UiCarsItem* best = NewCarWithinReach(tiles);
     if (!best && !_replay) {
         if (home->bRight && home->bRight->IsInteractable()) {
             if (Tap(home->bRight.get())) _screenSince = Time::unscaledTime();
@@ -227,9 +279,7 @@ void Bot::OnHome() {
         }
         _replay = true;  // no page has a new car within reach
     }
-    if (!best)
-        for (UiCarsItem* tile : tiles)
-            if (tile->car && tile->CanBuy() && (!best || tile->car->price < best->car->price)) best = tile;
+    if (!best) best = CheapestAffordable(tiles);
     if (best) {
         Tap(best->bBuy.get());
         return;
@@ -238,69 +288,64 @@ void Bot::OnHome() {
     if (home->bLeft && home->bLeft->IsInteractable() && Tap(home->bLeft.get())) _screenSince = Time::unscaledTime();
 }
 
-void Bot::OnPicker() {
-    Lift();
-    Game* game = QXBehaviour::GAME.get();
-    UIItemMenu* picker = game->uIItemMenu.get();
-    if (!Looked() || !picker || picker->isSelectWeapon) return;
-    // The forced weapon; else the first owned offer it can play; else the first owned offer.
-    UIItemMenuElement *choice = nullptr, *playable = nullptr, *owned = nullptr;
-    for (UIItemMenuElement* entry : picker->GetUIItemMenuElement()) {
+UIItemMenuElement* Bot::ChooseOffer(UIItemMenu& picker) const {
+    UIItemMenuElement *playable = nullptr, *fresh = nullptr, *owned = nullptr;
+    for (UIItemMenuElement* entry : picker.GetUIItemMenuElement()) {
         if (!entry->gameObject()->activeInHierarchy() || !entry->weapon) continue;
-        // The forced weapon; a striker or blade only while it can still damage the car (a glass
-        // breaker is done once the glass is gone: the level goes on with another).
-        if (!_weaponId.empty() && _forcedPicks < MAX_FORCED_PICKS && entry->weapon->fixID == _weaponId &&
-            (!TouchPays(*entry->weapon) || HasWorkFor(*entry->weapon))) {
-            choice = entry;
-            break;
-        }
+        const IWeapon& weapon = *entry->weapon;
+        const bool done = Done(weapon.fixID) || !HasWorkFor(weapon);
+        if (!_weaponId.empty() && _forcedPicks < MAX_FORCED_PICKS && weapon.fixID == _weaponId && !done) return entry;
         if (!entry->IsOwned()) continue;
         if (!owned) owned = entry;
-        if (!playable && CanPlay(*entry->weapon)) playable = entry;
+        if (done) continue;
+        if (!fresh) fresh = entry;
+        if (!playable && BotTargets::CanPlay(weapon)) playable = entry;
     }
-    if (!choice) choice = playable ? playable : owned;
+    if (playable) return playable;
+    return fresh ? fresh : owned;
+}
+
+void Bot::OnPicker() {
+    Lift();
+    UIItemMenu* picker = QXBehaviour::GAME->uIItemMenu.get();
+    if (!Looked() || !picker || picker->isSelectWeapon) return;
+    UIItemMenuElement* choice = ChooseOffer(*picker);
     if (!choice) return;
     // Only a video for the forced weapon can fail; once it is owned it is always taken.
     if (choice->weapon->fixID == _weaponId && !choice->IsOwned()) ++_forcedPicks;
-    Tap(choice->GetComponent<Button>());
+    if (!Tap(choice->GetComponent<Button>())) return;
+    // A weapon taken again after it was done gets a fresh try: the car may have opened up since.
+    _done.erase(std::remove(_done.begin(), _done.end(), choice->weapon->fixID), _done.end());
+    _held = nullptr;
+}
+
+bool Bot::PressNext(DestructibleCar* car) {
+    if (!car || !car->IsReady() || car->GetCompletion() < 1.0f) return false;
+    Lift();
+    MenuGame* hud = QXBehaviour::GAME->menuGame.get();
+    if (hud && hud->bNext) Tap(hud->bNext.get());
+    return true;
+}
+
+bool Bot::TakeBoost() {
+    // A boost offered for a video is taken once it has slid fully in, when videos run to the end;
+    // not while playing a forced weapon, which is played with its own numbers.
+    MenuGame* hud = QXBehaviour::GAME->menuGame.get();
+    Boost* boost = hud ? hud->boost.get() : nullptr;
+    if (!_takeVideos || !_weaponId.empty() || !boost || !Shown(boost->bBoost.get()) || boost->offerX() != Boost::SHOWN_X) return false;
+    Lift();
+    Tap(boost->bBoost.get());
+    return true;
 }
 
 void Bot::OnPlaying() {
-    Map* map = QXBehaviour::MAP.get();
-    DestructibleCar* car = map ? map->car.get() : nullptr;
-    Game* game = QXBehaviour::GAME.get();
-    if (car && car->IsReady() && car->GetCompletion() >= 1.0f) {
-        Lift();
-        MenuGame* hud = game->menuGame.get();
-        if (hud && hud->bNext) Tap(hud->bNext.get());
-        return;
-    }
-    // A boost offered for a video is taken once it has slid fully in, when videos run to the end;
-    // not while playing a forced weapon, which is played with its own numbers.
-    Boost* boost = game->menuGame ? game->menuGame->boost.get() : nullptr;
-    if (_takeVideos && _weaponId.empty() && boost && boost->bBoost && boost->bBoost->IsInteractable() &&
-        boost->bBoost->gameObject()->activeInHierarchy() && boost->offerX() == Boost::SHOWN_X) {
-        Lift();
-        Tap(boost->bBoost.get());
-        return;
-    }
-    if (ShootCrowd()) return;
-    // Unlimited ammunition never empties a weapon that has nothing left to damage: switch it.
-    Player* player = QXBehaviour::PLAYER.get();
-    IWeapon* held = player ? player->weapon.get() : nullptr;
-    if (boost && boost->bBoostSwitchWeapon && held && !HasWorkFor(*held) && boost->bBoostSwitchWeapon->IsInteractable() &&
-        boost->bBoostSwitchWeapon->gameObject()->activeInHierarchy()) {
-        Lift();
-        Tap(boost->bBoostSwitchWeapon.get());
-        return;
-    }
+    if (PressNext(CurrentCar()) || TakeBoost() || ShootCrowd()) return;
     Play();
 }
 
 void Bot::OnVictory() {
     Lift();
-    Game* game = QXBehaviour::GAME.get();
-    MenuWin* win = game->menuWin.get();
+    MenuWin* win = QXBehaviour::GAME->menuWin.get();
     if (!Looked() || !win || win->takingMoney()) return;
     Mosskit::AdsManager* ads = QXBehaviour::Ads();
     if (_takeVideos && ads && ads->IsRewardBasedVideo() && win->bRewarded && win->bRewarded->IsInteractable()) {
@@ -310,38 +355,128 @@ void Bot::OnVictory() {
     Tap(win->bSell.get());
 }
 
-bool Bot::CanStillDamage(const DestructibleElement& element, const IWeapon& weapon) const {
-    if (!element.gameObject()->activeInHierarchy() || !weapon.ValidTarget(element.GetElementType())) return false;
-    // A wheel loses half of what it has left per hit: at 1 it cannot lose more.
-    if (dynamic_cast<const DestructibleWheel*>(&element)) return element.GetRemainingHp() >= 2;
-    return element.GetRemainingHp() > 0;
+// --- What it knows of the car ----------------------------------------------------------------------
+
+bool Bot::Left(const IWeapon& weapon, const DestructibleElement& element) const {
+    return std::any_of(_left.begin(), _left.end(),
+                       [&](const auto& left) { return left.first == weapon.fixID && left.second.get() == &element; });
+}
+
+bool Bot::Done(const std::string& fixID) const { return std::find(_done.begin(), _done.end(), fixID) != _done.end(); }
+
+bool Bot::Targetable(const DestructibleCar& car, const DestructibleElement& element, const IWeapon& weapon) const {
+    return BotTargets::WorthAHit(car, element, weapon) && !Left(weapon, element);
 }
 
 bool Bot::HasWorkFor(const IWeapon& weapon) const {
-    Map* map = QXBehaviour::MAP.get();
-    DestructibleCar* car = map ? map->car.get() : nullptr;
+    DestructibleCar* car = CurrentCar();
     if (!car || !car->IsReady() || car->GetElements().empty()) return true;
     for (DestructibleElement* element : car->GetElements())
-        if (CanStillDamage(*element, weapon) && car->CheckIfPartIsDestructibleSoFar(element)) return true;
+        if (Targetable(*car, *element, weapon)) return true;
     return false;
 }
 
-bool Bot::TouchReaches(const Vector3& point, const DestructibleElement& element) const {
-    Cam* cam = QXBehaviour::CAM.get();
-    Camera* lens = cam ? cam->qxCamera.get() : nullptr;
-    if (!lens) return false;
-    const Vector3 screen = lens->WorldToScreenPoint(point);
-    RaycastHit hit;
-    if (!Physics::RaycastFromScreen(*lens, Vector2(screen.x, screen.y), hit, CutWeapon::RAY_LENGTH, IWeapon::HIT_LAYER)) return false;
-    return hit.collider && ElementOf(hit.collider) == &element;
+void Bot::Follow(DestructibleCar& car, IWeapon& weapon) {
+    if (_car.get() != &car) {
+        _car = &car;
+        _left.clear();
+        _done.clear();
+        _target = nullptr;
+    }
+    if (_held.get() != &weapon) {
+        _held = &weapon;
+        _reachAt = Time::time();
+        _target = nullptr;
+    }
+}
+
+void Bot::CheckGivingUp(IWeapon& weapon) {
+    if (Done(weapon.fixID)) return;
+    if (HasWorkFor(weapon) && Time::time() - _reachAt <= GIVE_UP_SECONDS) return;
+    _done.push_back(weapon.fixID);
+    _target = nullptr;
+}
+
+// --- Play ----------------------------------------------------------------------------------------
+
+void Bot::Play() {
+    DestructibleCar* car = CurrentCar();
+    IWeapon* weapon = HeldWeapon();
+    if (!car || !car->IsReady() || !weapon || !weapon->gameObject()->activeInHierarchy()) {
+        Lift();
+        return;
+    }
+    Follow(*car, *weapon);
+    CheckGivingUp(*weapon);
+    if (Done(weapon->fixID)) {
+        PutDown(*weapon, *car);
+        return;
+    }
+    Transform* muzzle = MuzzleOf(*weapon);
+    if (!KeepTarget(*weapon) && !NextTarget(*weapon, *muzzle)) return;
+    Aim(*weapon, *muzzle);
+}
+
+void Bot::PutDown(IWeapon& weapon, DestructibleCar& car) {
+    _target = nullptr;
+    // Unlimited ammunition never empties a weapon: its boost's switch button puts it down.
+    MenuGame* hud = QXBehaviour::GAME->menuGame.get();
+    Boost* boost = hud ? hud->boost.get() : nullptr;
+    if (boost && Shown(boost->bBoostSwitchWeapon.get())) {
+        Lift();
+        Tap(boost->bBoostSwitchWeapon.get());
+        return;
+    }
+    // Until it shows (and for a weapon without a magazine, which nothing empties) the finger rests.
+    if (Utils::INFINITE_AMO || weapon.nbMaxMunition <= 0) {
+        Lift();
+        return;
+    }
+    // Spent on the car in short presses: the weapons that fire on release fire at every lift.
+    if (_down && _pressFrames >= FRAMES_PER_EMPTYING_PRESS) {
+        Lift();
+        return;
+    }
+    const Vector2 at = ScreenOf(car.transform()->position() + Vector3::up() * EMPTYING_HEIGHT);
+    if (!_down) Press(at);
+    else Move(at);
+}
+
+bool Bot::KeepTarget(IWeapon& weapon) {
+    DestructibleElement* target = _target.get();
+    if (!target || !_aimSurface || _blockedFrames > MAX_BLOCKED_FRAMES || !Targetable(*_car, *target, weapon)) return false;
+    const float now = Time::time();
+    if (target->GetRemainingHp() < _targetHp) {
+        _targetHp = target->GetRemainingHp();
+        _progressAt = now;
+        _reachAt = now;
+    }
+    if (now - _progressAt <= NO_PROGRESS_SECONDS) return true;
+    // Hit after hit and it does not give way: left to other weapons for the rest of this car.
+    _left.emplace_back(weapon.fixID, target);
+    return false;
+}
+
+bool Bot::NextTarget(IWeapon& weapon, Transform& muzzle) {
+    const bool hadTarget = _target;
+    _target = nullptr;
+    // A touch weapon lifts after each part and touches the next afresh: dragged across the car, it
+    // would pay for every touch on the way.
+    if (hadTarget && _down && BotTargets::AimsByTouch(weapon)) {
+        Lift();
+        return false;
+    }
+    if (ChooseTarget(weapon, muzzle)) return true;
+    // Nothing in reach this frame (the platform turns): wait with the finger up.
+    Lift();
+    return false;
 }
 
 bool Bot::ChooseTarget(IWeapon& weapon, Transform& muzzle) {
-    Map* map = QXBehaviour::MAP.get();
-    DestructibleCar* car = map ? map->car.get() : nullptr;
+    DestructibleCar* car = _car.get();
     if (!car) return false;
-    const Transform* aimSpace = weapon.transform()->parent();
     float yawNow = 0, pitchNow = 0;
+    const Transform* aimSpace = weapon.transform()->parent();
     Angles(aimSpace, muzzle.forward(), yawNow, pitchNow);
 
     struct Candidate {
@@ -350,173 +485,116 @@ bool Bot::ChooseTarget(IWeapon& weapon, Transform& muzzle) {
     };
     std::vector<Candidate> candidates;
     for (DestructibleElement* element : car->GetElements()) {
-        if (!CanStillDamage(*element, weapon) || !car->CheckIfPartIsDestructibleSoFar(element)) continue;
+        if (!Targetable(*car, *element, weapon)) continue;
         float yaw = 0, pitch = 0;
         Angles(aimSpace, element->GetCenter() - muzzle.position(), yaw, pitch);
-        // The parts the weapon is meant for (its outline) first, as a player goes for what lights
-        // up; among those, the closest to the current aim: the finger travels least.
+        // The parts the weapon is meant for first; among those, the closest to the current aim:
+        // the finger travels least.
         float cost = std::fabs(Mathf::DeltaAngle(yawNow, yaw)) + std::fabs(pitch - pitchNow);
-        if (MeantFor(weapon, element->GetElementType())) cost -= 1000.0f;
+        if (MeantFor(weapon, element->GetElementType())) cost -= MEANT_FOR_BONUS;
         candidates.push_back({element, cost});
     }
     std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) { return a.cost < b.cost; });
-
-    const bool dragAim = AimsByDrag(weapon);
-    const bool touchPays = TouchPays(weapon);
-    for (const Candidate& c : candidates) {
-        auto* renderer = c.element->GetComponent<MeshRenderer>();
-        Bounds bounds = renderer ? renderer->bounds() : Bounds(c.element->GetCenter(), Vector3::zero());
-        const Vector3 e = bounds.extents * 0.6f;
-        const Vector3 samples[] = {bounds.center,
-                                   bounds.center + Vector3(e.x, 0, 0),
-                                   bounds.center - Vector3(e.x, 0, 0),
-                                   bounds.center + Vector3(0, e.y, 0),
-                                   bounds.center - Vector3(0, e.y, 0),
-                                   bounds.center + Vector3(0, 0, e.z),
-                                   bounds.center - Vector3(0, 0, e.z)};
-        for (const Vector3& point : samples) {
-            Vector3 toPoint = point - muzzle.position();
-            if (dragAim) {
-                float yaw = 0, pitch = 0;
-                Angles(aimSpace, toPoint, yaw, pitch);
-                if (std::fabs(yaw) > AIM_CONE || std::fabs(pitch) > AIM_CONE) continue;
-            }
-            RaycastHit hit;
-            if (!Physics::Raycast(muzzle.position(), toPoint.normalized(), hit, toPoint.magnitude() + 1.0f, IWeapon::HIT_LAYER))
-                continue;
-            if (!hit.collider || (touchPays ? ElementOf(hit.collider) : hit.collider->GetComponent<DestructibleElement>()) != c.element)
-                continue;
-            if (touchPays && !TouchReaches(hit.point, *c.element)) continue;
-            _target = c.element;
-            _targetLocal = c.element->transform()->InverseTransformPoint(hit.point);
-            _blockedFrames = 0;
-            return true;
-        }
-    }
+    for (const Candidate& c : candidates)
+        if (ReachPart(weapon, muzzle, *c.element)) return true;
     return false;
 }
 
-void Bot::Play() {
-    Map* map = QXBehaviour::MAP.get();
-    Player* player = QXBehaviour::PLAYER.get();
-    DestructibleCar* car = map ? map->car.get() : nullptr;
-    IWeapon* weapon = player ? player->weapon.get() : nullptr;
-    if (!car || !car->IsReady() || !weapon || !weapon->gameObject()->activeInHierarchy()) {
-        Lift();
-        return;
-    }
-    Transform* muzzle = MuzzleOf(*weapon);
-    // Nothing left that this weapon can damage (a glass breaker once the glass is gone): strike
-    // the car until the magazine is empty, so that the picker offers another weapon.
-    if (TouchPays(*weapon) && weapon->nbMaxMunition > 0 && !HasWorkFor(*weapon)) {
-        Cam* cam = QXBehaviour::CAM.get();
-        if (!cam || !cam->qxCamera) return;
-        const Vector3 screen = cam->qxCamera->WorldToScreenPoint(car->transform()->position() + Vector3::up() * 0.8f);
-        _finger = Vector2(screen.x, screen.y);
-        Queue(static_cast<int>(_down ? PointerEvent::Type::Move : PointerEvent::Type::Down), _finger);
-        _down = true;
-        return;
-    }
-    if (!_target || !CanStillDamage(*_target, *weapon) || _blockedFrames > MAX_BLOCKED_FRAMES) {
-        // A blade lifts after each cut and touches the next part afresh: dragged across the car, a
-        // held blade would pay for every touch on what is not a part.
-        const bool cutDone = _target && dynamic_cast<CutWeapon*>(weapon);
-        _target = nullptr;
-        if (cutDone && _down) {
-            Lift();
-            return;
+bool Bot::ReachPart(IWeapon& weapon, Transform& muzzle, DestructibleElement& element) {
+    const bool byTouch = BotTargets::AimsByTouch(weapon);
+    const bool byDrag = BotTargets::AimsByDrag(weapon);
+    for (Collider* surface : BotTargets::Surfaces(element, weapon))
+        for (const Vector3& point : BotTargets::SamplePoints(*surface)) {
+            if (byDrag && !InAimCone(weapon, muzzle, point)) continue;
+            Collider* struck = nullptr;
+            Vector3 at;
+            const bool reached = byTouch ? BotTargets::TouchReaches(point, element, weapon, &struck, &at)
+                                         : BotTargets::ShotReaches(muzzle, point, element, weapon, &struck, &at);
+            if (!reached) continue;
+            _target = &element;
+            _aimSurface = struck;
+            _aimLocal = struck->transform()->InverseTransformPoint(at);
+            _blockedFrames = 0;
+            _targetHp = element.GetRemainingHp();
+            _progressAt = Time::time();
+            _reachAt = _progressAt;
+            return true;
         }
-        if (!ChooseTarget(*weapon, *muzzle)) {
-            // Nothing in reach this frame (the platform turns): wait with the finger up.
-            Lift();
-            return;
-        }
-    }
-    const Vector3 point = _target->transform()->TransformPoint(_targetLocal);
-    const Vector3 toPoint = point - muzzle->position();
-    // Strikes and cuts are paid for whatever they touch: the finger goes only where the camera
-    // sees the part.
-    if (TouchPays(*weapon) && !TouchReaches(point, *_target)) {
+    return false;
+}
+
+Vector3 Bot::AimedPoint() const { return _aimSurface->transform()->TransformPoint(_aimLocal); }
+
+bool Bot::Reaches(IWeapon& weapon, Transform& muzzle, const Vector3& point) const {
+    if (BotTargets::AimsByTouch(weapon)) return BotTargets::TouchReaches(point, *_target, weapon);
+    return BotTargets::ShotReaches(muzzle, point, *_target, weapon);
+}
+
+Vector2 Bot::AimDrag(IWeapon& weapon, Transform& muzzle, const Vector3& point) const {
+    const Transform* aimSpace = weapon.transform()->parent();
+    float yawNow = 0, pitchNow = 0, yawWanted = 0, pitchWanted = 0;
+    Angles(aimSpace, muzzle.forward(), yawNow, pitchNow);
+    Angles(aimSpace, LeadFor(weapon, muzzle.position(), point) - muzzle.position(), yawWanted, pitchWanted);
+    // dx turns it right, dy tilts it up.
+    return Limited(Vector2(Mathf::DeltaAngle(yawNow, yawWanted) * PIXELS_PER_DEGREE, (pitchNow - pitchWanted) * PIXELS_PER_DEGREE));
+}
+
+Vector2 Bot::TouchTowards(const Vector3& point) const { return _finger + Limited(ScreenOf(point) - _finger); }
+
+void Bot::Aim(IWeapon& weapon, Transform& muzzle) {
+    const Vector3 point = AimedPoint();
+    const bool seen = Reaches(weapon, muzzle, point);
+    // A touch is paid for whatever it reaches: the finger goes only where the touch reaches the part.
+    if (BotTargets::AimsByTouch(weapon) && !seen) {
         _blockedFrames = MAX_BLOCKED_FRAMES + 1;
         Lift();
         return;
     }
-
-    // Still in sight? Another part in the way (or the platform) means the target is blocked.
-    RaycastHit hit;
-    bool seen = Physics::Raycast(muzzle->position(), toPoint.normalized(), hit, toPoint.magnitude() + 1.0f, IWeapon::HIT_LAYER) &&
-                hit.collider &&
-                (TouchPays(*weapon) ? ElementOf(hit.collider) : hit.collider->GetComponent<DestructibleElement>()) == _target.get();
+    // Another part in the way (or the platform) means the target is blocked.
     _blockedFrames = seen ? 0 : _blockedFrames + 1;
 
-    Vector2 move;
-    if (AimsByDrag(*weapon)) {
-        const Transform* aimSpace = weapon->transform()->parent();
-        float yawNow = 0, pitchNow = 0, yawWanted = 0, pitchWanted = 0;
-        Angles(aimSpace, muzzle->forward(), yawNow, pitchNow);
-        Angles(aimSpace, LeadFor(*weapon, muzzle->position(), point) - muzzle->position(), yawWanted, pitchWanted);
-        // The weapon turns by a tenth of a degree per pixel: dx turns it right, dy tilts it up.
-        move = Vector2(Mathf::DeltaAngle(yawNow, yawWanted) * 10.0f, (pitchNow - pitchWanted) * 10.0f);
-        float length = move.magnitude();
-        if (length > MAX_DRAG_PER_FRAME) move = move * (MAX_DRAG_PER_FRAME / length);
-    }
+    const bool byDrag = BotTargets::AimsByDrag(weapon);
+    const Vector2 drag = byDrag ? AimDrag(weapon, muzzle, point) : Vector2();
     // The bow shoots when the finger lifts: at full draw and on target, as a person watching the
     // arrow. (The energy gun is held the usual while: its shots then land better.)
-    if (auto* bow = dynamic_cast<Arc*>(weapon);
-        bow && _down && _pressFrames > 2 && bow->GetLoadPercent() >= 1.0f && seen && move.magnitude() < 5.0f) {
+    if (auto* bow = dynamic_cast<Arc*>(&weapon);
+        bow && _down && _pressFrames > 2 && bow->GetLoadPercent() >= 1.0f && seen && drag.magnitude() < 5.0f) {
         Lift();
         return;
     }
-    if (!_down || _pressFrames >= FRAMES_PER_PRESS) {
-        if (_down) {
-            Lift();
-            return;  // the finger comes back next frame
-        }
-        if (AimsByDrag(*weapon)) {
-            _finger = Vector2(static_cast<float>(Screen::width()) * 0.5f, static_cast<float>(Screen::height()) * 0.35f);
-        } else if (Cam* cam = QXBehaviour::CAM.get(); cam && cam->qxCamera) {
-            Vector3 screen = cam->qxCamera->WorldToScreenPoint(point);
-            _finger = Vector2(screen.x, screen.y);
-        }
-        Queue(static_cast<int>(PointerEvent::Type::Down), _finger);
-        _down = true;
-        _pressFrames = 0;
+    if (_down && _pressFrames >= FRAMES_PER_PRESS) {
+        Lift();  // the finger comes back next frame
         return;
     }
-    if (AimsByDrag(*weapon)) {
-        _finger = _finger + move;
-    } else if (Cam* cam = QXBehaviour::CAM.get(); cam && cam->qxCamera) {
-        Vector3 screen = cam->qxCamera->WorldToScreenPoint(point);
-        Vector2 wanted(screen.x, screen.y);
-        Vector2 step = wanted - _finger;
-        if (step.magnitude() > MAX_DRAG_PER_FRAME) step = step * (MAX_DRAG_PER_FRAME / step.magnitude());
-        _finger = _finger + step;
+    if (!_down) {
+        Press(byDrag ? DragGrip() : ScreenOf(point));
+        return;
     }
-    // A finger cannot leave the glass: near the edge it lifts and grips again.
-    const float margin = 4.0f;
-    if (_finger.x < margin || _finger.y < margin || _finger.x > static_cast<float>(Screen::width()) - margin ||
-        _finger.y > static_cast<float>(Screen::height()) - margin) {
+    const Vector2 next = byDrag ? _finger + drag : TouchTowards(point);
+    if (NearEdge(next)) {
         Lift();
         return;
     }
-    Queue(static_cast<int>(PointerEvent::Type::Move), _finger);
-    ++_pressFrames;
+    Move(next);
 }
+
+// --- The shot at the crowd ---------------------------------------------------------------------
 
 Spectator* Bot::ChooseSpectator(IWeapon& weapon, Transform& muzzle, Vector3& point) const {
     Map* map = QXBehaviour::MAP.get();
-    Cam* cam = QXBehaviour::CAM.get();
-    Camera* lens = cam ? cam->qxCamera.get() : nullptr;
+    Camera* lens = Lens();
     if (!map || !lens) return nullptr;
     const Transform* aimSpace = weapon.transform()->parent();
+    const bool byDrag = BotTargets::AimsByDrag(weapon);
     Spectator* best = nullptr;
     float bestCost = 0.0f;
     for (Spectator* s : map->GetSpectators()) {
         Transform* chest = s->transform()->FindDeepChild("Rig:Chest");
-        const Vector3 at = chest ? chest->position() + Vector3::up() * 0.1f : s->transform()->position() + Vector3::up() * 1.2f;
+        const Vector3 at = chest ? chest->position() + Vector3::up() * CHEST_AIM_HEIGHT
+                                 : s->transform()->position() + Vector3::up() * STANDING_AIM_HEIGHT;
         RaycastHit hit;
         float cost = 0.0f;
-        if (AimsByDrag(weapon)) {
+        if (byDrag) {
             float yaw = 0, pitch = 0;
             Angles(aimSpace, at - muzzle.position(), yaw, pitch);
             if (std::fabs(yaw) > AIM_CONE || std::fabs(pitch) > AIM_CONE) continue;
@@ -541,75 +619,58 @@ Spectator* Bot::ChooseSpectator(IWeapon& weapon, Transform& muzzle, Vector3& poi
     return best;
 }
 
+bool Bot::EndCrowdShot(int level) {
+    _crowdLevel = level;
+    _crowdFrames = 0;
+    _crowdTarget = nullptr;
+    Lift();
+    return false;
+}
+
 bool Bot::ShootCrowd() {
     DataManager* data = QXBehaviour::DATAMANAGER.get();
-    Player* player = QXBehaviour::PLAYER.get();
     Map* map = QXBehaviour::MAP.get();
-    IWeapon* weapon = player ? player->weapon.get() : nullptr;
+    IWeapon* weapon = HeldWeapon();
     const int level = data ? data->GetLevel() : 0;
     if (!_shootCrowd || !weapon || !map || level == _crowdLevel) return false;
-    auto done = [&] {
-        _crowdLevel = level;
-        _crowdFrames = 0;
-        _crowdTarget = nullptr;
-        Lift();
-        return false;
-    };
     // The spectator aimed at went down (or was taken away): the shot is done for this level.
-    if (_crowdFrames > 0 && (!_crowdTarget || _crowdTarget->isDead())) return done();
+    if (_crowdFrames > 0 && (!_crowdTarget || _crowdTarget->isDead())) return EndCrowdShot(level);
     if (map->GetSpectators().empty() || (weapon->nbMaxMunition > 0 && weapon->ammunition <= 0)) return false;
-    if (++_crowdFrames > CROWD_SHOT_FRAMES) return done();
+    if (++_crowdFrames > CROWD_SHOT_FRAMES) return EndCrowdShot(level);
     Transform* muzzle = MuzzleOf(*weapon);
     Vector3 point;
     Spectator* target = ChooseSpectator(*weapon, *muzzle, point);
     // Nobody within the weapon's reach: the level is played without the shot.
-    if (!target) return done();
+    if (!target) return EndCrowdShot(level);
     _crowdTarget = target;
-    Cam* cam = QXBehaviour::CAM.get();
-    if (!AimsByDrag(*weapon)) {
-        // Touching weapons: a tap on the spectator.
-        if (_down) {
-            Lift();
-            return true;
-        }
-        const Vector3 screen = cam->qxCamera->WorldToScreenPoint(point);
-        _finger = Vector2(screen.x, screen.y);
-        Queue(static_cast<int>(PointerEvent::Type::Down), _finger);
-        _down = true;
-        return true;
-    }
-    // Turning weapons: the finger drags the aim onto the spectator (leading a shot that falls).
-    const Transform* aimSpace = weapon->transform()->parent();
-    float yawNow = 0, pitchNow = 0, yawWanted = 0, pitchWanted = 0;
-    Angles(aimSpace, muzzle->forward(), yawNow, pitchNow);
-    Angles(aimSpace, LeadFor(*weapon, muzzle->position(), point) - muzzle->position(), yawWanted, pitchWanted);
-    Vector2 move(Mathf::DeltaAngle(yawNow, yawWanted) * 10.0f, (pitchNow - pitchWanted) * 10.0f);
-    const float length = move.magnitude();
-    if (length > MAX_DRAG_PER_FRAME) move = move * (MAX_DRAG_PER_FRAME / length);
-    if (!_down) {
-        _finger = Vector2(static_cast<float>(Screen::width()) * 0.5f, static_cast<float>(Screen::height()) * 0.35f);
-        Queue(static_cast<int>(PointerEvent::Type::Down), _finger);
-        _down = true;
-        _pressFrames = 0;
-        return true;
-    }
-    // Charged weapons fire on the release: once full and on target.
-    auto* charged = dynamic_cast<ShootWeapon*>(weapon);
-    if (charged && _pressFrames > 2 && charged->GetLoadPercent() >= 1.0f && length < 5.0f) {
-        Lift();
-        return true;
-    }
-    _finger = _finger + move;
-    // A finger cannot leave the glass: near the edge it lifts and grips again.
-    const float margin = 4.0f;
-    if (_finger.x < margin || _finger.y < margin || _finger.x > static_cast<float>(Screen::width()) - margin ||
-        _finger.y > static_cast<float>(Screen::height()) - margin) {
-        Lift();
-        return true;
-    }
-    Queue(static_cast<int>(PointerEvent::Type::Move), _finger);
-    ++_pressFrames;
+    if (BotTargets::AimsByDrag(*weapon)) DragOnto(*weapon, *muzzle, point);
+    else TapAt(point);
     return true;
+}
+
+void Bot::TapAt(const Vector3& point) {
+    if (_down) Lift();
+    else Press(ScreenOf(point));
+}
+
+void Bot::DragOnto(IWeapon& weapon, Transform& muzzle, const Vector3& point) {
+    if (!_down) {
+        Press(DragGrip());
+        return;
+    }
+    const Vector2 drag = AimDrag(weapon, muzzle, point);
+    // Charged weapons fire on the release: once full and on target.
+    auto* charged = dynamic_cast<ShootWeapon*>(&weapon);
+    if (charged && _pressFrames > 2 && charged->GetLoadPercent() >= 1.0f && drag.magnitude() < 5.0f) {
+        Lift();
+        return;
+    }
+    const Vector2 next = _finger + drag;
+    if (NearEdge(next)) {
+        Lift();
+        return;
+    }
+    Move(next);
 }
 
 }  // namespace Tavrin::App

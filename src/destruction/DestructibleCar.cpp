@@ -110,7 +110,7 @@ std::vector<DestructibleElement*> DestructibleCar::GetElements() const {
     return GetComponentsInChildren<DestructibleElement>(true);
 }
 
-bool DestructibleCar::CheckIfPartIsDestructibleSoFar(DestructibleElement* element) const {
+bool DestructibleCar::CheckIfPartIsDestructibleSoFar(const DestructibleElement* element) const {
     ResourcesManager* catalogue = resourcesManager();
     if (!element || !catalogue) return false;
     const Type type = element->GetElementType();
@@ -204,13 +204,19 @@ void DestructibleCar::AddCoins(const Vector3& position) {
     Trace::Event("coins", {{"count", n}, {"shed", _coinsShed}});
 }
 
+DestructibleElement* DestructibleCar::StruckElement(Collider* collider) {
+    if (!collider) return nullptr;
+    // A piece of a cracked pane hands the hit to its pane.
+    if (WindowPatch* patch = collider->GetComponent<WindowPatch>()) return patch->GetComponentInParent<DestructibleElement>(true);
+    return collider->GetComponent<DestructibleElement>();
+}
+
 bool DestructibleCar::HitCar(const RaycastHit& raycastHit, float weaponStrengthAnimation, IWeapon* weapon,
                              bool dontAplyAction) {
     const Vector3 dir = (transform()->position() - raycastHit.point).normalized();
     DestructibleElement::CURRENT_WEAPON_STRENGTH = weaponStrengthAnimation;
     GameObject* struck = raycastHit.collider ? raycastHit.collider->gameObject() : nullptr;
-    DestructibleElement* element = struck ? struck->GetComponent<DestructibleElement>() : nullptr;
-    WindowPatch* patch = struck ? struck->GetComponent<WindowPatch>() : nullptr;
+    DestructibleElement* element = StruckElement(raycastHit.collider);
 
     if (Cam* camera = cam()) {
         float strength = weapon ? weapon->camShake : Cam::SHAKE_STRENGHT;
@@ -218,8 +224,6 @@ bool DestructibleCar::HitCar(const RaycastHit& raycastHit, float weaponStrengthA
         if (holder && holder->isBoost) strength *= 2.0f;
         camera->CheckCam(strength, 1);
     }
-    // A piece of a cracked pane hands the hit to its pane.
-    if (patch) element = patch->GetComponentInParent<DestructibleElement>(true);
     if (!element || !weapon || !weapon->ValidTarget(element->GetElementType())) return false;
 
     Ref<DestructibleElement> hitElement = element;

@@ -14,6 +14,10 @@
 #include "platform/math/Vector3.h"
 #include "platform/physics/RaycastHit.h"
 
+namespace platform {
+class Collider;
+}
+
 namespace Tavrin {
 
 class DestructibleElement;
@@ -62,6 +66,9 @@ public:
     void SetHealthPoints();
     bool IsReady() const { return _ready; }
 
+    // The part a hit on the collider reaches: the collider's own element, or, for a piece of a
+    // cracked pane, the pane while the piece is still part of it (null once it has come off).
+    static DestructibleElement* StruckElement(platform::Collider* collider);
     // The hit entry point; true when a part the weapon may damage took the hit.
     bool HitCar(const platform::RaycastHit& raycastHit, float weaponStrengthAnimation, IWeapon* weapon, bool dontAplyAction);
     // A projectile's damage, straight off the total.
@@ -87,7 +94,7 @@ public:
     // Elements of the car (inactive included), and those counted in its health.
     std::vector<DestructibleElement*> GetElements() const;
     std::vector<DestructibleElement*> GetCountableElements() const;
-    bool CheckIfPartIsDestructibleSoFar(DestructibleElement* element) const;
+    bool CheckIfPartIsDestructibleSoFar(const DestructibleElement* element) const;
 
     int maxHealthPoints() const { return _maxHealthPoints; }
     int currentHealthPoints() const { return _currentHealthPoints; }

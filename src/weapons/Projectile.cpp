@@ -10,7 +10,6 @@
 #include "destruction/DestructibleCar.h"
 #include "destruction/DestructibleElement.h"
 #include "destruction/DetachableObject.h"
-#include "destruction/WindowPatch.h"
 #include "kit/QXManager.h"
 #include "kit/VibrationManager.h"
 #include "platform/debug/Trace.h"
@@ -65,12 +64,6 @@ void Projectile::Update() {
     platform::Trace::Event("projectile_dropped", {{"weapon", weapon ? weapon->fixID : std::string()}});
 }
 
-DestructibleElement* Projectile::StruckElement(platform::Collider* collider) {
-    if (!collider) return nullptr;
-    if (WindowPatch* patch = collider->GetComponent<WindowPatch>()) return patch->GetComponentInParent<DestructibleElement>(true);
-    return collider->GetComponent<DestructibleElement>();
-}
-
 Vector3 Projectile::ContactPoint(const platform::Collision& collision, const Vector3& fallback) {
     return collision.contacts.empty() ? fallback : collision.contacts.front().point;
 }
@@ -107,7 +100,7 @@ void Projectile::ManageCollision(const platform::Collision& collision) {
     platform::Collider* touchedCollider = collision.collider;
     GameObject* touched = touchedCollider ? touchedCollider->gameObject() : collision.gameObject;
     platform::Ref<GameObject> touchedRef = touched;
-    DestructibleElement* element = StruckElement(touchedCollider);
+    DestructibleElement* element = DestructibleCar::StruckElement(touchedCollider);
     platform::Ref<DestructibleElement> elementRef = element;
     IWeapon::CharacterCheck(touchedCollider, game());
     const Vector3 point = ContactPoint(collision, transform()->position());

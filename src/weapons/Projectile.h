@@ -55,9 +55,6 @@ public:
     // Where the first contact left it: "" (still flying), "stuck" or "bounced".
     const std::string& outcome() const { return _outcome; }
 
-    // The part a contact is credited to: the element on the collider, or the pane a window
-    // patch belongs to.
-    static DestructibleElement* StruckElement(platform::Collider* collider);
     static platform::Vector3 ContactPoint(const platform::Collision& collision, const platform::Vector3& fallback);
     static void HeavyVibration();
 

@@ -21,7 +21,7 @@ void ProjectileRaygun::CustomCollision(const platform::Collision& collision, Pro
     // Only the first contact counts, as for every projectile (several may arrive in one step).
     projectile->used = true;
     platform::Collider* touched = collision.collider;
-    platform::Ref<DestructibleElement> element = Projectile::StruckElement(touched);
+    platform::Ref<DestructibleElement> element = DestructibleCar::StruckElement(touched);
     IWeapon::CharacterCheck(touched, game());
     const Vector3 point = Projectile::ContactPoint(collision, projectile->transform()->position());
     Canon* weapon = projectile->weapon.get();

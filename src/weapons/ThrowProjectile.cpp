@@ -208,7 +208,7 @@ void ThrowProjectile::OnCollisionEnter(const platform::Collision& collision) {
 
 DestructibleElement* ThrowProjectile::CarCollision(const platform::Collision& collision) {
     platform::Collider* touched = collision.collider;
-    DestructibleElement* element = Projectile::StruckElement(touched);
+    DestructibleElement* element = DestructibleCar::StruckElement(touched);
     IWeapon::CharacterCheck(touched, game());
     const Vector3 point = Projectile::ContactPoint(collision, transform()->position());
     ThrowWeapon* weapon = _weapon.get();

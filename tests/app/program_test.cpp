@@ -288,6 +288,41 @@ TEST_F(ProgramTest, TheBotDestroysTheFirstCarWithShotsThatFly) {
     }
 }
 
+// Level 19 with the screwdriver (car 18): a jab hits along the camera ray through the finger, and a
+// cracked pane is reached only through the pieces still in it. A bot that aimed from the weapon's
+// own position found none of the eight panes and stood still with four tyres at their last point.
+TEST_F(ProgramTest, TheBotFinishesACarWithTheScrewdriverThroughItsCrackedPanes) {
+    if (!platform::Reachability::ProbeSystem())
+        GTEST_SKIP() << "this machine has no network: the game covers its home screen then, and no one can press PLAY";
+    fs::path data = dir / "data";
+    ASSERT_EQ(Run("--headless --frames 2 --data-dir '" + data.string() + "'").exitCode, 0);
+    std::string progress = "INSERT OR REPLACE INTO prefs VALUES ('LEVEL1', 'int', 19), ('COINS1', 'int', 76038)";
+    for (const char* weapon : {"0", "7", "11"}) progress += std::string(", ('WEAPON") + weapon + "1', 'int', 1)";
+    for (int car = 0; car < 18; ++car) progress += ", ('CAR" + std::to_string(car) + "1', 'int', 1)";
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(sqlite3_open((data / "prefs.db").c_str(), &handle), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(handle, progress.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(handle);
+    sqlite3_close(handle);
+
+    fs::path trace = dir / "trace.jsonl";
+    RunResult r = Run("--headless --autoplay --levels 1 --seconds 120 --seed 1 --weapon 11 --data-dir '" + data.string() +
+                      "' --trace '" + trace.string() + "'");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    nlohmann::json summary = nlohmann::json::parse(r.out);
+    EXPECT_EQ(summary["levels_won"], 1) << r.out;
+    ASSERT_EQ(summary["cars"].size(), 1u);
+    EXPECT_EQ(summary["cars"][0], "18");
+    std::ifstream lines(trace);
+    std::string line;
+    int glassHits = 0;
+    while (std::getline(lines, line)) {
+        nlohmann::json e = nlohmann::json::parse(line);
+        const std::string type = e.value("type", "");
+        if (e["event"] == "hit" && e["weapon"] == "11" && type.find("Glass") != std::string::npos) ++glassHits;
+    }
+    EXPECT_GT(glassHits, 8) << "every pane is jabbed again after it cracks";
+}
+
 TEST_F(ProgramTest, OffscreenRunPlaysATouchScriptAndWritesThePicture) {
     // A tap on the begin screen's play button (bottom centre; the 720x1280 layout at half size), then a drag.
     std::ofstream(dir / "tap.json") << R"({"events": [{"t": 0.2, "type": "down", "x": 180, "y": 110},
