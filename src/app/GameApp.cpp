@@ -431,6 +431,15 @@ void GameApp::RunWithRenderer(bool offscreen) {
         RunHeadless();
         return;
     }
+    // What the first frames would stop for (shader variants, meshes, pictures, the font's glyphs) is
+    // made ready now, drawn into a frame nobody sees.
+    {
+        int w = 0, h = 0;
+        context.GetDrawableSize(w, h);
+        renderer.WarmUp(*_scene, w, h);
+        canvases.Render(*_scene, w, h);
+        glFinish();
+    }
     _startupMs = MsSince(_startBegin);
     EventSystem events(_scene.get());
     Input::SetInterfaceHandler(&events);

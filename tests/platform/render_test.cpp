@@ -14,6 +14,7 @@
 
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
+#include "platform/render/LitPrograms.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshFilter.h"
@@ -734,6 +735,43 @@ TEST_F(RenderFilesTest, MaterialFilesLoadAndReportBadKeys) {
         EXPECT_NE(error.find(file), std::string::npos) << error;
         EXPECT_NE(error.find("\"" + c.key + "\""), std::string::npos) << error;
     }
+}
+
+}  // namespace platform
+
+namespace platform {
+
+// The warm-up readies the variants a scene with a shadowed sun asks for, and leaves nothing behind
+// that changes a picture: a warmed renderer draws the frame a cold one draws, pixel for pixel.
+TEST_F(RenderTest, WarmUpPreparesTheVariantsAndChangesNoPicture) {
+    Scene local{"warm-up"};
+    Use(local);
+    MakeCamera({0, 2, -5});
+    MakeObject("Cube", Cube(1.5f), std::make_shared<Material>(Color(0.8f, 0.3f, 0.2f)));
+    auto flat = std::make_shared<Material>(Color(0.2f, 0.6f, 0.9f));
+    flat->flatShading = true;
+    GameObject* floor = MakeObject("Floor", Cube(1.0f), flat, {0, -1.2f, 0});
+    floor->transform()->SetLocalScale({6, 0.2f, 6});
+    MakeLight(LightType::Directional, Vector3::zero(), Vector3(0.3f, -1.0f, 0.4f))->shadows = true;
+    auto glass = std::make_shared<Material>(Color(1, 1, 1, 0.4f), MaterialMode::Transparent);
+    MakeObject("Glass", Quad(1.0f), glass, {0.8f, 0.5f, -1.0f});
+
+    renderer->Render(local, W, H);
+    std::vector<uint8_t> cold;
+    int w = 0, h = 0;
+    ASSERT_TRUE(context->ReadPixels(cold, w, h));
+
+    Renderer warmed;
+    std::string error;
+    ASSERT_TRUE(warmed.Init(error)) << error;
+    warmed.WarmUp(local, W, H);
+    EXPECT_GE(warmed.stats().shaderVariants, static_cast<int>(LitPrograms::CommonVariants(1).size()));
+    warmed.Render(local, W, H);
+    std::vector<uint8_t> warm;
+    ASSERT_TRUE(context->ReadPixels(warm, w, h));
+    warmed.Shutdown();
+    EXPECT_TRUE(cold == warm) << "the warmed renderer's picture differs from the cold one's";
+    Use(scene);
 }
 
 }  // namespace platform

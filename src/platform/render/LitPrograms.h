@@ -73,6 +73,10 @@ public:
     // lights: lit or not, flat or smooth, shadowed or not, skinned or not.
     static std::vector<LitVariant> CommonVariants(int directionalLights);
     size_t size() const { return _programs.size(); }
+    template <class F>
+    void ForEach(F&& f) {
+        for (auto& entry : _programs) f(*entry.second);
+    }
     void Release();
 
 private:

@@ -73,6 +73,35 @@ bool ParticleDrawer::Init(std::string& error) {
     return true;
 }
 
+void ParticleDrawer::WarmUp(uint32_t texture) {
+    State& s = *_state;
+    if (!s.ready) return;
+    // One particle of size 0: its corners meet in a point, so nothing is drawn.
+    const float none[FLOATS_PER_PARTICLE] = {};
+    glBindVertexArray(s.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, s.instanceVbo);
+    if (s.instanceCapacity < sizeof none) {
+        s.instanceCapacity = sizeof none;
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.instanceCapacity), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof none, none);
+    s.program.Use();
+    glUniform1i(s.tex, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    for (bool additive : {false, true}) {
+        glBlendFunc(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+        glDrawArraysInstanced(GL_TRIANGLES, 0, 6, 1);
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    glBindVertexArray(0);
+}
+
 int ParticleDrawer::Draw(Scene& scene, const ParticleView& view, bool additive) {
     State& s = *_state;
     if (!s.ready) return 0;

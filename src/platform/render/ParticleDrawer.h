@@ -1,6 +1,7 @@
 #pragma once
 // Draws the scene's particle systems as camera-facing quads: alpha-blended systems sorted back to
 // front, additive ones with additive blending; depth tested, never written.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -28,6 +29,9 @@ public:
     ParticleDrawer& operator=(const ParticleDrawer&) = delete;
 
     bool Init(std::string& error);
+    // A draw that covers no pixel in each blend state, with `texture` bound (the driver readies the
+    // program for those states now instead of at the first particle).
+    void WarmUp(uint32_t texture);
     // Draws the alpha-blended (additive = false) or the additive systems; returns the particle count.
     int Draw(Scene& scene, const ParticleView& view, bool additive);
 

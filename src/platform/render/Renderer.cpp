@@ -27,6 +27,7 @@
 #include "platform/render/RenderTexture.h"
 #include "platform/render/ShaderProgram.h"
 #include "platform/render/Texture.h"
+#include "platform/resources/Resources.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Transform.h"
@@ -923,6 +924,62 @@ void Renderer::State::RenderCamera(Camera& camera, GLuint framebuffer, int width
     DrawOutline(camera, width, height, owner.highlightLayer, owner.outlineColor, owner.outlineWidth, stats);
 }
 
+void Renderer::WarmUp(Scene& scene, int width, int height) {
+    State& s = *_state;
+    if (!s.ready) return;
+    int directional = 0;
+    for (Light* light : scene.FindObjectsOfType<Light>())
+        if (light->isActiveAndEnabled() && light->intensity > 0.0f && light->type == LightType::Directional) ++directional;
+    std::string error;
+    if (!s.lit.Prepare(LitPrograms::CommonVariants(std::min(directional, MAX_DIRECTIONAL_LIGHTS)), error))
+        Debug::LogError("Renderer: warming up: " + error);
+
+    // A filtered, mipmapped picture: most meshes' and particles' textures sample like this one, the
+    // white default like the other.
+    Texture filtered(2, 2, Color::white());
+    filtered.filterMode = FilterMode::Bilinear;
+    const GLuint pictures[2] = {s.white->GetGLHandle(), filtered.GetGLHandle()};
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, std::max(width, 1), std::max(height, 1));
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CW);
+    glActiveTexture(GL_TEXTURE0 + LitPrograms::SHADOW_UNIT);
+    glBindTexture(GL_TEXTURE_2D, s.shadowTex);
+    glActiveTexture(GL_TEXTURE0 + LitPrograms::TEXTURE_UNIT);
+    // With no vertex attribute enabled every corner sits at the origin: the triangles cover nothing.
+    glBindVertexArray(s.emptyVao);
+    s.lit.ForEach([&](LitPrograms::Program& p) {
+        glUseProgram(p.program.id());
+        for (GLuint picture : pictures) {
+            glBindTexture(GL_TEXTURE_2D, picture);
+            glDisable(GL_BLEND);
+            glDepthMask(GL_TRUE);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            glEnable(GL_BLEND);
+            glDepthMask(GL_FALSE);
+            for (GLenum destination : {GL_ONE_MINUS_SRC_ALPHA, GL_ONE}) {
+                glBlendFunc(GL_SRC_ALPHA, destination);
+                glDrawArrays(GL_TRIANGLES, 0, 3);
+            }
+        }
+    });
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glBindVertexArray(0);
+    if (s.particlesReady)
+        for (GLuint picture : pictures) s.particles.WarmUp(picture);
+    s.current = nullptr;
+    filtered.ReleaseGL();
+    glDeleteTextures(1, &pictures[1]);
+
+    // Every picture loaded so far (the interface's, the catalogue's) goes up now, mipmaps and all.
+    for (const std::shared_ptr<Texture>& texture : Resources::CachedOfType<Texture>()) texture->GetGLHandle();
+    Render(scene, width, height);
+}
+
 void Renderer::Render(Scene& scene, int width, int height) {
     State& s = *_state;
     _stats = Stats{};
@@ -956,6 +1013,7 @@ void Renderer::Render(Scene& scene, int width, int height) {
             ++_stats.cameras;
         }
     }
+    _stats.shaderVariants = static_cast<int>(s.lit.size());
     // Hand the default framebuffer to the interface in a plain state.
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, std::max(width, 0), std::max(height, 0));

@@ -33,6 +33,14 @@ public:
     // Frees the GPU objects while the context is still current (else they go with the context).
     void Shutdown();
 
+    // Gets ready before the player sees a frame what the first frames would otherwise stop for: the
+    // lit variants a scene with its directional lights asks for (built, and readied by the driver
+    // in the opaque, blended and additive states with draws that cover no pixel, plain and with a
+    // filtered picture bound), the particle program likewise, every picture loaded so far uploaded,
+    // then the scene drawn once so that its meshes are uploaded too. Leaves that picture in the framebuffer; the first real frame
+    // draws over it.
+    void WarmUp(Scene& scene, int width, int height);
+
     // Draws the scene's cameras; the screen ones into the default framebuffer of width x height.
     // Does not swap buffers. Leaves depth test, blending and culling off for the interface after it.
     void Render(Scene& scene, int width, int height);
@@ -49,6 +57,7 @@ public:
         int triangles = 0;
         int particles = 0;
         int meshUploads = 0;
+        int shaderVariants = 0;  // lit variants built so far
     };
     // What the last Render drew.
     const Stats& stats() const { return _stats; }

@@ -95,6 +95,13 @@ void Resources::Pin(const std::shared_ptr<Asset>& asset) {
 
 size_t Resources::cachedCount() { return S().cache.size(); }
 
+std::vector<std::shared_ptr<Asset>> Resources::CachedOf(std::type_index type) {
+    std::vector<std::shared_ptr<Asset>> out;
+    for (const auto& [key, asset] : S().cache)
+        if (key.second == type && asset) out.push_back(asset);
+    return out;
+}
+
 void Resources::ClearCache() {
     // Built-in assets stay: they cannot be loaded again from a file.
     auto& cache = S().cache;

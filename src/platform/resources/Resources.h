@@ -96,10 +96,18 @@ public:
         Pin(asset);
     }
     static size_t cachedCount();
+    // Every loaded asset of type T in the cache (what a renderer uploads ahead of its first frame).
+    template <class T>
+    static std::vector<std::shared_ptr<T>> CachedOfType() {
+        std::vector<std::shared_ptr<T>> out;
+        for (const auto& asset : CachedOf(std::type_index(typeid(T)))) out.push_back(std::static_pointer_cast<T>(asset));
+        return out;
+    }
     static void ClearCache();  // tests
 
 private:
     static std::shared_ptr<Asset> Cached(const std::string& path, std::type_index type);
+    static std::vector<std::shared_ptr<Asset>> CachedOf(std::type_index type);
     static void Store(const std::string& path, std::type_index type, std::shared_ptr<Asset> asset);
     static std::vector<std::string> NamesInFolder(const std::string& folder, const std::vector<std::string>& extensions);
     static void Report(const std::string& why, std::vector<std::string>* errors);
