@@ -25,7 +25,8 @@ LitVariant LitVariant::Normalized() const {
 uint32_t LitVariant::Key() const {
     LitVariant v = Normalized();
     return (v.lit ? 1u : 0u) | (v.flat ? 2u : 0u) | (v.shadows ? 4u : 0u) | (v.skinned ? 8u : 0u) |
-           (static_cast<uint32_t>(v.directionalLights) << 4) | (static_cast<uint32_t>(v.localLights) << 8);
+           (static_cast<uint32_t>(v.directionalLights) << 4) | (static_cast<uint32_t>(v.localLights) << 8) |
+           (v.fog ? 1u << 12 : 0u);
 }
 
 ShaderDefines LitVariant::Defines() const {
@@ -35,14 +36,16 @@ ShaderDefines LitVariant::Defines() const {
             {"DIR_LIGHTS", v.directionalLights},
             {"LOCAL_LIGHTS", v.localLights},
             {"SHADOWS", v.shadows ? 1 : 0},
-            {"SKINNED", v.skinned ? 1 : 0}};
+            {"SKINNED", v.skinned ? 1 : 0},
+            {"FOG", v.fog ? 1 : 0}};
 }
 
 std::string LitVariant::Name() const {
     LitVariant v = Normalized();
-    if (!v.lit) return std::string("unlit") + (v.skinned ? " skinned" : "");
+    const std::string extras = std::string(v.skinned ? " skinned" : "") + (v.fog ? " fogged" : "");
+    if (!v.lit) return "unlit" + extras;
     return "lit d" + std::to_string(v.directionalLights) + " l" + std::to_string(v.localLights) +
-           (v.flat ? " flat" : "") + (v.shadows ? " shadowed" : "") + (v.skinned ? " skinned" : "");
+           (v.flat ? " flat" : "") + (v.shadows ? " shadowed" : "") + extras;
 }
 
 LitPrograms::Program* LitPrograms::Build(const LitVariant& variant, std::string& error) {
@@ -115,22 +118,27 @@ bool LitPrograms::Prepare(const std::vector<LitVariant>& variants, std::string& 
 
 std::vector<LitVariant> LitPrograms::CommonVariants(int directionalLights) {
     std::vector<LitVariant> out;
-    for (int skinned = 0; skinned < 2; ++skinned) {
-        LitVariant unlit;
-        unlit.lit = false;
-        unlit.skinned = skinned == 1;
-        out.push_back(unlit);
-        for (int flat = 0; flat < 2; ++flat)
-            for (int shadows = 0; shadows < 2; ++shadows) {
-                LitVariant v;
-                v.flat = flat == 1;
-                v.shadows = shadows == 1 && directionalLights > 0;
-                v.directionalLights = directionalLights;
-                v.skinned = skinned == 1;
-                if (std::none_of(out.begin(), out.end(), [&](const LitVariant& o) { return o.Key() == v.Key(); }))
-                    out.push_back(v);
-            }
-    }
+    auto add = [&out](const LitVariant& v) {
+        if (std::none_of(out.begin(), out.end(), [&](const LitVariant& o) { return o.Key() == v.Key(); })) out.push_back(v);
+    };
+    for (int skinned = 0; skinned < 2; ++skinned)
+        for (int fog = 0; fog < 2; ++fog) {
+            LitVariant unlit;
+            unlit.lit = false;
+            unlit.skinned = skinned == 1;
+            unlit.fog = fog == 1;
+            add(unlit);
+            for (int flat = 0; flat < 2; ++flat)
+                for (int shadows = 0; shadows < 2; ++shadows) {
+                    LitVariant v;
+                    v.flat = flat == 1;
+                    v.shadows = shadows == 1 && directionalLights > 0;
+                    v.directionalLights = directionalLights;
+                    v.skinned = skinned == 1;
+                    v.fog = fog == 1;
+                    add(v);
+                }
+        }
     return out;
 }
 

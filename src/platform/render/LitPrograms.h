@@ -28,9 +28,10 @@ struct LitVariant {
     int localLights = 0;
     bool shadows = false;
     bool skinned = false;
+    bool fog = false;
 
-    // The same program's variants give the same key: an unlit one ignores lights and shadows, and a
-    // shadow needs directional light 0. Counts are clamped to what the shader holds.
+    // The same program's variants give the same key: an unlit one ignores lights and shadows (not
+    // the fog), and a shadow needs directional light 0. Counts are clamped to what the shader holds.
     uint32_t Key() const;
     LitVariant Normalized() const;
     ShaderDefines Defines() const;
@@ -70,7 +71,7 @@ public:
     // first error.
     bool Prepare(const std::vector<LitVariant>& variants, std::string& error);
     // Every variant a scene with `directionalLights` directional lights can ask for without local
-    // lights: lit or not, flat or smooth, shadowed or not, skinned or not.
+    // lights: lit or not, flat or smooth, shadowed or not, skinned or not, fogged or not.
     static std::vector<LitVariant> CommonVariants(int directionalLights);
     size_t size() const { return _programs.size(); }
     template <class F>

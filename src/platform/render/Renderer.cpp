@@ -59,6 +59,13 @@ bool BoxVisible(const std::array<Plane4, 6>& planes, const Bounds& b) {
     return true;
 }
 
+// The distance from `p` to the farthest point of the box.
+float FarthestDistance(const Bounds& b, const Vector3& p) {
+    float dx = std::abs(b.center.x - p.x) + b.extents.x, dy = std::abs(b.center.y - p.y) + b.extents.y,
+          dz = std::abs(b.center.z - p.z) + b.extents.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
 void NormalMatrix(const Matrix4x4& model, float out[9]) {
     Matrix4x4 inv;
     if (!model.TryInverse(inv)) inv = Matrix4x4::identity();
@@ -177,6 +184,7 @@ struct Renderer::State {
     // pass's uniforms again before its first draw in it.
     uint64_t pass = 0;
     LitPrograms::Program* current = nullptr;
+    bool fogOn = false;
 
     GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh, Stats& stats);
     void ReleaseMesh(GpuMesh& g);
@@ -577,6 +585,7 @@ void Renderer::State::DrawShadowMap(Camera& camera, Stats& stats) {
 
 void Renderer::State::BeginPass() {
     ++pass;
+    fogOn = RenderSettings::fog && RenderSettings::fogMaxAmount > 0.0f;
     current = nullptr;
     glActiveTexture(GL_TEXTURE0 + LitPrograms::SHADOW_UNIT);
     glBindTexture(GL_TEXTURE_2D, shadowTex);
@@ -616,7 +625,12 @@ LitPrograms::Program* Renderer::State::UseLit(const Object& o, const Material& m
     v.flat = m.flatShading || !o.gpu->hasNormals;
     v.directionalLights = static_cast<int>(directional.size());
     v.localLights = o.lightCount;
-    v.shadows = shadowsThisCamera && o.renderer->receiveShadows;
+    // An object wholly past the end of the shadow's fade reads 1 from it everywhere, and one wholly
+    // nearer than the fog's start is left as it is: those variants skip the work and give the same
+    // pixels. (A small margin keeps the GPU's rounding of distances on the safe side.)
+    const float nearest = std::sqrt(o.bounds.SqrDistance(cameraPos));
+    v.shadows = shadowsThisCamera && o.renderer->receiveShadows && nearest < shadowFadeEnd * 1.001f + 0.01f;
+    v.fog = fogOn && FarthestDistance(o.bounds, cameraPos) > RenderSettings::fogStartDistance * 0.999f - 0.01f;
     v.skinned = o.boneCount > 0;
     LitPrograms::Program* p = lit.Get(v);
     if (!p) return nullptr;

@@ -10,6 +10,8 @@
 //   DIR_LIGHTS    directional lights reaching the object (0 to 4)
 //   LOCAL_LIGHTS  point and spot lights reaching the object (0 to 8)
 //   SHADOWS       1: directional light 0 casts the shadow map onto this object
+//   FOG           1: some of the object may lie in the fog (0: all of it nearer than where the fog
+//                 starts, or no fog: the colour is left as it is)
 in vec3 vWorldPos;
 in vec3 vNormal;
 in vec2 vUv;
@@ -36,8 +38,12 @@ uniform vec3 uFogColor;
 uniform vec3 uFogRange;         // start distance, 1 / (end - start), largest amount (0: no fog)
 
 vec3 Fogged(vec3 colour) {
+#if FOG
     float amount = clamp((distance(uCameraPos, vWorldPos) - uFogRange.x) * uFogRange.y, 0.0, 1.0) * uFogRange.z;
     return mix(colour, uFogColor, amount);
+#else
+    return colour;
+#endif
 }
 
 #if SHADOWS
