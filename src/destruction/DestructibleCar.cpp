@@ -211,12 +211,21 @@ DestructibleElement* DestructibleCar::StruckElement(Collider* collider) {
     return collider->GetComponent<DestructibleElement>();
 }
 
+Vector3 DestructibleCar::BlowDirection(const RaycastHit& raycastHit, const DestructibleElement* element) const {
+    // A part that has come off the car (a door lying on the platform) no longer surrounds the car's
+    // origin: pushed towards it, its vertices would slide sideways out of the panel into a spike.
+    // It gives way into its own surface instead, like a panel on the car does.
+    const bool cameOff = element && !element->transform()->IsChildOf(transform());
+    if (cameOff && raycastHit.normal.sqrMagnitude() > 0.5f) return -raycastHit.normal.normalized();
+    return (transform()->position() - raycastHit.point).normalized();
+}
+
 bool DestructibleCar::HitCar(const RaycastHit& raycastHit, float weaponStrengthAnimation, IWeapon* weapon,
                              bool dontAplyAction) {
-    const Vector3 dir = (transform()->position() - raycastHit.point).normalized();
     DestructibleElement::CURRENT_WEAPON_STRENGTH = weaponStrengthAnimation;
     GameObject* struck = raycastHit.collider ? raycastHit.collider->gameObject() : nullptr;
     DestructibleElement* element = StruckElement(raycastHit.collider);
+    const Vector3 dir = BlowDirection(raycastHit, element);
 
     if (Cam* camera = cam()) {
         float strength = weapon ? weapon->camShake : Cam::SHAKE_STRENGHT;

@@ -114,6 +114,9 @@ protected:
     int GetNbCoins();
 
 private:
+    // Where a hit pushes the struck part: towards the car's origin, or into the surface of a part
+    // that has come off.
+    platform::Vector3 BlowDirection(const platform::RaycastHit& raycastHit, const DestructibleElement* element) const;
     static bool NameHasAny(const std::string& name, const std::vector<std::string>& words);
 
     bool _ready = false;

@@ -7,7 +7,9 @@
 #include "destruction/MeshDeformer.h"
 #include "kit/QXManager.h"
 #include "kit/SoundManager.h"
+#include "platform/math/Mathf.h"
 #include "platform/math/Random.h"
+#include "platform/render/Mesh.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflect.h"
 #include "weapons/IWeapon.h"
@@ -76,7 +78,11 @@ Vector3 DestructibleMesh::UpdateDeformation(const Vector3& relativeVelocity) {
     return relativeVelocity * power;
 }
 
-int DestructibleMesh::ImpactPoint(int damage) { return HelthPointsCalculation(damage, false); }
+int DestructibleMesh::ImpactPoint(int damage) {
+    const int taken = HelthPointsCalculation(damage, false);
+    ShowWear();
+    return taken;
+}
 
 int DestructibleMesh::ImpactPoint(int damage, const Vector3& impactPoint, const Vector3& relativeVelocity,
                                   bool dontAplyAction) {
@@ -87,7 +93,22 @@ int DestructibleMesh::ImpactPoint(int damage, const Vector3& impactPoint, const 
         if (MeshDeformer* deformer = _meshDeformer.get()) deformer->DeformMesh(impactPoint, blow);
         PlayHitSound(damage);
     }
-    return HelthPointsCalculation(damage, dontAplyAction);
+    const int taken = HelthPointsCalculation(damage, dontAplyAction);
+    ShowWear();
+    return taken;
+}
+
+void DestructibleMesh::ShowWear() {
+    MeshDeformer* deformer = _meshDeformer.get();
+    Mesh* mesh = deformer ? deformer->deformingMesh.get() : nullptr;
+    const int most = GetMaxHp();
+    if (!mesh || most <= 0 || mesh->vertices.empty()) return;
+    const float lost = 1.0f - Mathf::Clamp01(static_cast<float>(GetRemainingHp()) / static_cast<float>(most));
+    const Color tint = Color::Lerp(Color::white(), WORN_TINT, lost * MAX_WEAR);
+    const bool already = mesh->colors.size() == mesh->vertices.size() && mesh->colors.front() == tint;
+    if (already || (lost <= 0.0f && mesh->colors.empty())) return;
+    mesh->colors.assign(mesh->vertices.size(), tint);
+    mesh->MarkModified();
 }
 
 void DestructibleMesh::PlayHitSound(int damage) {

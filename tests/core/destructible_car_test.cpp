@@ -24,6 +24,7 @@
 #include "destruction/DestructibleGlass.h"
 #include "destruction/DestructibleMesh.h"
 #include "destruction/DestructiblePartData.h"
+#include "destruction/MeshDeformer.h"
 #include "platform/debug/Log.h"
 #include "platform/math/Random.h"
 #include "platform/physics/BoxCollider.h"
@@ -261,6 +262,63 @@ TEST_F(DestructibleCarTest, HitCarDamagesOnlyWhatTheWeaponAcceptsAndShakesTheCam
     EXPECT_FALSE(car->HitCar(HitOn("Bare"), 0.2f, weapon, false));
     EXPECT_TRUE(TweenManager::IsTweening(camera->qxCamera->transform())) << "a bad hit still shakes the camera";
     EXPECT_EQ(car->hits(), 1);
+}
+
+TEST_F(DestructibleCarTest, APanelThatCameOffDentsIntoItselfWithinTheFallOff) {
+    // Power 2, range 0.5: a reach of 0.5 around the hit, no vertex moved further than 0.3 (the
+    // part's limit) nor than the reach left at its distance.
+    IWeapon* weapon = Weapon("0", 0, {T::All}, 5);
+    weapon->deformationPower = 2.0f;
+    weapon->deformationRange = 0.5f;
+    holder->weapon = weapon;
+    MakeCar(600);
+    // 17 x 17 vertices 0.125 apart in the door's xy plane.
+    auto grid = std::make_shared<Mesh>();
+    for (int j = 0; j < 17; ++j)
+        for (int i = 0; i < 17; ++i) grid->vertices.emplace_back(i * 0.125f - 1.0f, j * 0.125f - 1.0f, 0.0f);
+    std::vector<int> triangles;
+    for (int j = 0; j < 16; ++j)
+        for (int i = 0; i < 16; ++i) {
+            int a = j * 17 + i, b = a + 1, c = a + 17, d = c + 1;
+            triangles.insert(triangles.end(), {a, c, b, b, c, d});
+        }
+    grid->SetTriangles(std::move(triangles), 0);
+    GameObject* door = Part("Door_FL", T::Door, -1, nullptr, false);
+    scene.SuspendLifecycle();
+    door->AddComponent<MeshFilter>()->sharedMesh = grid;
+    scene.ResumeLifecycle();
+    Ready();
+    Seconds(0.5f);  // the deformer's warm-up
+
+    // Off the car, lying on the platform beside it, face up (its local +z points down).
+    door->transform()->SetParent(rotationNode->transform(), true);
+    door->transform()->SetPositionAndRotation(car->transform()->position() + Vector3(2.2f, 0.05f, 0.4f),
+                                              Quaternion::Euler(90.0f, 30.0f, 0.0f));
+    auto* deformer = door->GetComponent<MeshDeformer>();
+    ASSERT_NE(deformer, nullptr);
+    const std::vector<Vector3> before = deformer->currentVertices;
+    const Vector3 struck(0.25f, 0.0f, 0.0f);  // a vertex, in the door's space
+    RaycastHit hit;
+    hit.collider = door->GetComponent<Collider>();
+    hit.transform = door->transform();
+    hit.point = door->transform()->TransformPoint(struck);
+    hit.normal = Vector3::up();
+    ASSERT_TRUE(car->HitCar(hit, 0.2f, weapon, false));
+
+    int moved = 0;
+    for (size_t i = 0; i < before.size(); ++i) {
+        const Vector3 offset = deformer->currentVertices[i] - before[i];
+        const float reachLeft = std::max(0.0f, 0.5f - Vector3::Distance(before[i], struck));
+        EXPECT_LE(offset.magnitude(), std::min(0.3f, reachLeft) + 1e-4f) << before[i].ToString();
+        // Into the panel (down, its local +z), never sideways out of it.
+        EXPECT_NEAR(offset.x, 0.0f, 1e-5f) << before[i].ToString();
+        EXPECT_NEAR(offset.y, 0.0f, 1e-5f) << before[i].ToString();
+        EXPECT_GE(offset.z, 0.0f) << before[i].ToString();
+        moved += offset.magnitude() > 1e-4f;
+    }
+    EXPECT_GT(moved, 10) << "a dent, not a single vertex";
+    EXPECT_NEAR((deformer->currentVertices[static_cast<size_t>(8 * 17 + 10)] - before[8 * 17 + 10]).z, 0.3f, 1e-4f)
+        << "the struck vertex sinks by the part's limit";
 }
 
 TEST_F(DestructibleCarTest, ZoneHitsReachTheNeighboursButNotWheelsOrTheFirstPart) {

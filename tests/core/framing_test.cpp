@@ -14,6 +14,7 @@
 #include "core/Cam.h"
 #include "core/Game.h"
 #include "core/Map.h"
+#include "core/Player.h"
 #include "core/ResourcesManager.h"
 #include "destruction/DestructibleCar.h"
 #include "platform/render/Camera.h"
@@ -119,6 +120,34 @@ TEST_P(FramingTest, EveryCarStaysWholeInTheFreeScreenAtEveryAngleOfItsTurn) {
             const float spanY = (top - bottom) / (stand.frame.top - stand.frame.bottom);
             EXPECT_GT(std::max(spanX, spanY), 0.7f) << where;
         }
+    }
+}
+
+TEST_P(FramingTest, EveryHeldWeaponsModelIsInViewFromItsStand) {
+    LoadMainScene();
+    Frames(2);
+    Player* holder = QXBehaviour::PLAYER.get();
+    Cam* cam = QXBehaviour::CAM.get();
+    ASSERT_TRUE(holder && cam && cam->qxCamera);
+    ASSERT_FALSE(holder->weapons.empty());
+    for (const Ref<IWeapon>& weapon : holder->weapons) {
+        ASSERT_TRUE(weapon);
+        holder->SelectWeapon(weapon->fixID);
+        Seconds(0.5);  // the camera has moved to the weapon's stand
+        ASSERT_EQ(holder->weapon.get(), weapon.get());
+        Camera* lens = cam->qxCamera.get();
+        lens->fieldOfView = cam->FittedFieldOfView(Cam::PLAY_FRAME);
+        // Most of what the weapon draws lies in front of the lens and on screen (a handle may run
+        // off a corner, as a held tool does).
+        int drawn = 0, inView = 0;
+        for (MeshRenderer* renderer : weapon->GetComponentsInChildren<MeshRenderer>(false)) {
+            if (!renderer->isActiveAndEnabled() || !renderer->drawnMesh()) continue;
+            ++drawn;
+            const Vector3 v = lens->WorldToViewportPoint(renderer->bounds().center);
+            inView += v.z > lens->nearClipPlane && v.x > 0.0f && v.x < 1.0f && v.y > 0.0f && v.y < 1.0f;
+        }
+        EXPECT_GT(drawn, 0) << "weapon " << weapon->fixID << " draws nothing when held";
+        EXPECT_GE(inView * 2, drawn) << "weapon " << weapon->fixID << ": " << inView << " of " << drawn << " parts in view";
     }
 }
 

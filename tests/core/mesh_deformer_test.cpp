@@ -228,6 +228,36 @@ TEST_F(MeshDeformerTest, ADoorBlowFallsOffLinearlyUpToTheLimitAndReachesMeshAndC
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
+TEST_F(MeshDeformerTest, APartDarkensWithTheHealthItLostAndItsSharedMeshStaysClean) {
+    DestructibleMesh* door = Part(T::Door, Grid(9, 0.125f));
+    Frames(6);
+    MeshDeformer* deformer = door->meshDeformer();
+    ASSERT_NE(deformer->deformingMesh, nullptr);
+    const int most = door->GetMaxHp();
+    ASSERT_GE(most, 4);
+    EXPECT_TRUE(deformer->deformingMesh->colors.empty()) << "untouched, untinted";
+
+    struct Step {
+        int damage;
+        bool withPoint;  // the dent form or the health-only form
+    };
+    int lost = 0;
+    for (Step step : {Step{most / 2, true}, Step{most / 4, false}, Step{most, true}}) {
+        if (step.withPoint)
+            door->ImpactPoint(step.damage, Vector3::zero(), Vector3::forward(), false);
+        else
+            door->ImpactPoint(step.damage);
+        lost = std::min(most, lost + step.damage);
+        const Color want = Color::Lerp(Color::white(), DestructibleMesh::WORN_TINT,
+                                       DestructibleMesh::MAX_WEAR * static_cast<float>(lost) / static_cast<float>(most));
+        const std::vector<Color>& colors = deformer->deformingMesh->colors;
+        ASSERT_EQ(colors.size(), deformer->deformingMesh->vertices.size());
+        for (const Color& c : colors) ASSERT_EQ(c, want) << "after losing " << lost << " of " << most;
+        Frames(1);
+    }
+    EXPECT_TRUE(deformer->baseMesh->colors.empty()) << "the shared mesh is never tinted";
+}
+
 TEST_F(MeshDeformerTest, MirrorsAndActionlessHitsNeverDentAndWingsNeverMoveAlongWorldZ) {
     struct Case {
         T type;

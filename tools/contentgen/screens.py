@@ -308,7 +308,8 @@ def menu_game():
         ]),
         obj("NoAmmo", at([0.5, 0.5], (420, 80), (0, -80)), [], [
             label("Text", "OUT OF AMMO", 48, stretch(), color=RED, outline=INK, outline_width=4)], active=False),
-        obj("Message", at([0.5, 0.5], (700, 180), (0, 180)), [
+        # Just above the next button, over the platform's front edge: never over the car.
+        obj("Message", at([0.5, 0], (700, 150), (0, 385)), [
             text("Victory!", 120, color=GOLD, outline="#3A1F0B", outline_width=6)], active=False),
         pill_button("Next", at([0.5, 0], (400, 136), (0, 230)), GREEN, "NEXT", 72, GREEN_DARK, p + "Next",
                     icon="UI/icon_next"),

@@ -480,11 +480,25 @@ def canon(name, rec, skin, shot, shot_pos, muzzle_z, power, stay=False, destroy=
 SCUFF = {"size": 0.14, "color": [0.18, 0.17, 0.16, 0.55], "texture": "Weapons/Brushes/Scorch"}
 
 
+# A touch weapon's model in the hand between strikes (the game's WeaponAtRest, after the model the
+# strikes copy inside "Weapon"; poses in the camera lens's space): low on the right of the view, its
+# striking end up and forward, the handle running off the bottom corner. Striking weapons have
+# their striking face at the origin and the handle along -Z; the jabber stands along +Y.
+REST_STRIKER = ([0.17, -0.27, 0.9], [-38, -28, 10])
+REST_JABBER = ([0.13, -0.33, 0.62], [58, -15, 0])
+
+
+def at_rest(model, pose):
+    pos, rot = pose
+    return group("Rest", components=[{"type": "WeaponAtRest"}], children=[group("Model", pos, model, rot=rot)])
+
+
 def melee(name, rec, model, strength=1.0, height=0.3, y=0.2, kind="MeleWeapons"):
     """The model is one object, the first child of "Weapon": each strike or cut swings a copy of
-    it. Striking weapons also carry a painter for their scuffs."""
+    it; a second copy rests in the hand between strikes. Striking weapons also carry a painter for
+    their scuffs."""
     c = {"type": kind, **rec, "weaponStrengthAnimation": strength, "weaponSkin": "Weapon/" + name}
-    children = [group("Weapon", children=[group(name, children=model)])]
+    children = [group("Weapon", children=[group(name, children=model), at_rest(model, REST_STRIKER)])]
     if kind == "MeleWeapons":
         c.update({"weaponHeight": height, "weaponY": y, "special": False})
         children.append(painter(SCUFF))
@@ -502,7 +516,7 @@ def deflate(name, rec, model_name, model, strength=0.6, stay=True):
          "weaponSkin": "Weapon/" + model_name}
     skin = group(model_name, children=model, layer=WEAPON_LAYER,
                  components=[{"type": "BoxCollider", "center": [0, 0.085, 0], "size": [0.055, 0.375, 0.055]}])
-    return root(name, c, [group("Weapon", children=[skin]), painter(PUNCTURE)])
+    return root(name, c, [group("Weapon", children=[skin, at_rest(model, REST_JABBER)]), painter(PUNCTURE)])
 
 
 def thrown(name, rec, thrown_template, hand_model):
