@@ -7,9 +7,14 @@
 
 #include "core/Map.h"
 #include "core/ResourcesManager.h"
+#include "crowd/Character.h"
+#include "crowd/NavPoint.h"
+#include "crowd/Spectator.h"
 #include "destruction/DestructibleCar.h"
 #include "destruction/DestructiblePartData.h"
 #include "platform/anim/AnimationClip.h"
+#include "platform/anim/Animator.h"
+#include "platform/physics/Collider.h"
 #include "platform/debug/Log.h"
 #include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/render/Texture.h"
@@ -128,6 +133,30 @@ public:
         if (!ground) Problem(p.filePath, root->name, "has no ground tagged \"Ground\" on layer 10");
     }
 
+    // The scenery's walkers: each tagged "Character" with a collider a weapon can hit, an animator
+    // that can fall, and a first point to walk to; each navigation point with somewhere to go on to.
+    void Walkers(const Prefab& p) {
+        for (GameObject* o : Descendants(p.root())) {
+            if (auto* walker = o->GetComponent<Tavrin::Character>()) {
+                const std::string at = PathInTemplate(o);
+                if (o->tag != "Character") Problem(p.filePath, at, "walker not tagged \"Character\" (weapons would not knock it over)");
+                if (!o->GetComponent<Collider>()) Problem(p.filePath, at, "walker without a collider on its own object");
+                if (!o->GetComponent<Animator>()) Problem(p.filePath, at, "walker without an Animator");
+                if (!walker->navPoint) Problem(p.filePath, at, "walker without a first navPoint (it would stand still)");
+            }
+            if (auto* point = o->GetComponent<Tavrin::NavPoint>()) {
+                size_t linked = 0;
+                for (const auto& q : point->navPoints) linked += q ? 1 : 0;
+                // A point nobody lists and that lists nobody strands whoever reaches it.
+                bool listed = false;
+                for (GameObject* other : Descendants(p.root()))
+                    if (auto* n = other->GetComponent<Tavrin::NavPoint>())
+                        for (const auto& q : n->navPoints) listed = listed || q.get() == point;
+                if (linked == 0 && !listed) Problem(p.filePath, PathInTemplate(o), "navigation point linked to no other");
+            }
+        }
+    }
+
     void Weapon(const Prefab& p, std::set<std::string>& ids) {
         GameObject* root = p.root();
         IWeapon* w = root->GetComponentInChildren<IWeapon>(true);
@@ -235,6 +264,7 @@ ContentReport ContentCheck::Run() {
     }
     for (auto& p : check.Series(ResourcesManager::BACKGROUNDS_PATH, "sceneries", true)) {
         check.Scenery(*p);
+        check.Walkers(*p);
         check.Instantiate(scratch, *p);
     }
     std::set<std::string> weaponIds;

@@ -62,9 +62,13 @@ def platform(top, rim):
         mesh("Stripe", "Cylinder", rim, [0, 0.156, 0], [0.84, 0.015, 0.84], shadows=False)])
 
 
+# The ground's top: people stand on it.
+GROUND_Y = -0.3
+
+
 def characters(count=14, radius=6.4):
     return {"name": "Characters", "children": [
-        {"name": "Place%d" % i, "position": [round(x, 3), 0, round(z, 3)]} for i, (a, x, z) in
+        {"name": "Place%d" % i, "position": [round(x, 3), GROUND_Y, round(z, 3)]} for i, (a, x, z) in
         enumerate(ring(radius, count))]}
 
 
@@ -322,10 +326,68 @@ def atmosphere(name, sky):
     return air
 
 
+# ---- Walkers: people strolling between navigation points behind the crowd's fence. ----------------
+
+WALKER = os.path.join(ROOT, "..", "Crowd", "Walker.prefab.json")
+
+
+def walker(name, skin, pos, first):
+    """A copy of the walker template wearing one of its skins, sent first to the point `first`."""
+    with open(WALKER) as f:
+        w = json.load(f)
+    w["name"] = name
+    w["position"] = [round(v, 3) for v in pos]
+    for c in w["components"]:
+        if c["type"] == "Character":
+            c["navPoint"] = "Walkers/" + first
+    for part in w["children"]:
+        if part["name"] == "DeformationSystem":
+            for k, look in enumerate(part["children"]):
+                look["active"] = k == skin
+                for c in look.get("components", []):
+                    # The bones are found from the walker's animator (a path here would start at the scenery).
+                    c.pop("rootBone", None)
+    return w
+
+
+def walkers(points, links, people):
+    """points: name -> (x, z) on the ground; links: (a, b) pairs, walkable both ways; people:
+    (name, skin, start point, first target)."""
+    children = []
+    for name, (x, z) in points.items():
+        near = ["Walkers/" + b for a, b in links if a == name]
+        children.append({"name": name, "position": [x, GROUND_Y, z],
+                         "components": [{"type": "NavPoint", "navPoints": near}]})
+    for name, skin, start, first in people:
+        x, z = points[start]
+        children.append(walker(name, skin, [x, GROUND_Y, z], first))
+    return {"name": "Walkers", "children": children}
+
+
+def car_park_walkers():
+    # Along the parked rows and across between them, clear of the fence (8.6 m) and the cars.
+    points = {"NavL": (-11.5, 10.4), "NavM": (0.5, 10.6), "NavR": (11.5, 10.2), "NavFarL": (-13.5, 16.6),
+              "NavFarR": (13.2, 16.5)}
+    links = [("NavL", "NavM"), ("NavM", "NavR"), ("NavR", "NavFarR"), ("NavL", "NavFarL")]
+    return walkers(points, links, [("Walker0", 1, "NavL", "NavM"), ("Walker1", 3, "NavR", "NavFarR")])
+
+
+def night_street_walkers():
+    # Up and down both pavements, and over the road behind the platform.
+    points = {"NavL0": (-9.4, 2.0), "NavL1": (-9.4, 17.0), "NavR0": (9.4, 3.0), "NavR1": (9.4, 17.5)}
+    links = [("NavL0", "NavL1"), ("NavL1", "NavR1"), ("NavR1", "NavR0")]
+    return walkers(points, links, [("Walker0", 4, "NavL1", "NavR1"), ("Walker1", 2, "NavR0", "NavR1")])
+
+
+WALKERS = {"Background1": car_park_walkers, "Background4": night_street_walkers}
+
+
 def main():
     os.makedirs(os.path.join(ROOT, "Materials"), exist_ok=True)
     for build in (junkyard, car_park, desert, snowy_yard, night_street):
         name, sky, children = build()
+        if name in WALKERS:
+            children.append(WALKERS[name]())
         # "COLOR" carries the sky colour of the place for the camera's background.
         children.append(mesh("COLOR", "Quad", material(name + "Sky", sky, mode="unlit"), [0, -50, 0], [0.01, 0.01, 0.01], shadows=False))
         with open(os.path.join(ROOT, name + ".prefab.json"), "w") as f:
