@@ -138,12 +138,14 @@ void IWeapon::CharacterCheck(platform::GameObject* object, Game* controller) {
 
 bool IWeapon::RayToTarget(const platform::Ray& ray, platform::RaycastHit& hit, float length, int layerMask) {
     const bool solid = platform::Physics::Raycast(ray, hit, length, layerMask);
-    // Spectators stand with trigger colliders (nothing bumps into them), yet a shot sees them.
+    // Spectators and walkers have trigger colliders (nothing bumps into them), yet a shot sees them.
     const float reach = solid ? hit.distance : length;
     const platform::RaycastHit* nearest = nullptr;
     std::vector<platform::RaycastHit> passed = platform::Physics::RaycastAll(ray, reach, layerMask, platform::QueryTriggers::Collide);
     for (const platform::RaycastHit& h : passed) {
-        if (!h.collider || !h.collider->isTrigger || !Spectator::Under(h.collider->gameObject())) continue;
+        if (!h.collider || !h.collider->isTrigger) continue;
+        platform::GameObject* touched = h.collider->gameObject();
+        if (!Spectator::Under(touched) && !touched->CompareTag("Character")) continue;
         if (!nearest || h.distance < nearest->distance) nearest = &h;
     }
     if (nearest) hit = *nearest;

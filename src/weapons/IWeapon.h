@@ -90,8 +90,8 @@ public:
     // A walker tagged "Character" falls and the camera flashes its hit marker.
     static void CharacterCheck(platform::Collider* collider, Game* game);
     static void CharacterCheck(platform::GameObject* object, Game* game);
-    // A weapon's ray: the first solid collider on the layers, unless a spectator's (trigger)
-    // collider comes before it.
+    // A weapon's ray: the first solid collider on the layers, unless a spectator's or a walker's
+    // (trigger) collider comes before it.
     static bool RayToTarget(const platform::Ray& ray, platform::RaycastHit& hit, float length, int layerMask);
     static bool RayToTarget(const platform::Vector3& origin, const platform::Vector3& direction, platform::RaycastHit& hit,
                             float length, int layerMask);

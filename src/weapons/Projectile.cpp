@@ -93,6 +93,8 @@ void Projectile::OnCollisionEnter(const platform::Collision& collision) {
 void Projectile::OnTriggerEnter(platform::Collider* other) {
     GameObject* touched = other ? other->gameObject() : nullptr;
     if (Spectator* bystander = Spectator::Under(touched)) bystander->Die(transform()->position(), touched);
+    // A walker's collider is a trigger too.
+    IWeapon::CharacterCheck(touched, game());
 }
 
 void Projectile::ManageCollision(const platform::Collision& collision) {

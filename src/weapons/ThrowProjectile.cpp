@@ -183,6 +183,8 @@ void ThrowProjectile::OnTriggerEnter(platform::Collider* other) {
     if (!_isThrow) return;
     GameObject* touched = other ? other->gameObject() : nullptr;
     if (Spectator* bystander = Spectator::Under(touched)) bystander->Die(transform()->position(), touched);
+    // A walker's collider is a trigger too.
+    IWeapon::CharacterCheck(touched, game());
 }
 
 void ThrowProjectile::OnCollisionEnter(const platform::Collision& collision) {

@@ -620,7 +620,7 @@ bool GenerateCrowdTemplate(const std::string& dir, std::string& error) {
 }
 
 // A person who strolls about the scenery: the same rig and skins without the ragdoll's bodies, one
-// solid capsule tagged "Character" that weapons knock over, walking until it has nowhere to go.
+// capsule tagged "Character" that weapons knock over, walking until it has nowhere to go.
 static bool GenerateWalkerTemplate(const std::string& dir, const ordered_json& skins, std::string& error) {
     std::function<ordered_json(int)> bones = [&](int b) {
         ordered_json o = {{"name", BoneName(b)}, {"position", V(BONES[b].offset)}};
@@ -644,7 +644,9 @@ static bool GenerateWalkerTemplate(const std::string& dir, const ordered_json& s
            {"states", {state("walk", "walk"), state("idle", "idle"), state("fall", "fall")}},
            {"transitions", transitions}},
           {{"type", "Rigidbody"}, {"mass", 60.0}, {"isKinematic", true}},
-          {{"type", "CapsuleCollider"}, {"radius", 0.25}, {"height", 1.75}, {"center", V(V3(0, 0.88f, 0))}, {"direction", 1}},
+          // A trigger: it pushes nothing it walks through (debris, coins), and weapons still see it.
+          {{"type", "CapsuleCollider"}, {"radius", 0.25}, {"height", 1.75}, {"center", V(V3(0, 0.88f, 0))}, {"direction", 1},
+           {"isTrigger", true}},
           {{"type", "Character"}}}},
         {"children", {bones(HIPS), {{"name", "DeformationSystem"}, {"children", skins}}}}};
     return WriteText(dir + "/Crowd/Walker.prefab.json", root.dump(2) + "\n", error);
