@@ -43,26 +43,13 @@ void CutWeapon::Reflect(platform::TypeBuilder<CutWeapon>& t) {
         .Field("_id", &CutWeapon::_id);
 }
 
-namespace {
-Transform* ModelOf(const Transform* root) {
-    Transform* holder = root ? root->Find("Weapon") : nullptr;
-    return holder && holder->childCount() > 0 ? holder->GetChild(0) : nullptr;
-}
-}  // namespace
-
 std::vector<std::string> CutWeapon::TemplateProblems() const {
-    std::vector<std::string> problems;
-    if (!ModelOf(transform())) problems.push_back("has no blade model inside \"Weapon\" (its first child is what a cut swings)");
-    return problems;
+    return WeaponSwing::Problems(transform(), "blade model", "a cut");
 }
 
 void CutWeapon::Awake() {
     IWeapon::Awake();
-    std::vector<std::string> problems = TemplateProblems();
-    _broken = !problems.empty();
-    for (const std::string& p : problems) platform::Debug::LogError(gameObject()->name + " (weapon " + fixID + "): " + p + ", it will not cut");
-    if (Transform* model = ModelOf(transform())) weaponSkin = model->gameObject();
-    if (GameObject* skin = weaponSkin.get()) skin->SetActive(false);
+    _broken = !WeaponSwing::SetUp(*this, TemplateProblems(), "it will not cut", weaponSkin);
     _cooldown = 0.0f;
 }
 
@@ -129,27 +116,16 @@ void CutWeapon::Impact(const Vector3& position) {
     Game* controller = game();
     GameObject* fxTemplate = catalogue ? catalogue->meleHitFX.get() : nullptr;
     GameObject* effect = fxTemplate ? platform::Object::Instantiate(fxTemplate, controller ? controller->transform() : nullptr) : nullptr;
-    GameObject* pivot = AddSceneObject("Swing", transform());
-    if (copy) {
-        copy->transform()->SetParent(pivot->transform(), false);
-        copy->transform()->SetLocalPositionAndRotation(Vector3::zero(), Quaternion::identity());
-        copy->SetActive(true);
-    }
+    // The blade swings square to its pivot (the local turn is kept as the copy moves under it).
+    if (copy) copy->transform()->SetLocalRotation(Quaternion::identity());
+    GameObject* pivot = WeaponSwing::MakePivot(*this, copy);
     if (effect) {
         effect->transform()->SetPosition(position + Vector3::up() * HIT_FX_HEIGHT);
         platform::Object::Destroy(effect, HIT_FX_LIFETIME);
     }
+    // The surface is probed with the blade already at the point, as it has always been.
     pivot->transform()->SetPosition(position);
-
-    RaycastHit below;
-    const bool top = platform::Physics::Raycast(position + Vector3::back() * PROBE_BACK, Vector3::down(), below, PROBE_LENGTH, HIT_LAYER);
-    const Swing swing = SwingGeometry(top, position);
-    pivot->transform()->SetPosition(swing.pivot);
-    pivot->transform()->SetRotation(Quaternion::Euler(swing.from));
-    Ref<GameObject> pivotRef = pivot;
-    platform::Tweens::Rotate(pivot->transform(), Quaternion::Euler(swing.to), SPEED).OnComplete([pivotRef] {
-        if (GameObject* done = pivotRef.get()) platform::Object::Destroy(done);
-    });
+    WeaponSwing::Play(pivot, SwingGeometry(WeaponSwing::TopSurfaceBelow(position), position), SPEED, false);
 }
 
 void CutWeapon::SlashFX(const Vector3& positoin) {

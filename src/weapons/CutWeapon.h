@@ -11,6 +11,7 @@
 #include "platform/math/Vector3.h"
 #include "platform/scene/Ref.h"
 #include "weapons/IWeapon.h"
+#include "weapons/WeaponSwing.h"
 
 namespace Tavrin {
 
@@ -19,8 +20,6 @@ class CutWeapon : public IWeapon {
 public:
     static constexpr float SPEED = 0.3f;  // seconds of a swing
     static constexpr float RAY_LENGTH = 100.0f;
-    static constexpr float PROBE_BACK = 0.2f;
-    static constexpr float PROBE_LENGTH = 0.3f;
     static constexpr float HIT_FX_HEIGHT = 0.1f;
     static constexpr float HIT_FX_LIFETIME = 1.0f;
     // The slash starts this far above the point and sweeps as far below it.
@@ -36,11 +35,7 @@ public:
     int32_t _id = 0;  // identifier of the next slice
 
     // The swing's start and end world turns and where its pivot stands, by the touched surface.
-    struct Swing {
-        platform::Vector3 pivot;
-        platform::Vector3 from;  // Euler angles, degrees
-        platform::Vector3 to;
-    };
+    using Swing = WeaponSwing::Path;
     static Swing SwingGeometry(bool topSurface, const platform::Vector3& position);
 
     void Awake() override;

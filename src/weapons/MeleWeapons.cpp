@@ -48,28 +48,14 @@ void MeleWeapons::Reflect(platform::TypeBuilder<MeleWeapons>& t) {
         .Field("_tapTime", &MeleWeapons::_tapTime);
 }
 
-namespace {
-// The model: the first object inside "Weapon".
-Transform* ModelOf(const Transform* root) {
-    Transform* holder = root ? root->Find("Weapon") : nullptr;
-    return holder && holder->childCount() > 0 ? holder->GetChild(0) : nullptr;
-}
-}  // namespace
-
 std::vector<std::string> MeleWeapons::TemplateProblems() const {
-    std::vector<std::string> problems;
-    if (!ModelOf(transform())) problems.push_back("has no model inside \"Weapon\" (its first child is what a strike swings)");
-    return problems;
+    return WeaponSwing::Problems(transform(), "model", "a strike");
 }
 
 void MeleWeapons::Awake() {
     IWeapon::Awake();
     hitPainter = GetComponentInChildren<platform::HitPainter>(true);
-    std::vector<std::string> problems = TemplateProblems();
-    _broken = !problems.empty();
-    for (const std::string& p : problems) platform::Debug::LogError(gameObject()->name + " (weapon " + fixID + "): " + p + ", it will not strike");
-    if (Transform* model = ModelOf(transform())) weaponSkin = model->gameObject();
-    if (GameObject* skin = weaponSkin.get()) skin->SetActive(false);
+    _broken = !WeaponSwing::SetUp(*this, TemplateProblems(), "it will not strike", weaponSkin);
     _cooldown = 0.0f;
     // The strikes come from where the player looks.
     Cam* camera = cam();
@@ -158,10 +144,7 @@ void MeleWeapons::Move(const Vector3& point) {
     platform::TweenManager::Kill(transform(), true);
 }
 
-bool MeleWeapons::ProbeTopSurface(const Vector3& position) {
-    RaycastHit below;
-    return platform::Physics::Raycast(position + Vector3::back() * PROBE_BACK, Vector3::down(), below, PROBE_LENGTH, HIT_LAYER);
-}
+bool MeleWeapons::ProbeTopSurface(const Vector3& position) { return WeaponSwing::TopSurfaceBelow(position); }
 
 MeleWeapons::Swing MeleWeapons::SwingGeometry(bool topSurface, const Vector3& position) const {
     if (topSurface) return {position, Vector3(90.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 0.0f)};
@@ -179,7 +162,7 @@ void MeleWeapons::Impact(const Vector3& position, const RaycastHit& hitRay, bool
     GameObject* skin = weaponSkin.get();
     GameObject* copy = skin ? platform::Object::Instantiate(skin, transform()) : nullptr;
     if (Boost* boost = Boost::HudBoost()) boost->BoostSkin(copy, BOOST_SKIN_FACTOR);  // larger under the damage boost
-    GameObject* pivot = AddSceneObject("Swing", transform());
+    GameObject* pivot = WeaponSwing::MakePivot(*this, copy);
 
     ResourcesManager* catalogue = resourcesManager();
     Player* holder = player();
@@ -189,20 +172,8 @@ void MeleWeapons::Impact(const Vector3& position, const RaycastHit& hitRay, bool
     GameObject* effect = fxTemplate ? platform::Object::Instantiate(fxTemplate, controller ? controller->transform() : nullptr) : nullptr;
     if (effect) platform::Object::Destroy(effect, HIT_FX_LIFETIME);
 
-    if (copy) {
-        copy->transform()->SetParent(pivot->transform(), false);
-        copy->transform()->SetLocalPosition(Vector3::zero());
-        copy->SetActive(true);
-    }
-    const Swing swing = SwingGeometry(ProbeTopSurface(position), position);
-    pivot->transform()->SetPosition(swing.pivot);
-    pivot->transform()->SetLocalRotation(Quaternion::Euler(swing.from));
+    WeaponSwing::Play(pivot, SwingGeometry(ProbeTopSurface(position), position), SPEED, true);
     if (effect) effect->transform()->SetPosition(position + Vector3::up() * HIT_FX_HEIGHT);
-
-    Ref<GameObject> pivotRef = pivot;
-    platform::Tweens::LocalRotate(pivot->transform(), Quaternion::Euler(swing.to), SPEED).OnComplete([pivotRef] {
-        if (GameObject* done = pivotRef.get()) platform::Object::Destroy(done);
-    });
 
     if (unlockSpriteName().find("glassbreaker") != std::string::npos)
         PlayHitSound(platform::Random::Range(0.2f, 0.4f), platform::Random::Range(2.0f, 2.2f), std::to_string(GetInstanceID()), VIBRATION_INTERVAL);

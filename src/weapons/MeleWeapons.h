@@ -10,6 +10,7 @@
 #include "platform/physics/RaycastHit.h"
 #include "platform/scene/Ref.h"
 #include "weapons/IWeapon.h"
+#include "weapons/WeaponSwing.h"
 
 namespace Tavrin {
 
@@ -21,9 +22,6 @@ public:
     static constexpr float SPEED = 0.3f;  // seconds of a swing
     static constexpr float TAP_TIME = 0.1f;  // seconds
     static constexpr float RAY_LENGTH = 100.0f;
-    // The surface probe: from a little towards the camera, straight down.
-    static constexpr float PROBE_BACK = 0.2f;
-    static constexpr float PROBE_LENGTH = 0.3f;
     static constexpr float HIT_FX_HEIGHT = 0.1f;
     static constexpr float HIT_FX_LIFETIME = 1.0f;
     static constexpr float BOOST_SKIN_FACTOR = 1.4f;
@@ -44,11 +42,7 @@ public:
     platform::Ref<platform::HitPainter> hitPainter;
 
     // The swing's start and end turns and where its pivot stands, by the touched surface.
-    struct Swing {
-        platform::Vector3 pivot;
-        platform::Vector3 from;  // Euler angles, degrees
-        platform::Vector3 to;
-    };
+    using Swing = WeaponSwing::Path;
     Swing SwingGeometry(bool topSurface, const platform::Vector3& position) const;
     // True when a surface lies just below the point (a roof, a hood): the strike comes from above.
     static bool ProbeTopSurface(const platform::Vector3& position);
