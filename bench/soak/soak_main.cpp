@@ -28,6 +28,7 @@ using namespace Tavrin::App;
 using Clock = std::chrono::steady_clock;
 
 constexpr int LEVELS = 100;
+constexpr double GAME_SECONDS_PER_LEVEL = 300.0;
 const int REPORT_AT[] = {10, 50, 100};
 // Flat means: memory within this share of the first report (allocator slack and caches that fill
 // once), live objects and bodies within these counts of it.
@@ -64,6 +65,9 @@ int main(int argc, char** argv) {
     options.mode = RunMode::Headless;
     options.autoplay = true;
     options.levels = LEVELS;
+    // The program's own cap (an hour of game time) is about what a hundred levels take: the soak
+    // gives each level that long instead, so only a bot that stalls runs into it.
+    options.seconds = LEVELS * GAME_SECONDS_PER_LEVEL;
     options.seed = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1;
     options.resourcesDir = WY_TEST_RESOURCES;
     const std::filesystem::path dataDir =

@@ -1,5 +1,9 @@
 #include "kit/SoundManager.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include "kit/QXConfig.h"
 #include "kit/QXDataManager.h"
 #include "kit/QXManager.h"
@@ -95,11 +99,13 @@ void SoundManager::PlayEffect(const std::string& song, const EffectRequest& requ
     }
     // Unscaled: while an ad has stopped the game's clock, repeats are still spaced by delta.
     double now = Time::unscaledTimeAsDouble();
+    ForgetSilentEffects(now);
     std::string elementKey = song + request.key;
     auto found = _effects.find(elementKey);
     if (found != _effects.end() && now < found->second.nextTime) return;
 
     SoundElement& element = _effects[elementKey];
+    element.keyed = !request.key.empty();
     // A source attached to an object that has since been destroyed went with it: make a new one.
     if (!element.audioSource) element.audioSource = CreateSource(EFFECT_SOURCE_PREFIX + song);
     element.nextTime = now + request.delta;
@@ -117,12 +123,32 @@ void SoundManager::PlayEffect(const std::string& song, const EffectRequest& requ
         source->transform()->SetLocalPositionAndRotation(Vector3::zero(), Quaternion::identity());
         source->spatialBlend = 0.0f;
     }
+    const double length = request.pitch != 0.0f ? clip->length() / std::fabs(request.pitch) : clip->length();
+    element.quietAt = request.loop ? std::numeric_limits<double>::infinity() : std::max(element.quietAt, now + length);
     if (request.loop) {
         source->clip = clip;
         source->loop = true;
         source->Play();
     } else {
         source->PlayOneShot(clip);
+    }
+}
+
+void SoundManager::ForgetSilentEffects(double now) {
+    if (now < _nextForget) return;
+    _nextForget = now + FORGET_INTERVAL;
+    for (auto it = _effects.begin(); it != _effects.end();) {
+        const SoundElement& element = it->second;
+        AudioSource* source = element.audioSource.get();
+        // Timed by the clock rather than asked of the device, so that a run at a fixed frame time
+        // forgets the same elements as one in real time.
+        const bool silent = !source || (now >= element.quietAt && !source->isPaused());
+        if (!element.keyed || now < element.nextTime || !silent) {
+            ++it;
+            continue;
+        }
+        if (source) Object::Destroy(source->gameObject());
+        it = _effects.erase(it);
     }
 }
 

@@ -67,8 +67,17 @@ private:
     struct SoundElement {
         platform::Ref<platform::AudioSource> audioSource;
         double nextTime = 0.0;  // unscaled seconds before which the element does not play again
+        bool keyed = false;     // asked for with a key of the caller's (most name one object)
+        double quietAt = 0.0;   // unscaled seconds at which the last sound it played has ended
     };
     platform::AudioSource* CreateSource(const std::string& name);
+    // Keyed elements come and go with the objects whose number is their key: one whose window has
+    // passed and whose source is silent is forgotten (its source destroyed), which changes nothing a
+    // later request hears, or every car would leave a source of its own for each of its parts.
+    void ForgetSilentEffects(double now);
+    // Unscaled seconds between two looks for silent elements.
+    static constexpr double FORGET_INTERVAL = 1.0;
+    double _nextForget = 0.0;
 
     platform::Ref<platform::AudioSource> _audioSourceMusics;
     std::map<std::string, SoundElement> _effects;

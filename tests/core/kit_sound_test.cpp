@@ -186,6 +186,32 @@ TEST_F(KitSoundTest, EffectsPlayOncePerElementKeyAndDelta) {
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
+// The parts of every car key their sounds with their own numbers: over a long run the sources of
+// keys whose window has passed and whose sound has ended go, while playing ones and the unkeyed
+// elements (paused and resumed by name) stay.
+TEST_F(KitSoundTest, SilentKeyedEffectsAreForgottenSoALongRunKeepsFewSources) {
+    LoadKit();
+    std::string why;
+    auto shortClip = AudioClip::Create("Short", std::vector<int16_t>(2205, 0), 1, 22050, why);  // 0.1 s
+    ASSERT_TRUE(shortClip) << why;
+    sound->resources()->effects["Short"] = shortClip;
+    auto sources = [&] { return sound->transform()->childCount(); };
+    sound->PlayEffect("Long", 1.0f, "held", 0.03f);
+    sound->PlayEffect("Short", 1.0f, "", 0.03f);
+    const int before = sources();
+    for (int part = 0; part < 300; ++part) {
+        sound->PlayEffect("Short", 1.0f, std::to_string(1000 + part), 0.03f);
+        loop.Frame(0.05f);
+    }
+    EXPECT_LE(sources(), before + 30) << "about a second's worth of keys at most";
+    EXPECT_NE(sound->GetEffectAudioSource("Longheld"), nullptr) << "still playing";
+    EXPECT_NE(sound->GetEffectAudioSource("Short"), nullptr) << "an unkeyed element is kept";
+    // A forgotten key plays again like a new one.
+    sound->PlayEffect("Short", 1.0f, "1000", 0.03f);
+    EXPECT_EQ(Voices("Short1000"), 1);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
 TEST_F(KitSoundTest, SwitchedOffEffectsPlayNothingAndReportNothing) {
     struct Case {
         bool feature, setting;
