@@ -8,6 +8,7 @@
 #include "platform/input/PanGesture.h"
 #include "platform/math/Color.h"
 #include "platform/math/Random.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflect.h"
 #include "platform/time/Time.h"
@@ -79,7 +80,12 @@ void Arc::Draw(float ratio) {
     _stringWeight = 100.0f - 100.0f * ratio;
     Vector3 back(0.0f, 0.0f, -DRAW_DISTANCE * ratio);
     if (GameObject* arrow = projectil.get()) arrow->transform()->SetLocalPosition(_arrowRest + back);
-    if (platform::MeshRenderer* string = skinnedMeshRenderer.get()) string->transform()->SetLocalPosition(_stringRest + back);
+    platform::MeshRenderer* string = skinnedMeshRenderer.get();
+    if (!string) return;
+    // A string with a blend shape bends with its first one; a plain one moves back whole.
+    auto* bent = dynamic_cast<platform::SkinnedMeshRenderer*>(string);
+    if (bent && bent->blendShapeCount() > 0) bent->SetBlendShapeWeight(0, _stringWeight);
+    else string->transform()->SetLocalPosition(_stringRest + back);
 }
 
 void Arc::Shoot() {

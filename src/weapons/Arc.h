@@ -2,8 +2,8 @@
 // The bow: held to charge, it fires on release at any charge, with a force that grows from
 // projectilPower (a tap) to projectilPowerMax (full charge). While charging the string is drawn and
 // the arrow pulled back; let go, the charge drains at twice real time and both come forward again.
-// The engine has no blend shapes, so the string object itself moves back with the arrow; the
-// weight a blend shape would take is kept in stringWeight() for the day the renderer has them.
+// A string drawn by a skinned renderer with blend shapes bends by its first shape's weight (100 at
+// rest, 0 at full draw); a plain string object moves back whole with the arrow.
 #include <string>
 #include <vector>
 

@@ -1,6 +1,7 @@
 // The committed weapon templates as the catalogue reads them, and the icon pictures they show.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,6 +17,9 @@
 #include "../../tools/contentgen/WeaponIcons.h"
 #include "core/QXBehaviour.h"
 #include "platform/debug/Log.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshSkin.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/resources/Prefab.h"
 #include "platform/resources/Resources.h"
 #include "platform/scene/GameObject.h"
@@ -233,6 +237,29 @@ TEST_F(WeaponContentTest, StartingWeaponsCanFinishALevelInTheIntendedTime) {
         EXPECT_GE(seconds, 10.0f);
         EXPECT_LE(seconds, 40.0f);
     }
+}
+
+TEST_F(WeaponContentTest, TheBowsStringIsDrawnByItsBlendShape) {
+    auto mesh = Resources::Load<Mesh>("Weapons/Meshes/BowString");
+    ASSERT_TRUE(mesh && mesh->skin);
+    ASSERT_EQ(mesh->skin->blendShapes.size(), 1u);
+    EXPECT_EQ(mesh->skin->blendShapes[0].name, "Rest");
+    // Modelled at full draw: the nock DRAW_DISTANCE back, the tips where the bow holds them; at a
+    // weight of 100 (at rest) the shape brings the nock forward into a straight line.
+    for (size_t v = 0; v < mesh->vertices.size(); ++v) {
+        const Vector3 drawn = mesh->vertices[v];
+        const Vector3 rest = drawn + mesh->skin->blendShapes[0].deltaVertices[v];
+        EXPECT_NEAR(rest.z, 0.0f, 0.005f) << v;
+        if (std::fabs(drawn.y) < 0.01f) EXPECT_NEAR(drawn.z, -Arc::DRAW_DISTANCE, 0.005f) << v;
+        else EXPECT_NEAR(drawn.z, 0.0f, 0.005f) << v;
+    }
+    auto bow = Resources::Load<Prefab>("Weapons/Weapon16");
+    ASSERT_TRUE(bow);
+    Arc* arc = bow->root()->GetComponentInChildren<Arc>(true);
+    ASSERT_TRUE(arc);
+    Transform* string = bow->root()->transform()->FindDeepChild("String");
+    ASSERT_TRUE(string);
+    EXPECT_TRUE(string->gameObject()->GetComponent<SkinnedMeshRenderer>()) << "the bow's string bends by its blend shape";
 }
 
 TEST(WeaponIcons, GenerationIsDeterministicAndWritesTransparentPngs) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "BoostIcons.h"
+#include "BowString.h"
 #include "Brushes.h"
 #include "Cars.h"
 #include "Humanoid.h"
@@ -41,7 +42,8 @@ int main(int argc, char** argv) {
                               contentgen::GenerateSounds(dir, error) && contentgen::GeneratePictures(dir, error) &&
                               contentgen::GenerateBoostIcons(dir, error) &&
                               contentgen::GenerateBrushes(dir, error) && contentgen::GenerateSceneryMeshes(dir, error) &&
-                              contentgen::GeneratePromoClip(dir, error) && contentgen::GenerateHumanoid(dir, error);
+                              contentgen::GeneratePromoClip(dir, error) && contentgen::GenerateHumanoid(dir, error) &&
+                              contentgen::GenerateBowString(dir, error);
     if (!ok) {
         std::fprintf(stderr, "contentgen: %s\n", error.c_str());
         return 1;

@@ -291,7 +291,15 @@ def bow_skin():
     return [box("Handle", "Leather", [0, 0, 0], [0.03, 0.1, 0.03]),
             box("LimbTop", "Wood", [0, 0.18, -0.03], [0.025, 0.28, 0.02], [-12, 0, 0]),
             box("LimbBottom", "Wood", [0, -0.18, -0.03], [0.025, 0.28, 0.02], [12, 0, 0]),
-            box("String", "String", [0, 0, -0.07], [0.004, 0.6, 0.004])]
+            bow_string([0, 0, -0.07])]
+
+
+def bow_string(pos):
+    """The string is a generated cord drawn back at its middle, with a blend shape that straightens
+    it: the bow weighs the shape by its charge (100 at rest, 0 at full draw)."""
+    return {"name": "String", "position": r3(pos),
+            "components": [{"type": "MeshFilter", "mesh": "Weapons/Meshes/BowString"},
+                           {"type": "SkinnedMeshRenderer", "materials": [mat("String")], "castShadows": False}]}
 
 
 def hammer_model():
