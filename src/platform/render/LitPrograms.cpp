@@ -128,7 +128,8 @@ std::vector<LitVariant> LitPrograms::CommonVariants(int directionalLights) {
             unlit.skinned = skinned == 1;
             unlit.fog = fog == 1;
             add(unlit);
-            for (int flat = 0; flat < 2; ++flat)
+            // Skinned meshes (people) carry their normals: no flat-shaded skinned variant.
+            for (int flat = 0; flat < 2 - skinned; ++flat)
                 for (int shadows = 0; shadows < 2; ++shadows) {
                     LitVariant v;
                     v.flat = flat == 1;

@@ -71,7 +71,8 @@ public:
     // first error.
     bool Prepare(const std::vector<LitVariant>& variants, std::string& error);
     // Every variant a scene with `directionalLights` directional lights can ask for without local
-    // lights: lit or not, flat or smooth, shadowed or not, skinned or not, fogged or not.
+    // lights: lit or not, flat or smooth (skinned ones smooth), shadowed or not, skinned or not,
+    // fogged or not.
     static std::vector<LitVariant> CommonVariants(int directionalLights);
     size_t size() const { return _programs.size(); }
     template <class F>

@@ -965,6 +965,8 @@ void Renderer::WarmUp(Scene& scene, int width, int height) {
     glActiveTexture(GL_TEXTURE0 + LitPrograms::TEXTURE_UNIT);
     // With no vertex attribute enabled every corner sits at the origin: the triangles cover nothing.
     glBindVertexArray(s.emptyVao);
+    // Opaque and transparent materials are drawn lit, additive ones unlit: each program is readied
+    // in the states its materials are drawn in (every state the driver readies costs memory).
     s.lit.ForEach([&](LitPrograms::Program& p) {
         glUseProgram(p.program.id());
         for (GLuint picture : pictures) {
@@ -975,6 +977,7 @@ void Renderer::WarmUp(Scene& scene, int width, int height) {
             glEnable(GL_BLEND);
             glDepthMask(GL_FALSE);
             for (GLenum destination : {GL_ONE_MINUS_SRC_ALPHA, GL_ONE}) {
+                if (destination == GL_ONE && p.variant.lit) continue;
                 glBlendFunc(GL_SRC_ALPHA, destination);
                 glDrawArrays(GL_TRIANGLES, 0, 3);
             }
