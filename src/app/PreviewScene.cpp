@@ -95,7 +95,8 @@ bool PreviewScene::Build(Scene& scene, const std::string& templatePath, std::str
         light->shadows = true;
     }
 
-    const Vector3 direction = Quaternion::Euler(22.0f, -35.0f, 0.0f) * Vector3::forward();
+    // A scenery is seen lower, so that its sky shows above its far props.
+    const Vector3 direction = Quaternion::Euler(isScenery ? 13.0f : 22.0f, -35.0f, 0.0f) * Vector3::forward();
     GameObject* lens = scene.CreateGameObject("Camera");
     lens->tag = "MainCamera";
     Camera* camera = lens->AddComponent<Camera>();

@@ -290,7 +290,8 @@ def night_street():
         props.append(mesh("LampPole%d" % i, "Cylinder", pole, [x, 2.2, z], [0.18, 5, 0.18]))
         lamps.append(lamp("StreetLamp%d" % i, [x * 0.8, 4.6, z], "#FFC46B", 2.6, 12))
     skyline = [material("NightTower%d" % i, c) for i, c in enumerate(["#262B3A", "#2E3446", "#1F2330"])]
-    far = horizon(43, skyline, 28, 55, 80, 14, 45)
+    # Low enough that the starry sky shows above the skyline.
+    far = horizon(43, skyline, 28, 55, 80, 6, 20)
     for k, tower in enumerate(list(far["children"])):
         if k % 2 == 0:
             x, y, z = tower["position"]

@@ -26,9 +26,10 @@ void main() {
         // horizon where the haze is.
         vec3 cell = floor(ray * 160.0);
         float h = Hash(cell);
-        float star = step(1.0 - 0.035 * uStars, h) * smoothstep(0.08, 0.35, up);
+        float star = step(1.0 - 0.04 * uStars, h) * smoothstep(0.06, 0.3, up);
         vec3 centre = normalize((cell + 0.5) / 160.0);
-        float core = smoothstep(0.9999, 0.99998, dot(ray, centre));
+        // A point well inside its cell (a cell is about a third of a degree across).
+        float core = smoothstep(0.999991, 0.999998, dot(ray, centre));
         colour += vec3(0.85, 0.88, 1.0) * star * core * (0.5 + 0.5 * fract(h * 37.0));
     }
     fragColor = vec4(colour, uHorizon.a);
