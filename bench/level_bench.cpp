@@ -4,7 +4,9 @@
 // over the budget and over twice the budget, the first frame and the start-up in milliseconds, the
 // peak memory of the level, and each stage's mean share of the budget. The offscreen drawing stages
 // finish the GPU's work at their ends while profiled, so those frames cost a little more than a
-// plain run's.
+// plain run's. The peak memory is reset before each level, but memory the GL driver took for an
+// earlier level of the same process stays resident: only the first level's figure is its own (a
+// level's peak on its own: time one run of the program with farm-bench).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
