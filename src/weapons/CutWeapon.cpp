@@ -86,19 +86,22 @@ void CutWeapon::Hit(platform::PanGesture& gesture) {
 
     Impact(hit.point);
     Vibrate();
-    DestructibleElement* cut = element.get();
-    CarSlicer* slicer = cut ? cut->GetComponent<CarSlicer>() : nullptr;
-    if (slicer) {
-        slicer->StartSlice(platform::Plane(Vector3::right(), hit.point), _id);
-    } else if (cut) {
-        // Content: every part a blade accepts should carry a slicer. Said once per part.
-        static std::set<std::string> told;
-        const std::string name = cut->gameObject()->name;
-        if (told.insert(name).second)
-            platform::Debug::LogWarning("[CutWeapon] " + name + " has no CarSlicer: the cut takes its health but cannot slice it");
-        platform::Trace::Event("slice_ignored", {{"part", name}, {"why", "no_slicer"}, {"detail", ""}});
-    }
+    Slice(element.get(), hit.point);
     ++_id;
+}
+
+void CutWeapon::Slice(DestructibleElement* cut, const Vector3& point) {
+    if (!cut) return;
+    if (CarSlicer* slicer = cut->GetComponent<CarSlicer>()) {
+        slicer->StartSlice(platform::Plane(Vector3::right(), point), _id);
+        return;
+    }
+    // Content: every part a blade accepts should carry a slicer. Said once per part.
+    static std::set<std::string> told;
+    const std::string name = cut->gameObject()->name;
+    if (told.insert(name).second)
+        platform::Debug::LogWarning("[CutWeapon] " + name + " has no CarSlicer: the cut takes its health but cannot slice it");
+    platform::Trace::Event("slice_ignored", {{"part", name}, {"why", "no_slicer"}, {"detail", ""}});
 }
 
 CutWeapon::Swing CutWeapon::SwingGeometry(bool topSurface, const Vector3& position) {

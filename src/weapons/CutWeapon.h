@@ -15,6 +15,8 @@
 
 namespace Tavrin {
 
+class DestructibleElement;
+
 class CutWeapon : public IWeapon {
     WY_COMPONENT(CutWeapon, IWeapon)
 public:
@@ -54,6 +56,8 @@ protected:
     virtual void Vibrate();
 
 private:
+    // The cut part sliced along the vertical plane through the point that faces world right.
+    void Slice(DestructibleElement* cut, const platform::Vector3& point);
     bool _broken = false;
 };
 

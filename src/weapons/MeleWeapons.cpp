@@ -112,26 +112,34 @@ void MeleWeapons::Hit(platform::PanGesture& gesture) {
     Map* level = map();
     DestructibleCar* car = level ? level->car.get() : nullptr;
     if (!car) return;
-    if (platform::Collider* struck = collider.get(); struck && struck->gameObject()->name == DestructibleWheel::WHEEL_METAL) {
-        Transform* mount = struck->transform()->parent();
-        if (DestructibleWheel* wheel = mount ? mount->gameObject()->GetComponentInChildren<DestructibleWheel>(true) : nullptr)
-            wheel->CheckCheck();
-    }
+    WakeRim(collider.get());
     SpendStrike();
-    const std::string part = collider ? collider->gameObject()->name : std::string();
-    RaycastHit live = hit;
-    bool counted = live.collider && car->HitCar(live, weaponStrengthAnimation, this, false);
-    platform::Trace::Event("strike", {{"weapon", fixID},
-                                      {"part", part},
-                                      {"counted", counted},
-                                      {"at", {hit.point.x, hit.point.y, hit.point.z}},
-                                      {"ammunition", ammunition}});
+    StrikeCar(*car, hit);
     // What the hit destroyed reads as absent from here.
+    RaycastHit live = hit;
     live.collider = collider.get();
     live.rigidbody = nullptr;
     live.transform = live.collider ? live.collider->transform() : nullptr;
     Impact(hit.point, live, false);
     Vibrate(true);
+}
+
+void MeleWeapons::WakeRim(platform::Collider* struck) {
+    if (!struck || struck->gameObject()->name != DestructibleWheel::WHEEL_METAL) return;
+    Transform* mount = struck->transform()->parent();
+    if (DestructibleWheel* wheel = mount ? mount->gameObject()->GetComponentInChildren<DestructibleWheel>(true) : nullptr)
+        wheel->CheckCheck();
+}
+
+bool MeleWeapons::StrikeCar(DestructibleCar& car, const RaycastHit& hit) {
+    const std::string part = hit.collider ? hit.collider->gameObject()->name : std::string();
+    const bool counted = hit.collider && car.HitCar(hit, weaponStrengthAnimation, this, false);
+    platform::Trace::Event("strike", {{"weapon", fixID},
+                                      {"part", part},
+                                      {"counted", counted},
+                                      {"at", {hit.point.x, hit.point.y, hit.point.z}},
+                                      {"ammunition", ammunition}});
+    return counted;
 }
 
 void MeleWeapons::SpendStrike() {

@@ -12,7 +12,13 @@
 #include "weapons/IWeapon.h"
 #include "weapons/WeaponSwing.h"
 
+namespace platform {
+class Collider;
+}
+
 namespace Tavrin {
+
+class DestructibleCar;
 
 class MeleWeapons : public IWeapon {
     WY_COMPONENT(MeleWeapons, IWeapon)
@@ -69,6 +75,10 @@ protected:
 private:
     void TurnPlatform(platform::PanGesture& gesture);
     void SpendStrike();
+    // A strike on a rim (the wheel's metal) checks the wheel it belongs to.
+    void WakeRim(platform::Collider* struck);
+    // The strike's hit through the car, traced; true when a part the weapon may damage took it.
+    bool StrikeCar(DestructibleCar& car, const platform::RaycastHit& hit);
     bool _broken = false;
 };
 
