@@ -66,10 +66,17 @@ def platform(top, rim):
 GROUND_Y = -0.3
 
 
-def characters(count=14, radius=6.4):
+def characters(rows=((6.3, 7, 75), (7.7, 7, 63))):
+    """The crowd's places: two staggered rows on the arc behind and beside the platform, where the
+    game camera sees them over and around the car (places on the camera's side would stand out of
+    the picture). Each row: (radius, places, half the arc in degrees)."""
+    places = []
+    for radius, count, half in rows:
+        for k in range(count):
+            a = math.radians(-half + 2 * half * k / (count - 1))
+            places.append((math.sin(a) * radius, CAR_Z + math.cos(a) * radius))
     return {"name": "Characters", "children": [
-        {"name": "Place%d" % i, "position": [round(x, 3), GROUND_Y, round(z, 3)]} for i, (a, x, z) in
-        enumerate(ring(radius, count))]}
+        {"name": "Place%d" % i, "position": [round(x, 3), GROUND_Y, round(z, 3)]} for i, (x, z) in enumerate(places)]}
 
 
 def fence(post_mat, rail_mat, radius=8.6, posts=18):
