@@ -221,7 +221,7 @@ bool GameApp::Init() {
     });
     std::string sceneError;
     bool built = _options.preview.empty() ? SceneBuilder::LoadSceneFile(*_scene, scenePath, sceneError)
-                                          : PreviewScene::Build(*_scene, _options.preview, sceneError);
+                                          : PreviewScene::Build(*_scene, _options.preview, sceneError, &_previewCounts);
     if (!built) {
         _error = sceneError;
         return false;
@@ -542,6 +542,8 @@ nlohmann::json GameApp::Summary() const {
     Player* player = QXBehaviour::PLAYER.get();
     s["weapon"] = player && player->weapon ? player->weapon->fixID : "";
     s["seed"] = _seed;
+    if (_previewCounts.is_object())
+        for (auto it = _previewCounts.begin(); it != _previewCounts.end(); ++it) s[it.key()] = it.value();
     return s;
 }
 

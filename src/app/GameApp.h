@@ -74,6 +74,7 @@ private:
     bool _shutDown = false;
     bool _screenshotFailed = false;
     nlohmann::json _finalSummary;
+    nlohmann::json _previewCounts;  // a previewed model file's nodes, meshes, triangles, materials
     std::vector<std::string> _cars;  // fixIds played, level by level
     std::string _lastState;
     struct PendingSnapshot {

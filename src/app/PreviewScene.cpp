@@ -1,12 +1,15 @@
 #include "app/PreviewScene.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <filesystem>
 
 #include "core/CarFraming.h"
 #include "core/SceneryAtmosphere.h"
 #include "platform/math/Mathf.h"
 #include "platform/render/Camera.h"
+#include "platform/render/GltfScene.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshFilter.h"
@@ -40,11 +43,20 @@ public:
 };
 WY_REGISTER(PreviewTurntable)
 
-bool PreviewScene::Build(Scene& scene, const std::string& templatePath, std::string& error) {
+bool PreviewScene::IsModelFile(const std::string& path) {
+    std::string lower = path;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    return lower.ends_with(".glb") || lower.ends_with(".gltf");
+}
+
+bool PreviewScene::Build(Scene& scene, const std::string& path, std::string& error, nlohmann::json* counts) {
     std::string why;
-    auto prefab = Resources::Load<Prefab>(templatePath, &why);
-    if (!prefab) {
-        error = "--preview " + templatePath + ": " + why;
+    std::shared_ptr<Prefab> prefab;
+    std::shared_ptr<GltfScene> model;
+    if (IsModelFile(path)) model = GltfScene::LoadFile(path, path, why);
+    else prefab = Resources::Load<Prefab>(path, &why);
+    if (!prefab && !model) {
+        error = "--preview " + path + ": " + why;
         return false;
     }
     Scene* previous = Scene::GetActiveScene();
@@ -52,7 +64,17 @@ bool PreviewScene::Build(Scene& scene, const std::string& templatePath, std::str
 
     GameObject* table = scene.CreateGameObject("Turntable");
     table->AddComponent<PreviewTurntable>();
-    GameObject* subject = Object::Instantiate(prefab->root(), table->transform());
+    GameObject* subject = nullptr;
+    if (model) {
+        subject = model->Instantiate(std::filesystem::path(path).stem().string(), table->transform());
+        if (counts)
+            *counts = {{"nodes", model->nodes.size()},
+                       {"meshes", model->meshes.size()},
+                       {"triangles", model->triangleCount()},
+                       {"materials", model->materials.size()}};
+    } else {
+        subject = Object::Instantiate(prefab->root(), table->transform());
+    }
 
     // Frame what is drawn: the union of every renderer's box (or a metre around the origin).
     Bounds box(Vector3::zero(), Vector3::one());

@@ -223,22 +223,21 @@ std::shared_ptr<Mesh> Mesh::LoadFile(const std::string& file, const std::string&
     return GltfLoader::FromMemory(bytes.data(), bytes.size(), binary, file, folder, error);
 }
 
-std::shared_ptr<Mesh> GltfLoader::FromMemory(const unsigned char* bytes, size_t size, bool binary, const std::string& file,
-                                             const std::string& folder, std::string& error) {
+bool GltfLoader::ParseModel(const unsigned char* bytes, size_t size, bool binary, const std::string& file,
+                            const std::string& folder, tinygltf::Model& model, std::string& error) {
     // The reader turns "extras" into values one call per level: too deep a file would exhaust the stack.
     if (JsonText::Depth(JsonPart(bytes, size, binary), JsonText::MAX_DEPTH) > JsonText::MAX_DEPTH) {
         error = file + ": not a readable glTF file (its JSON nests deeper than " + std::to_string(JsonText::MAX_DEPTH) + " levels)";
-        return nullptr;
+        return false;
     }
     if (size > UINT32_MAX) {
         error = file + ": not a readable glTF file (larger than 4 GiB)";
-        return nullptr;
+        return false;
     }
     tinygltf::TinyGLTF loader;
     loader.SetImageLoader(&IgnoreImage, nullptr);
     std::string ownFolder = folder;
     loader.SetFsCallbacks(tinygltf::FsCallbacks{&NeighbourExists, &SamePath, &ReadNeighbour, &NoWrite, &ownFolder});
-    tinygltf::Model model;
     std::string err, warn;
     bool ok = false;
     try {
@@ -253,13 +252,58 @@ std::shared_ptr<Mesh> GltfLoader::FromMemory(const unsigned char* bytes, size_t 
     if (!ok) {
         while (!err.empty() && (err.back() == '\n' || err.back() == '\r')) err.pop_back();
         error = file + ": not a readable glTF file" + (err.empty() ? "" : " (" + err + ")");
-        return nullptr;
+        return false;
     }
+    return true;
+}
+
+bool GltfLoader::ReadNeighbourFile(const std::string& path, const std::string& folder, std::vector<unsigned char>& out,
+                                   std::string& error) {
+    std::string ownFolder = folder;
+    return ReadNeighbour(&out, &error, path, &ownFolder);
+}
+
+bool GltfLoader::ReadBufferView(const tinygltf::Model& model, int view, std::vector<unsigned char>& out, std::string& error) {
+    if (view < 0 || view >= static_cast<int>(model.bufferViews.size()))
+        return error = "buffer view " + std::to_string(view) + " does not exist", false;
+    const tinygltf::BufferView& v = model.bufferViews[static_cast<size_t>(view)];
+    if (v.buffer < 0 || v.buffer >= static_cast<int>(model.buffers.size()))
+        return error = "buffer view " + std::to_string(view) + " names a missing buffer", false;
+    const std::vector<unsigned char>& data = model.buffers[static_cast<size_t>(v.buffer)].data;
+    size_t end = 0;
+    if (!Add(v.byteOffset, v.byteLength, end) || end > data.size())
+        return error = "buffer view " + std::to_string(view) + " reads past the end of its buffer", false;
+    out.assign(data.begin() + static_cast<std::ptrdiff_t>(v.byteOffset), data.begin() + static_cast<std::ptrdiff_t>(end));
+    return true;
+}
+
+std::shared_ptr<Mesh> GltfLoader::FromMemory(const unsigned char* bytes, size_t size, bool binary, const std::string& file,
+                                             const std::string& folder, std::string& error) {
+    tinygltf::Model model;
+    if (!ParseModel(bytes, size, binary, file, folder, model, error)) return nullptr;
     if (model.meshes.empty()) {
         error = file + ": holds no mesh";
         return nullptr;
     }
-    const tinygltf::Mesh& source = model.meshes[0];
+    std::vector<int> materials;
+    auto mesh = ReadMesh(model, 0, file, materials, error);
+    if (!mesh) return nullptr;
+    auto readAccessor = [&model](int index, const std::vector<int>& allowed, std::vector<float>& out, int& components,
+                                 std::string& why) { return ReadAccessor(model, index, allowed, out, components, why); };
+    if (!GltfSkin::Read(model, *mesh, readAccessor, file, error)) return nullptr;
+    mesh->MarkModified();
+    return mesh;
+}
+
+std::shared_ptr<Mesh> GltfLoader::ReadMesh(const tinygltf::Model& model, int meshIndex, const std::string& context,
+                                           std::vector<int>& materials, std::string& error) {
+    if (meshIndex < 0 || meshIndex >= static_cast<int>(model.meshes.size())) {
+        error = context + ": mesh " + std::to_string(meshIndex) + " does not exist";
+        return nullptr;
+    }
+    const tinygltf::Mesh& source = model.meshes[static_cast<size_t>(meshIndex)];
+    const std::string& file = context;
+    materials.clear();
     auto mesh = std::make_shared<Mesh>();
     mesh->name = source.name;
     bool allNormals = true, anyUv = false, anyColor = false;
@@ -357,6 +401,7 @@ std::shared_ptr<Mesh> GltfLoader::FromMemory(const unsigned char* bytes, size_t 
             for (size_t i = 1; i + 1 < indices.size(); ++i) add(indices[0], indices[i], indices[i + 1]);
         }
         subMeshes.push_back(std::move(tris));
+        materials.push_back(prim.material);
     }
     if (subMeshes.empty()) {
         error = file + ": mesh \"" + source.name + "\" has no primitives";
@@ -367,9 +412,6 @@ std::shared_ptr<Mesh> GltfLoader::FromMemory(const unsigned char* bytes, size_t 
     mesh->SetSubMeshCount(static_cast<int>(subMeshes.size()));
     for (size_t i = 0; i < subMeshes.size(); ++i) mesh->SetTriangles(std::move(subMeshes[i]), static_cast<int>(i));
     if (!allNormals) mesh->RecalculateNormals();
-    auto readAccessor = [&model](int index, const std::vector<int>& allowed, std::vector<float>& out, int& components,
-                                 std::string& why) { return ReadAccessor(model, index, allowed, out, components, why); };
-    if (!GltfSkin::Read(model, *mesh, readAccessor, file, error)) return nullptr;
     mesh->MarkModified();
     return mesh;
 }

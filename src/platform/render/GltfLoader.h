@@ -1,11 +1,17 @@
 #pragma once
-// Reading a mesh from glTF 2.0 bytes (Mesh::LoadFile reads the file and comes here; the fuzz target
-// comes here directly). Every count, offset and stride in the file is checked before anything is
-// allocated or read, and a vertex, normal, texture coordinate or colour that is not finite is
-// refused: the physics and the renderer cannot use one.
+// Reading meshes from glTF 2.0 bytes. Mesh::LoadFile reads a file's first mesh through FromMemory
+// (the fuzz target comes here directly); GltfScene reads a whole scene through ParseModel and
+// ReadMesh. Every count, offset and stride in the file is checked before anything is allocated or
+// read, and a vertex, normal, texture coordinate or colour that is not finite is refused: the
+// physics and the renderer cannot use one.
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
+
+namespace tinygltf {
+class Model;
+}
 
 namespace platform {
 
@@ -16,9 +22,24 @@ public:
     // More elements than this in one accessor is a broken file, not a mesh for a phone.
     static constexpr size_t MAX_ELEMENTS = size_t{1} << 24;
 
-    // `file` names the source in messages; `folder` is where neighbouring buffers are looked up.
+    // The file's first mesh with its skin. `file` names the source in messages; `folder` is where
+    // neighbouring buffers are looked up.
     static std::shared_ptr<Mesh> FromMemory(const unsigned char* bytes, size_t size, bool binary, const std::string& file,
                                             const std::string& folder, std::string& error);
+
+    // The parsed file (buffers read, pictures left encoded); false with "<file>: ..." when it is not one.
+    static bool ParseModel(const unsigned char* bytes, size_t size, bool binary, const std::string& file,
+                           const std::string& folder, tinygltf::Model& model, std::string& error);
+    // One mesh of a parsed file: one sub-mesh per primitive, in order, and each primitive's material
+    // index (-1 for none) in `materials`. Messages start with `where`.
+    static std::shared_ptr<Mesh> ReadMesh(const tinygltf::Model& model, int meshIndex, const std::string& where,
+                                          std::vector<int>& materials, std::string& error);
+    // The bytes of one buffer view, checked against its buffer.
+    static bool ReadBufferView(const tinygltf::Model& model, int view, std::vector<unsigned char>& out, std::string& error);
+    // A file a .gltf names beside it: only a regular file inside `folder` (no absolute path, no way
+    // up out of it), and no larger than a mesh buffer may be.
+    static bool ReadNeighbourFile(const std::string& path, const std::string& folder, std::vector<unsigned char>& out,
+                                  std::string& error);
 };
 
 }  // namespace platform

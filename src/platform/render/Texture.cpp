@@ -2,10 +2,12 @@
 
 #include <epoxy/gl.h>
 #include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -14,25 +16,24 @@ namespace {
 uint64_t g_glEpoch = 0;
 constexpr int LARGEST_SIDE = 8192;
 
-// The file's bytes when they are a PNG whose every chunk lies within the file; the decoder sizes
-// its buffers by the lengths the chunks claim, before it reads them.
-bool ReadPng(const std::string& file, std::string& bytes, std::string& why) {
-    static const char SIGNATURE[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n'};
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return why = "cannot be opened", false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (bytes.size() < 8 || !std::equal(SIGNATURE, SIGNATURE + 8, bytes.begin())) return why = "no PNG signature", false;
-    for (size_t at = 8; at < bytes.size();) {
-        if (bytes.size() - at < 12) return why = "a chunk is cut off at byte " + std::to_string(at), false;
-        auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + i])); };
+// True when the bytes are a PNG whose every chunk lies within them; the decoder sizes its buffers
+// by the lengths the chunks claim, before it reads them.
+bool CheckPng(const unsigned char* bytes, size_t size, std::string& why) {
+    static const unsigned char SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (size < 8 || !std::equal(SIGNATURE, SIGNATURE + 8, bytes)) return why = "no PNG signature", false;
+    for (size_t at = 8; at < size;) {
+        if (size - at < 12) return why = "a chunk is cut off at byte " + std::to_string(at), false;
+        auto byte = [&](size_t i) { return static_cast<uint32_t>(bytes[at + i]); };
         uint32_t length = byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
-        if (length > bytes.size() - at - 12)
+        if (length > size - at - 12)
             return why = "a chunk at byte " + std::to_string(at) + " claims " + std::to_string(length) + " bytes", false;
-        if (bytes.compare(at + 4, 4, "IEND") == 0) break;  // what follows the end is not read
+        if (std::memcmp(bytes + at + 4, "IEND", 4) == 0) break;  // what follows the end is not read
         at += 12 + static_cast<size_t>(length);
     }
     return true;
 }
+
+bool IsJpeg(const unsigned char* bytes, size_t size) { return size >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF; }
 }  // namespace
 
 void Texture::ForgetAllGL() { ++g_glEpoch; }
@@ -56,26 +57,47 @@ Texture::~Texture() {
 }
 
 std::shared_ptr<Texture> Texture::LoadFile(const std::string& file, const std::string&, std::string& error) {
-    int w = 0, h = 0, channels = 0;
-    // Only PNG reaches the decoder (it would take a dozen other formats, some of which make a
-    // picture of any size out of a few bytes), and only once its chunks fit in the file and its
-    // size is one a phone can hold: a small file can ask for gigabytes.
-    std::string bytes, why;
-    if (!ReadPng(file, bytes, why)) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = file + ": not a readable PNG (cannot be opened)";
+        return nullptr;
+    }
+    std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // Only PNG reaches the decoder from the resources folder (it would take a dozen other formats,
+    // some of which make a picture of any size out of a few bytes).
+    std::string why;
+    if (!CheckPng(bytes.data(), bytes.size(), why)) {
         error = file + ": not a readable PNG (" + why + ")";
         return nullptr;
     }
-    const auto* encoded = reinterpret_cast<const unsigned char*>(bytes.data());
-    const int size = static_cast<int>(std::min<size_t>(bytes.size(), INT32_MAX));
-    if (stbi_info_from_memory(encoded, size, &w, &h, &channels) && (w > LARGEST_SIDE || h > LARGEST_SIDE)) {
-        error = file + ": the picture is " + std::to_string(w) + "x" + std::to_string(h) + ", more than " +
+    return Decode(bytes.data(), bytes.size(), file, error);
+}
+
+std::shared_ptr<Texture> Texture::Decode(const unsigned char* bytes, size_t size, const std::string& where, std::string& error) {
+    // PNG whose chunks fit in the bytes, or JPEG; and only a size a phone can hold: a small file can
+    // ask for gigabytes.
+    std::string why;
+    bool png = size >= 8 && bytes[0] == 0x89;
+    if (png && !CheckPng(bytes, size, why)) {
+        error = where + ": not a readable PNG (" + why + ")";
+        return nullptr;
+    }
+    if (!png && !IsJpeg(bytes, size)) {
+        error = where + ": neither a PNG nor a JPEG picture";
+        return nullptr;
+    }
+    int w = 0, h = 0, channels = 0;
+    const int length = static_cast<int>(std::min<size_t>(size, INT32_MAX));
+    if (stbi_info_from_memory(bytes, length, &w, &h, &channels) && (w > LARGEST_SIDE || h > LARGEST_SIDE)) {
+        error = where + ": the picture is " + std::to_string(w) + "x" + std::to_string(h) + ", more than " +
                 std::to_string(LARGEST_SIDE) + " pixels a side";
         return nullptr;
     }
     stbi_set_flip_vertically_on_load(1);
-    unsigned char* data = stbi_load_from_memory(encoded, size, &w, &h, &channels, 4);
+    unsigned char* data = stbi_load_from_memory(bytes, length, &w, &h, &channels, 4);
     if (!data) {
-        error = file + ": not a readable PNG (" + std::string(stbi_failure_reason() ? stbi_failure_reason() : "unknown") + ")";
+        error = where + ": not a readable " + (png ? "PNG" : "JPEG") + " (" +
+                std::string(stbi_failure_reason() ? stbi_failure_reason() : "unknown") + ")";
         return nullptr;
     }
     auto texture = std::make_shared<Texture>();
@@ -84,6 +106,16 @@ std::shared_ptr<Texture> Texture::LoadFile(const std::string& file, const std::s
     texture->_pixels.assign(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
     stbi_image_free(data);
     return texture;
+}
+
+bool Texture::WritePng(const std::string& file, std::string& error) const {
+    if (_width <= 0 || _height <= 0) return error = file + ": an empty picture is not written", false;
+    // Our rows run bottom-up, a PNG's top-down.
+    stbi_flip_vertically_on_write(1);
+    bool ok = stbi_write_png(file.c_str(), _width, _height, 4, _pixels.data(), _width * 4) != 0;
+    stbi_flip_vertically_on_write(0);
+    if (!ok) error = file + ": could not be written";
+    return ok;
 }
 
 void Texture::Resize(int width, int height) {

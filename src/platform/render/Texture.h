@@ -19,6 +19,11 @@ public:
     static std::vector<std::string> Extensions() { return {".png"}; }
     static std::shared_ptr<Texture> LoadFile(const std::string& file, const std::string& resourcePath, std::string& error);
 
+    // A PNG or JPEG picture in memory (a glTF file's embedded pictures); `where` names it in errors.
+    static std::shared_ptr<Texture> Decode(const unsigned char* bytes, size_t size, const std::string& where, std::string& error);
+    // The pixels as a PNG file (rows written top first, as PNG stores them); false with the reason.
+    bool WritePng(const std::string& file, std::string& error) const;
+
     Texture() = default;
     Texture(int width, int height, const Color& fill = Color(1, 1, 1, 1));
     ~Texture() override;

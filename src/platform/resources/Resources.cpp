@@ -13,6 +13,7 @@ struct ResourceState {
     std::string root = "resources";
     std::map<std::pair<std::string, std::type_index>, std::shared_ptr<Asset>> cache;
     std::vector<std::shared_ptr<Asset>> pinned;
+    std::map<std::string, std::string> mounts;  // prefix -> folder
 };
 ResourceState& S() {
     static ResourceState state;
@@ -33,10 +34,25 @@ bool SafePath(const std::string& path) {
 void Resources::SetRoot(const std::string& directory) { S().root = directory; }
 const std::string& Resources::Root() { return S().root; }
 
+void Resources::Mount(const std::string& prefix, const std::string& directory) {
+    if (directory.empty()) S().mounts.erase(prefix);
+    else S().mounts[prefix] = directory;
+}
+
+fs::path Resources::Locate(const std::string& resourcePath) {
+    for (const auto& [prefix, directory] : S().mounts) {
+        if (resourcePath == prefix) return fs::path(directory);
+        if (resourcePath.size() > prefix.size() && resourcePath.compare(0, prefix.size(), prefix) == 0 &&
+            resourcePath[prefix.size()] == '/')
+            return fs::path(directory) / resourcePath.substr(prefix.size() + 1);
+    }
+    return fs::path(S().root) / resourcePath;
+}
+
 std::string Resources::FindFile(const std::string& resourcePath, const std::vector<std::string>& extensions) {
     if (!SafePath(resourcePath)) return "";
     for (const std::string& ext : extensions) {
-        fs::path file = fs::path(S().root) / (resourcePath + ext);
+        fs::path file = Locate(resourcePath + ext);
         std::error_code ec;
         if (fs::is_regular_file(file, ec)) return file.string();
     }
@@ -55,7 +71,7 @@ void Resources::Store(const std::string& path, std::type_index type, std::shared
 std::vector<std::string> Resources::NamesInFolder(const std::string& folder, const std::vector<std::string>& extensions) {
     std::set<std::string> names;
     if (!folder.empty() && !SafePath(folder)) return {};
-    fs::path dir = fs::path(S().root) / folder;
+    fs::path dir = folder.empty() ? fs::path(S().root) : Locate(folder);
     std::error_code ec;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         if (!it->is_regular_file()) continue;

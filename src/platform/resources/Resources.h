@@ -21,6 +21,12 @@ class Resources {
 public:
     static void SetRoot(const std::string& directory);
     static const std::string& Root();
+    // Resource paths under `prefix` (one folder name, e.g. "Mods") are looked up in `directory`
+    // instead of the root: content a player adds, kept apart from what ships. An empty directory
+    // removes the mount.
+    static void Mount(const std::string& prefix, const std::string& directory);
+    // The folder or file a resource path names, mounts applied (no extension added).
+    static std::filesystem::path Locate(const std::string& resourcePath);
 
     // The whole content of a file; false with "<file>: cannot be opened / could not be read".
     static bool ReadFile(const std::string& file, std::string& text, std::string& error);
