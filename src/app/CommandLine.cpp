@@ -48,6 +48,7 @@ std::string UsageText() {
            "                 [--weapon ID] [--ads none|watched|skipped] [--screenshot FILE] [--snapshots DIR]\n"
            "                 [--backend URL] [--offline] [--trace FILE] [--log FILE] [--profile] [--check-content]\n"
            "                 [--window WxH] [--touch-script FILE] [--preview PATH] [--scene NAME]\n"
+           "                 [--import-car FILE --price N [--name NAME]] [--import-scenery FILE [--name NAME]]\n"
            "                 [--version] [--help]\n"
            "\n"
            "  --headless        no window, no GPU, no sound device (tests, the bot, benchmarks)\n"
@@ -77,7 +78,13 @@ std::string UsageText() {
            "                    frame, start-up time and peak memory (drawing stages are timed by\n"
            "                    finishing the GPU's work after each, so a profiled frame costs a little more)\n"
            "  --check-content   load and check every template, report every problem\n"
-           "  --preview PATH    show one template (Vehicules/Cars/Car3...) lit and turning\n"
+           "  --preview PATH    show one template (Vehicules/Cars/Car3...) or a model file (.glb, .gltf)\n"
+           "                    lit and turning; a model file's counts go into the summary\n"
+           "  --import-car FILE a car modelled as one glTF scene becomes a car of the garage, priced\n"
+           "                    --price N coins (60 or more), named --name NAME (default: the file's\n"
+           "                    name); it is written into DATA-DIR/mods and listed part by part\n"
+           "  --import-scenery FILE  the same for a scenery (nodes \"Ground\", \"platform\" and\n"
+           "                    \"Characters\" holding 10 or more spectator places)\n"
            "  --scene NAME      run resources/Scenes/NAME.scene.json instead of the game's Main\n"
            "                    (case does not matter; \"shooter\" is the desktop shooting range:\n"
            "                    WASD / arrows move, the mouse looks, left button fires, the wheel\n"
@@ -218,6 +225,20 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::str
             sawScene = true;
         } else if (flag == "--profile") {
             o.profile = true;
+        } else if (flag == "--import-car") {
+            if (!value(o.importCar)) return false;
+        } else if (flag == "--import-scenery") {
+            if (!value(o.importScenery)) return false;
+        } else if (flag == "--price") {
+            int64_t price = 0;
+            if (!value(v)) return false;
+            if (!ParseInt(v, price) || price < 0 || price > INT32_MAX) {
+                error = "--price needs a whole number of coins, not \"" + v + "\"";
+                return false;
+            }
+            o.price = static_cast<int>(price);
+        } else if (flag == "--name") {
+            if (!value(o.importName)) return false;
         } else if (flag == "--check-content") {
             o.checkContent = true;
         } else if (flag == "--version") {
@@ -239,6 +260,22 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::str
     }
     if (sawScene && !o.preview.empty()) {
         error = "--scene and --preview exclude each other";
+        return false;
+    }
+    if (!o.importCar.empty() && !o.importScenery.empty()) {
+        error = "--import-car and --import-scenery exclude each other";
+        return false;
+    }
+    if (!o.importCar.empty() && !o.price) {
+        error = "--import-car needs --price N (the car's price in coins)";
+        return false;
+    }
+    if (o.price && o.importCar.empty()) {
+        error = "--price only applies with --import-car";
+        return false;
+    }
+    if (!o.importName.empty() && o.importCar.empty() && o.importScenery.empty()) {
+        error = "--name only applies with --import-car or --import-scenery";
         return false;
     }
     if (o.levels && !o.autoplay) {

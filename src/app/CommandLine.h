@@ -40,7 +40,12 @@ struct Options {
     // The summary adds where the frames' time went (FrameProfiler).
     bool profile = false;
     bool checkContent = false;
-    std::string preview;  // a template's resource path: show it alone instead of the game
+    std::string preview;  // a template's resource path or a model file: show it alone instead of the game
+    // A model file to write into the user content folder as a car (priced) or a scenery.
+    std::string importCar;
+    std::string importScenery;
+    std::optional<int> price;
+    std::string importName;
     // The scene to run: resources/Scenes/<scene>.scene.json, the name matched without regard to
     // case. Letters, digits, '_' and '-' only, so it always names a file inside Scenes.
     std::string scene = "Main";

@@ -217,7 +217,7 @@ public:
     // Files named like members of the series that loading it from 0 up never reaches.
     static std::vector<std::string> Unreachable(const std::string& stem, size_t loaded) {
         namespace fs = std::filesystem;
-        fs::path prefix = fs::path(Resources::Root()) / stem;
+        fs::path prefix = Resources::Locate(stem);
         const std::string base = prefix.filename().string();
         std::vector<std::string> found;
         std::error_code ec;
@@ -247,7 +247,40 @@ private:
     ContentReport& _report;
 };
 
+// The user content folder's cars and sceneries, checked as the shipped ones; cars there are
+// numbered in the order they were imported, so their prices need not rise.
+void CheckUserContent(Checker& check, Scene& scratch, std::set<std::string>& carIds) {
+    for (auto& p : check.Series(ResourcesManager::MOD_CARS_PATH, "user cars", false)) {
+        int anyPrice = 0;
+        check.Car(*p, carIds, anyPrice);
+        check.Instantiate(scratch, *p);
+    }
+    for (auto& p : check.Series(ResourcesManager::MOD_BACKGROUNDS_PATH, "user sceneries", false)) {
+        check.Scenery(*p);
+        check.Instantiate(scratch, *p);
+    }
+}
+
 }  // namespace
+
+std::vector<std::string> ContentCheck::CheckUserTemplate(const std::string& resourcePath, Kind kind) {
+    ContentReport report;
+    Checker check(report);
+    std::string why;
+    auto prefab = Resources::Load<Prefab>(resourcePath, &why);
+    if (!prefab) return {why};
+    Scene scratch("content check");
+    Scene* previous = Scene::GetActiveScene();
+    Scene::SetActiveScene(&scratch);
+    std::set<std::string> ids;
+    int anyPrice = 0;
+    if (kind == Kind::Car) check.Car(*prefab, ids, anyPrice);
+    else check.Scenery(*prefab);
+    check.Instantiate(scratch, *prefab);
+    scratch.Quit();
+    Scene::SetActiveScene(previous == &scratch ? nullptr : previous);
+    return report.problems;
+}
 
 ContentReport ContentCheck::Run() {
     ContentReport report;
@@ -267,6 +300,7 @@ ContentReport ContentCheck::Run() {
         check.Walkers(*p);
         check.Instantiate(scratch, *p);
     }
+    CheckUserContent(check, scratch, carIds);
     std::set<std::string> weaponIds;
     auto weapons = check.Series(ResourcesManager::WEAPONS_PATH, "weapons", true);
     auto weaponsV2 = check.Series(ResourcesManager::WEAPONS_V2_PATH, "weaponsV2", false);

@@ -15,8 +15,12 @@ struct ContentReport {
 
 class ContentCheck {
 public:
-    // The resources root must be set (Resources::SetRoot) before.
+    enum class Kind { Car, Scenery };
+    // The resources root must be set (Resources::SetRoot) before; the user content folder is
+    // checked too when it is mounted.
     static ContentReport Run();
+    // One template of the user content folder, as the shipped ones of its kind are checked.
+    static std::vector<std::string> CheckUserTemplate(const std::string& resourcePath, Kind kind);
 };
 
 }  // namespace Tavrin::App

@@ -1,5 +1,6 @@
 #include "app/GameApp.h"
 
+#include "app/ModFolder.h"
 #include "app/PreviewScene.h"
 
 #include <SDL.h>
@@ -159,6 +160,8 @@ bool GameApp::Init() {
         return false;
     }
     Resources::SetRoot(resources);
+    // What the player added: cars and sceneries after the shipped ones.
+    if (std::string modsError; !ModFolder::Use(dataDir, modsError)) Debug::LogWarning(modsError + "; no user content is loaded");
     PrimitiveMeshes::RegisterResources();
     Screen::SetSize(_options.windowWidth, _options.windowHeight);
     Input::Reset();

@@ -5,17 +5,55 @@
 #include <string>
 #include <vector>
 
+#include "app/CarImport.h"
 #include "app/CommandLine.h"
 #include "app/ContentCheck.h"
 #include "app/GameApp.h"
+#include "app/ModFolder.h"
+#include "app/SceneryImport.h"
 #include "platform/resources/Resources.h"
 
 namespace {
-void OnSignal(int) { Tavrin::App::GameApp::RequestQuit(); }
+using namespace Tavrin::App;
+
+void OnSignal(int) { GameApp::RequestQuit(); }
+
+// The resources root for the runs that only look at content; false (said) when it is unreadable.
+bool UseResources(const Options& options) {
+    std::string resources = options.resourcesDir.empty() ? GameApp::DefaultResourcesDir() : options.resourcesDir;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(resources, ec)) {
+        std::fprintf(stderr, "wreckyard: cannot read the resources folder %s\n", resources.c_str());
+        return false;
+    }
+    platform::Resources::SetRoot(resources);
+    return true;
+}
+
+std::string DataDir(const Options& options) { return options.dataDir.empty() ? GameApp::DefaultDataDir() : options.dataDir; }
+
+int RunImport(const Options& options) {
+    if (!UseResources(options)) return 1;
+    std::string error;
+    if (!ModFolder::Use(DataDir(options), error)) {
+        std::fprintf(stderr, "wreckyard: %s\n", error.c_str());
+        return 1;
+    }
+    bool car = !options.importCar.empty();
+    ImportRequest request{car ? options.importCar : options.importScenery, options.importName, options.price.value_or(0),
+                          DataDir(options)};
+    std::vector<std::string> report;
+    bool ok = car ? CarImport::Run(request, report, error) : SceneryImport::Run(request, report, error);
+    for (const std::string& line : report) std::printf("%s\n", line.c_str());
+    if (!ok) {
+        std::fprintf(stderr, "wreckyard: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
-    using namespace Tavrin::App;
     std::vector<std::string> args(argv + 1, argv + argc);
     Options options;
     std::string error;
@@ -31,14 +69,11 @@ int main(int argc, char** argv) {
         std::printf("wreckyard %s\n", WY_VERSION);
         return 0;
     }
+    if (!options.importCar.empty() || !options.importScenery.empty()) return RunImport(options);
     if (options.checkContent) {
-        std::string resources = options.resourcesDir.empty() ? GameApp::DefaultResourcesDir() : options.resourcesDir;
-        std::error_code ec;
-        if (!std::filesystem::is_directory(resources, ec)) {
-            std::fprintf(stderr, "wreckyard: cannot read the resources folder %s\n", resources.c_str());
-            return 1;
-        }
-        platform::Resources::SetRoot(resources);
+        if (!UseResources(options)) return 1;
+        std::string modsError;
+        if (!ModFolder::Use(DataDir(options), modsError)) std::fprintf(stderr, "wreckyard: %s\n", modsError.c_str());
         ContentReport report = ContentCheck::Run();
         for (const std::string& line : report.problems) std::printf("%s\n", line.c_str());
         for (const std::string& line : report.counts) std::printf("%s\n", line.c_str());

@@ -68,6 +68,7 @@ void ResourcesManager::Awake() {
     weaponsV2.clear();
     Collect(LoadIterator<Prefab>(CARS_PATH), cars, _loaded);
     Collect(LoadIterator<Prefab>(BACKGROUNDS_PATH), bkgd, _loaded);
+    LoadUserContent();
     Collect(LoadIterator<Prefab>(WEAPONS_PATH), weapons, _loaded);
     Collect(LoadIterator<Prefab>(WEAPONS_V2_PATH), weaponsV2, _loaded);
     uiCharacters = LoadDictionary<Texture>(UI_CHARACTERS_PATH);
@@ -77,6 +78,27 @@ void ResourcesManager::Awake() {
         weapons.erase(std::remove_if(weapons.begin(), weapons.end(), Withheld), weapons.end());
         weaponsV2.erase(std::remove_if(weaponsV2.begin(), weaponsV2.end(), Withheld), weaponsV2.end());
     }
+}
+
+void ResourcesManager::LoadUserContent() {
+    // Nothing is there unless the application mounted a folder; a player's car whose identifier
+    // another car already has would share its progress, so it is left out, and said.
+    std::vector<std::shared_ptr<Prefab>> userCars;
+    for (const auto& prefab : LoadIterator<Prefab>(MOD_CARS_PATH)) {
+        auto* car = prefab->root()->GetComponent<DestructibleCar>();
+        bool taken = !car || std::any_of(cars.begin(), cars.end(), [&](const Ref<GameObject>& c) {
+            auto* other = c ? c->GetComponent<DestructibleCar>() : nullptr;
+            return other && other->fixId == car->fixId;
+        });
+        if (taken) {
+            Debug::LogError(prefab->filePath + (car ? ": fixId \"" + car->fixId + "\" is another car's; the car is left out"
+                                                    : ": not a car template (no DestructibleCar on its root); left out"));
+            continue;
+        }
+        _loaded.push_back(prefab);
+        cars.push_back(prefab->root());
+    }
+    Collect(LoadIterator<Prefab>(MOD_BACKGROUNDS_PATH), bkgd, _loaded);
 }
 
 IWeapon* ResourcesManager::GetWeapon(const std::string& fixID) const {

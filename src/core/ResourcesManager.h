@@ -28,6 +28,11 @@ public:
     static inline const char* UI_CHARACTERS_PATH = "UI-characters";
     static inline const char* DANCES_PATH = "Animations/Dances/dance";
     static inline const char* IDLES_PATH = "Animations/Idles/idle";
+    // What a player adds (the application mounts its folder there): loaded after what ships, the
+    // cars and sceneries numbered on from the shipped ones.
+    static inline const char* MODS_ROOT = "Mods";
+    static inline const char* MOD_CARS_PATH = "Mods/Vehicules/Cars/Car";
+    static inline const char* MOD_BACKGROUNDS_PATH = "Mods/Background/Background";
     // Newer weapons this build holds back (unless Game.AbNewWeapons()).
     static const std::vector<std::string> WITHHELD_WEAPONS;
 
@@ -73,6 +78,8 @@ public:
     std::shared_ptr<platform::AnimationClip> GetDance() const;
 
 private:
+    // The mounted user folder's cars and sceneries, after the shipped ones.
+    void LoadUserContent();
     std::vector<std::shared_ptr<platform::Prefab>> _loaded;  // keeps every template alive
 };
 
