@@ -101,6 +101,43 @@ TEST_F(CatalogueTest, SeriesEndAtTheFirstMissingNumberAndWithheldWeaponsNeverApp
     EXPECT_EQ(catalogue->GetBKGDAtIndex(-1)->name, "B2");
 }
 
+// A player's folder, mounted as Mods/: its cars and sceneries come after the shipped ones, numbered
+// on, and a car claiming a shipped car's identifier (it would share that car's progress) stays out.
+TEST_F(CatalogueTest, UserCarsAndSceneriesComeAfterTheShippedOnes) {
+    auto car = [](const std::string& fixId) {
+        return R"({"name": "C)" + fixId + R"(", "components": [{"type": "DestructibleCar", "fixId": ")" + fixId + R"("}]})";
+    };
+    Write("Vehicules/Cars/Car0.prefab.json", car("0"));
+    Write("Background/Background0.prefab.json", R"({"name": "Shipped"})");
+    fs::path mods = dir.parent_path() / (dir.filename().string() + "-mods");
+    fs::remove_all(mods);
+    auto mod = [&](const std::string& relative, const std::string& text) {
+        fs::create_directories((mods / relative).parent_path());
+        std::ofstream(mods / relative) << text;
+    };
+    mod("Vehicules/Cars/Car0.prefab.json", car("mod-A"));
+    mod("Vehicules/Cars/Car1.prefab.json", car("0"));
+    mod("Vehicules/Cars/Car2.prefab.json", car("mod-B"));
+    mod("Background/Background0.prefab.json", R"({"name": "Mine"})");
+    Resources::Mount(ResourcesManager::MODS_ROOT, mods.string());
+    std::vector<std::string> errors;
+    int listener = Debug::AddListener([&](LogLevel level, std::string_view m) {
+        if (level == LogLevel::Error) errors.emplace_back(m);
+    });
+    ResourcesManager* catalogue = Catalogue();
+    Debug::RemoveListener(listener);
+    Resources::Mount(ResourcesManager::MODS_ROOT, "");
+    fs::remove_all(mods);
+    ASSERT_EQ(catalogue->cars.size(), 3u);
+    EXPECT_EQ(catalogue->cars[0]->name, "C0");
+    EXPECT_EQ(catalogue->cars[1]->name, "Cmod-A");
+    EXPECT_EQ(catalogue->cars[2]->name, "Cmod-B");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("fixId \"0\" is another car's"), std::string::npos) << errors[0];
+    ASSERT_EQ(catalogue->bkgd.size(), 2u);
+    EXPECT_EQ(catalogue->bkgd[1]->name, "Mine");
+}
+
 TEST_F(CatalogueTest, LockedWeaponsOfTheFirstListComeFirstAndTheForcedOneWins) {
     const char* first[] = {"0", "7", "3"};
     for (int i = 0; i < 3; ++i) Weapon("Weapons/Weapon" + std::to_string(i) + ".prefab.json", first[i]);

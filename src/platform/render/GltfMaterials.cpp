@@ -64,6 +64,14 @@ std::shared_ptr<Texture> TextureOf(const tinygltf::Model& model, int textureInde
     if (!ImageBytes(model, image, folder, bytes, reason)) return why = label + ": " + reason, nullptr;
     cached = Texture::Decode(bytes.data(), bytes.size(), label, why);
     if (!cached) return nullptr;
+    // Each picture is held to a phone's size by the decoder; all of them together are held here.
+    size_t pixels = static_cast<size_t>(cached->width()) * static_cast<size_t>(cached->height());
+    for (const auto& t : used) pixels += static_cast<size_t>(t->width()) * static_cast<size_t>(t->height());
+    if (pixels > GltfMaterials::MAX_PIXELS) {
+        cached.reset();
+        return why = label + ": the file's pictures hold more than " + std::to_string(GltfMaterials::MAX_PIXELS) + " pixels together",
+               nullptr;
+    }
     cached->wrapMode = WrapMode::Repeat;  // glTF samples repeat unless told otherwise
     cached->resourcePath = image.name.empty() ? (image.uri.empty() || tinygltf::IsDataURI(image.uri) ? "image " + std::to_string(source) : image.uri)
                                               : image.name;

@@ -4,6 +4,7 @@
 // inverse of our smoothness, KHR_materials_unlit as unlit. glTF colours are linear; ours are the
 // display's, so factors are converted. Pictures are PNG or JPEG, embedded in a buffer, in a data URI
 // or in a file beside the model (never outside its folder).
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@ class Texture;
 
 class GltfMaterials {
 public:
+    // All of a file's pictures together hold no more pixels than this (four 4096 x 4096 ones).
+    static constexpr size_t MAX_PIXELS = size_t{64} << 20;
     // One material per file material, in order; `textures` gets each picture used, once.
     static bool Read(const tinygltf::Model& model, const std::string& file, const std::string& folder,
                      std::vector<std::shared_ptr<Material>>& materials, std::vector<std::shared_ptr<Texture>>& textures,
