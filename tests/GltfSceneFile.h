@@ -59,6 +59,13 @@ public:
         materials.push_back(m);
         return static_cast<int>(materials.size()) - 1;
     }
+    // A material whose picture is embedded in the buffer (as a .glb carries it).
+    int AddMaterialWithEmbeddedPicture(const std::string& name, const std::vector<unsigned char>& png) {
+        images.push_back({{"bufferView", AddView(png.data(), png.size())}, {"mimeType", "image/png"}});
+        textures.push_back({{"source", images.size() - 1}});
+        materials.push_back({{"name", name}, {"pbrMetallicRoughness", {{"baseColorTexture", {{"index", textures.size() - 1}}}}}});
+        return static_cast<int>(materials.size()) - 1;
+    }
     // A box of the given half sizes around (0, 0, 0): 8 corners, 12 triangles.
     static Primitive Box(float hx, float hy, float hz, int material = -1) {
         Primitive p;

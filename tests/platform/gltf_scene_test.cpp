@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include <stb/stb_image_write.h>
 
@@ -90,10 +92,14 @@ TEST_F(GltfSceneTest, PrimitivesBecomeSubMeshesWithTheirMaterialsStripsAndFansIn
     f.materials[1]["emissiveFactor"] = {1, 1, 0};
     Primitive strip{{0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0, 0, 2, 0}, {0, 1, 2, 3, 4}, 5, red};
     Primitive fan{{0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, -1, 1, 0}, {0, 1, 2, 3, 4}, 6, grey};
-    f.SetMesh(f.AddNode("Panel"), f.AddMesh("Panel", {strip, fan, SceneFile::Box(1, 1, 1, red)}));
+    Primitive line{{0, 0, 0, 1, 0, 0}, {0, 1}, 1, grey};  // a tool's helper: nothing to draw
+    f.SetMesh(f.AddNode("Panel"), f.AddMesh("Panel", {strip, line, fan, SceneFile::Box(1, 1, 1, red)}));
+    f.SetMesh(f.AddNode("Curve"), f.AddMesh("Curve", {line}));
     std::string error;
     auto scene = Load(f, error);
     ASSERT_TRUE(scene) << error;
+    ASSERT_EQ(scene->meshes.size(), 1u);
+    EXPECT_EQ(scene->nodes[1].mesh, -1) << "a node of lines only draws nothing";
     const Mesh& mesh = *scene->meshes[0].mesh;
     ASSERT_EQ(mesh.subMeshCount(), 3);
     EXPECT_EQ(mesh.GetTriangles(0).size(), 9u) << "a strip of 5 indices is 3 triangles";
@@ -126,14 +132,20 @@ TEST_F(GltfSceneTest, PicturesBesideTheFileAreReadAndNoneFromOutsideIt) {
     const unsigned char pixels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
     ASSERT_TRUE(stbi_write_png((dir / "paint pic.png").c_str(), 2, 2, 4, pixels, 8));
     ASSERT_TRUE(stbi_write_jpg((dir / "grain.jpg").c_str(), 2, 2, 4, pixels, 90));
+    std::ifstream png(dir / "paint pic.png", std::ios::binary);
+    std::vector<unsigned char> pngBytes{std::istreambuf_iterator<char>(png), std::istreambuf_iterator<char>()};
     SceneFile f;
     int paint = f.AddMaterial("Paint", {1, 1, 1, 1}, "paint%20pic.png");
     int grain = f.AddMaterial("Grain", {1, 1, 1, 1}, "grain.jpg");
-    f.SetMesh(f.AddNode("Body"), f.AddMesh("Body", {SceneFile::Box(1, 1, 1, paint), SceneFile::Box(1, 1, 1, grain)}));
+    int inside = f.AddMaterialWithEmbeddedPicture("Inside", pngBytes);
+    f.SetMesh(f.AddNode("Body"), f.AddMesh("Body", {SceneFile::Box(1, 1, 1, paint), SceneFile::Box(1, 1, 1, grain),
+                                                    SceneFile::Box(1, 1, 1, inside)}));
     std::string error;
     auto scene = Load(f, error);
     ASSERT_TRUE(scene) << error;
-    ASSERT_EQ(scene->textures.size(), 2u);
+    ASSERT_EQ(scene->textures.size(), 3u);
+    ASSERT_TRUE(scene->materials[2]->mainTexture);
+    EXPECT_EQ(scene->materials[2]->mainTexture->pixels(), scene->materials[0]->mainTexture->pixels()) << "embedded as beside";
     auto texture = scene->materials[0]->mainTexture;
     ASSERT_TRUE(texture);
     EXPECT_EQ(texture->width(), 2);

@@ -296,7 +296,7 @@ std::shared_ptr<Mesh> GltfLoader::FromMemory(const unsigned char* bytes, size_t 
 }
 
 std::shared_ptr<Mesh> GltfLoader::ReadMesh(const tinygltf::Model& model, int meshIndex, const std::string& context,
-                                           std::vector<int>& materials, std::string& error) {
+                                           std::vector<int>& materials, std::string& error, bool skipLines) {
     if (meshIndex < 0 || meshIndex >= static_cast<int>(model.meshes.size())) {
         error = context + ": mesh " + std::to_string(meshIndex) + " does not exist";
         return nullptr;
@@ -312,6 +312,7 @@ std::shared_ptr<Mesh> GltfLoader::ReadMesh(const tinygltf::Model& model, int mes
         const tinygltf::Primitive& prim = source.primitives[p];
         std::string where = file + ": mesh \"" + source.name + "\" primitive " + std::to_string(p) + ": ";
         int mode = prim.mode < 0 ? TINYGLTF_MODE_TRIANGLES : prim.mode;
+        if (skipLines && mode >= TINYGLTF_MODE_POINTS && mode <= TINYGLTF_MODE_LINE_STRIP) continue;
         if (mode != TINYGLTF_MODE_TRIANGLES && mode != TINYGLTF_MODE_TRIANGLE_STRIP && mode != TINYGLTF_MODE_TRIANGLE_FAN) {
             error = where + "drawing mode " + std::to_string(mode) + " is not supported (triangles only)";
             return nullptr;
@@ -404,6 +405,7 @@ std::shared_ptr<Mesh> GltfLoader::ReadMesh(const tinygltf::Model& model, int mes
         materials.push_back(prim.material);
     }
     if (subMeshes.empty()) {
+        if (skipLines && !source.primitives.empty()) return error.clear(), nullptr;  // only points and lines: nothing to draw
         error = file + ": mesh \"" + source.name + "\" has no primitives";
         return nullptr;
     }

@@ -130,7 +130,8 @@ bool ReadMeshes(const tinygltf::Model& model, const std::string& file, const std
             return error = where + ": names mesh " + std::to_string(meshIndex) + ", which does not exist", false;
         if (ours[static_cast<size_t>(meshIndex)] < 0) {
             GltfMesh entry;
-            entry.mesh = GltfLoader::ReadMesh(model, meshIndex, where, entry.materials, error);
+            entry.mesh = GltfLoader::ReadMesh(model, meshIndex, where, entry.materials, error, /*skipLines=*/true);
+            if (!entry.mesh && error.empty()) continue;  // points and lines only: the node draws nothing
             if (!entry.mesh) return false;
             if (entry.mesh->name.empty()) entry.mesh->name = "mesh " + std::to_string(meshIndex);
             for (int m : entry.materials)
