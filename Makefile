@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 RUN_ARGS ?=
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build debug run test bench soak asan-test tsan-test fuzz check-content clean
+.PHONY: all deps build debug run test bench soak asan-test tsan-test fuzz format check-content clean
 
 all: build
 
@@ -64,6 +64,10 @@ fuzz:
 # The screenshot set under docs/screens/ (the bot's screens, every car, every scenery).
 screens: build
 	@bash scripts/screens.sh build/release docs/screens
+
+# The one formatting of the C++ sources (.clang-format); the test suites check it.
+format: deps
+	@bash scripts/format.sh
 
 clean:
 	rm -rf build

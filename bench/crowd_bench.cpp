@@ -127,7 +127,8 @@ void BM_TenRagdollsFallingAtOnce(benchmark::State& state) {
         }
         state.ResumeTiming();
         for (GameObject* s : stage.spectators)
-            if (auto* spectator = s->GetComponent<Tavrin::Spectator>()) spectator->Die(s->transform()->position() + Vector3(0, 1.2f, 0.3f), s);
+            if (auto* spectator = s->GetComponent<Tavrin::Spectator>())
+                spectator->Die(s->transform()->position() + Vector3(0, 1.2f, 0.3f), s);
         for (int frame = 0; frame < 60; ++frame) {
             auto begin = Clock::now();
             stage.loop.Frame(FRAME);

@@ -79,8 +79,8 @@ struct Blow {
     Vector3 push;
 };
 Blow NextBlow(Lcg& random, int n) {
-    return {Vector3(random.Range(-0.45f, 0.45f), random.Range(-0.95f, 0.95f), 0.0f),
-            Vector3(0, 0, (n % 2 ? -1.0f : 1.0f) * 0.09f)};
+    return {
+        Vector3(random.Range(-0.45f, 0.45f), random.Range(-0.95f, 0.95f), 0.0f), Vector3(0, 0, (n % 2 ? -1.0f : 1.0f) * 0.09f)};
 }
 
 }  // namespace
@@ -114,8 +114,8 @@ static void BM_BlowOn20000VertexPanel_ChunkedAgainstBruteForce(benchmark::State&
     for (auto _ : state) {
         Blow blow = NextBlow(random, n++);
         // The panel sits at the origin unturned: its local space is the world's.
-        const Vector3 push = MeshDeformer::RemapVector3(Vector3::ClampMagnitude(blow.push, velocity.y), velocity.x, velocity.y,
-                                                        range.x, range.y);
+        const Vector3 push =
+            MeshDeformer::RemapVector3(Vector3::ClampMagnitude(blow.push, velocity.y), velocity.x, velocity.y, range.x, range.y);
         auto begin = std::chrono::steady_clock::now();
         chunked->DeformMesh(blow.local, blow.push);
         auto middle = std::chrono::steady_clock::now();

@@ -70,8 +70,10 @@ void BM_FlameThrowerHeldOnAWholeCar(benchmark::State& state) {
         platform::Bounds bounds;
         bool first = true;
         for (DestructibleElement* e : car->GetElements()) {
-            if (first) bounds = platform::Bounds(e->GetCenter(), Vector3::zero());
-            else bounds.Encapsulate(e->GetCenter());
+            if (first)
+                bounds = platform::Bounds(e->GetCenter(), Vector3::zero());
+            else
+                bounds.Encapsulate(e->GetCenter());
             first = false;
         }
         const Vector3 centre = bounds.center;

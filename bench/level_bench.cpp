@@ -32,9 +32,9 @@ constexpr int SEEDS[] = {1, 2, 3};
 nlohmann::json PlayLevel(RunMode mode, int seed, std::string& error) {
     setenv("ALSOFT_DRIVERS", "null", 0);
     if (mode == RunMode::Offscreen) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    std::string dataDir = (std::filesystem::temp_directory_path() /
-                           ("wy-level-bench-" + std::to_string(::getpid()) + "-" + std::to_string(seed)))
-                              .string();
+    std::string dataDir =
+        (std::filesystem::temp_directory_path() / ("wy-level-bench-" + std::to_string(::getpid()) + "-" + std::to_string(seed)))
+            .string();
     std::filesystem::remove_all(dataDir);
     // Each run starts cold, as a fresh program would, and its peak memory is its own.
     platform::Resources::ClearCache();
@@ -84,10 +84,10 @@ void PrintTable(int seed, const nlohmann::json& headless, const nlohmann::json& 
     std::printf("\nbot level 1, seed %d: shares of the %.1f ms budget      headless  offscreen\n", seed, budget);
     for (const char* key : {"mean", "p50", "p95", "p99", "max"})
         std::printf("  frame %-44s %9.3f  %9.3f\n", key, headless.value(std::string(key) + "_ms", 0.0) / budget,
-                    offscreen.value(std::string(key) + "_ms", 0.0) / budget);
+            offscreen.value(std::string(key) + "_ms", 0.0) / budget);
     for (const auto& [stage, figures] : offscreen["stages"].items())
-        std::printf("  stage %-44s %9.3f  %9.3f\n", stage.c_str(),
-                    headless["stages"][stage].value("share_of_budget", 0.0), figures.value("share_of_budget", 0.0));
+        std::printf("  stage %-44s %9.3f  %9.3f\n", stage.c_str(), headless["stages"][stage].value("share_of_budget", 0.0),
+            figures.value("share_of_budget", 0.0));
     for (const char* key : {"frames_over_budget", "frames_over_twice_budget", "first_frame_ms", "startup_ms", "peak_memory_mb"})
         std::printf("  %-50s %9.1f  %9.1f\n", key, headless.value(key, 0.0), offscreen.value(key, 0.0));
     std::fflush(stdout);

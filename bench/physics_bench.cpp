@@ -48,7 +48,8 @@ std::shared_ptr<Mesh> SubdividedCube(int n, float jitter, Lcg* random) {
                     v[(axis + 2) % 3] = static_cast<float>(j) / static_cast<float>(n) - 0.5f;
                     if (random) v *= 1.0f + random->Range(-jitter, jitter);
                     mesh->vertices.push_back(v);
-                    mesh->uv.emplace_back(static_cast<float>(i) / static_cast<float>(n), static_cast<float>(j) / static_cast<float>(n));
+                    mesh->uv.emplace_back(
+                        static_cast<float>(i) / static_cast<float>(n), static_cast<float>(j) / static_cast<float>(n));
                 }
             }
             for (int i = 0; i < n; ++i) {
@@ -78,15 +79,18 @@ void BuildCar(Scene& scene, const std::shared_ptr<Mesh>& panel) {
     for (int side = -1; side <= 1; side += 2)
         for (int row = 0; row < 2; ++row)
             for (int i = 0; i < 8; ++i)
-                add({1.0f * static_cast<float>(side), -0.35f + 0.7f * static_cast<float>(row), -2.25f + 0.28f + 0.5625f * static_cast<float>(i)},
+                add({1.0f * static_cast<float>(side), -0.35f + 0.7f * static_cast<float>(row),
+                        -2.25f + 0.28f + 0.5625f * static_cast<float>(i)},
                     {0.04f, 0.68f, 0.55f});
     for (int row = 0; row < 2; ++row)
         for (int i = 0; i < 6; ++i)
-            add({-0.5f + 1.0f * static_cast<float>(row), 0.7f, -2.25f + 0.375f + 0.75f * static_cast<float>(i)}, {0.98f, 0.04f, 0.73f});
+            add({-0.5f + 1.0f * static_cast<float>(row), 0.7f, -2.25f + 0.375f + 0.75f * static_cast<float>(i)},
+                {0.98f, 0.04f, 0.73f});
     for (int end = -1; end <= 1; end += 2)
         for (int row = 0; row < 2; ++row)
             for (int i = 0; i < 4; ++i)
-                add({-0.75f + 0.5f * static_cast<float>(i), -0.35f + 0.7f * static_cast<float>(row), 2.25f * static_cast<float>(end)},
+                add({-0.75f + 0.5f * static_cast<float>(i), -0.35f + 0.7f * static_cast<float>(row),
+                        2.25f * static_cast<float>(end)},
                     {0.48f, 0.68f, 0.04f});
 }
 
@@ -144,8 +148,7 @@ static void BM_StepWith300DebrisOnATurningPlatform(benchmark::State& state) {
         int layer = i / 100, cell = i % 100;
         GameObject* o = scene.CreateGameObject("debris");
         o->transform()->SetPosition({-3.0f + 0.6f * static_cast<float>(cell % 10) + random.Range(-0.05f, 0.05f),
-                                     0.3f + 0.5f * static_cast<float>(layer),
-                                     -3.0f + 0.6f * static_cast<float>(cell / 10) + random.Range(-0.05f, 0.05f)});
+            0.3f + 0.5f * static_cast<float>(layer), -3.0f + 0.6f * static_cast<float>(cell / 10) + random.Range(-0.05f, 0.05f)});
         o->transform()->SetEulerAngles({random.Range(0, 360), random.Range(0, 360), random.Range(0, 360)});
         o->transform()->SetLocalScale(Vector3::one() * random.Range(0.2f, 0.4f));
         o->AddComponent<Rigidbody>()->mass = 2.0f;

@@ -35,9 +35,9 @@ struct LevelRun {
 LevelRun PlayLevel(int seed, std::string& error) {
     setenv("ALSOFT_DRIVERS", "null", 0);
     LevelRun run;
-    std::string dataDir = (std::filesystem::temp_directory_path() /
-                           ("wy-physics-level-" + std::to_string(::getpid()) + "-" + std::to_string(seed)))
-                              .string();
+    std::string dataDir =
+        (std::filesystem::temp_directory_path() / ("wy-physics-level-" + std::to_string(::getpid()) + "-" + std::to_string(seed)))
+            .string();
     std::filesystem::remove_all(dataDir);
     Options options;
     options.mode = RunMode::Headless;

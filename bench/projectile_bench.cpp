@@ -97,8 +97,10 @@ void BM_TwoHundredShotsInFlightAndTwoHundredAtRest(benchmark::State& state) {
         for (GameObject* o : flying) platform::Object::DestroyImmediate(o);
         flying.clear();
         for (int i = 0; i < IN_FLIGHT; ++i) {
-            Vector3 from(platform::Random::Range(-2.0f, 2.0f), platform::Random::Range(1.0f, 2.5f), platform::Random::Range(-25.0f, -10.0f));
-            Vector3 to(platform::Random::Range(-0.9f, 0.9f), platform::Random::Range(0.4f, 1.5f), platform::Random::Range(-2.0f, 2.0f));
+            Vector3 from(platform::Random::Range(-2.0f, 2.0f), platform::Random::Range(1.0f, 2.5f),
+                platform::Random::Range(-25.0f, -10.0f));
+            Vector3 to(
+                platform::Random::Range(-0.9f, 0.9f), platform::Random::Range(0.4f, 1.5f), platform::Random::Range(-2.0f, 2.0f));
             flying.push_back(Launch(*pistol, from, to, speed));
         }
         state.ResumeTiming();

@@ -34,8 +34,8 @@ std::shared_ptr<Mesh> Sphere(int rings, int segments) {
         float phi = Mathf::PI * static_cast<float>(r) / static_cast<float>(rings);
         for (int s = 0; s <= segments; ++s) {
             float theta = 2.0f * Mathf::PI * static_cast<float>(s) / static_cast<float>(segments);
-            mesh->vertices.emplace_back(0.5f * std::sin(phi) * std::cos(theta), 0.5f * std::cos(phi),
-                                        0.5f * std::sin(phi) * std::sin(theta));
+            mesh->vertices.emplace_back(
+                0.5f * std::sin(phi) * std::cos(theta), 0.5f * std::cos(phi), 0.5f * std::sin(phi) * std::sin(theta));
         }
     }
     std::vector<int> tris;

@@ -17,22 +17,24 @@ namespace testing_gltf {
 struct Primitive {
     std::vector<float> positions;  // x, y, z per vertex
     std::vector<uint32_t> indices;
-    int mode = 4;                  // 4 triangles, 5 strip, 6 fan
+    int mode = 4;  // 4 triangles, 5 strip, 6 fan
     int material = -1;
 };
 
 class SceneFile {
 public:
     int AddNode(const std::string& name, int parent = -1, std::vector<double> translation = {}, std::vector<double> rotation = {},
-                std::vector<double> scale = {}) {
+        std::vector<double> scale = {}) {
         nlohmann::json n = {{"name", name}};
         if (!translation.empty()) n["translation"] = translation;
         if (!rotation.empty()) n["rotation"] = rotation;
         if (!scale.empty()) n["scale"] = scale;
         nodes.push_back(n);
         int index = static_cast<int>(nodes.size()) - 1;
-        if (parent < 0) roots.push_back(index);
-        else nodes[static_cast<size_t>(parent)]["children"].push_back(index);
+        if (parent < 0)
+            roots.push_back(index);
+        else
+            nodes[static_cast<size_t>(parent)]["children"].push_back(index);
         return index;
     }
     void SetMatrix(int node, const std::vector<double>& columnMajor) { nodes[static_cast<size_t>(node)]["matrix"] = columnMajor; }
@@ -40,9 +42,8 @@ public:
     int AddMesh(const std::string& name, const std::vector<Primitive>& primitives) {
         nlohmann::json prims = nlohmann::json::array();
         for (const Primitive& p : primitives) {
-            nlohmann::json prim = {{"attributes", {{"POSITION", AddPositions(p.positions)}}},
-                                   {"indices", AddIndices(p.indices)},
-                                   {"mode", p.mode}};
+            nlohmann::json prim = {
+                {"attributes", {{"POSITION", AddPositions(p.positions)}}}, {"indices", AddIndices(p.indices)}, {"mode", p.mode}};
             if (p.material >= 0) prim["material"] = p.material;
             prims.push_back(prim);
         }
@@ -89,9 +90,7 @@ public:
         }
         return doc;
     }
-    void Write(const std::filesystem::path& file) const {
-        std::ofstream(file) << Json().dump();
-    }
+    void Write(const std::filesystem::path& file) const { std::ofstream(file) << Json().dump(); }
 
     std::vector<nlohmann::json> nodes;
     std::vector<int> roots;
@@ -115,13 +114,13 @@ private:
             lo[i % 3] = std::min(lo[i % 3], p[i]);
             hi[i % 3] = std::max(hi[i % 3], p[i]);
         }
-        accessors.push_back({{"bufferView", AddView(p.data(), p.size() * 4)}, {"componentType", 5126},
-                             {"count", p.size() / 3}, {"type", "VEC3"}, {"min", lo}, {"max", hi}});
+        accessors.push_back({{"bufferView", AddView(p.data(), p.size() * 4)}, {"componentType", 5126}, {"count", p.size() / 3},
+            {"type", "VEC3"}, {"min", lo}, {"max", hi}});
         return static_cast<int>(accessors.size()) - 1;
     }
     int AddIndices(const std::vector<uint32_t>& i) {
-        accessors.push_back({{"bufferView", AddView(i.data(), i.size() * 4)}, {"componentType", 5125},
-                             {"count", i.size()}, {"type", "SCALAR"}});
+        accessors.push_back(
+            {{"bufferView", AddView(i.data(), i.size() * 4)}, {"componentType", 5125}, {"count", i.size()}, {"type", "SCALAR"}});
         return static_cast<int>(accessors.size()) - 1;
     }
     static std::string Base64(const std::vector<unsigned char>& data) {

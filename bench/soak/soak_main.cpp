@@ -70,8 +70,7 @@ int main(int argc, char** argv) {
     options.seconds = LEVELS * GAME_SECONDS_PER_LEVEL;
     options.seed = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1;
     options.resourcesDir = WY_TEST_RESOURCES;
-    const std::filesystem::path dataDir =
-        std::filesystem::temp_directory_path() / ("wy-soak-" + std::to_string(::getpid()));
+    const std::filesystem::path dataDir = std::filesystem::temp_directory_path() / ("wy-soak-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dataDir);
     options.dataDir = dataDir.string();
 
@@ -113,8 +112,8 @@ int main(int argc, char** argv) {
             frameMs = 0;
             frames = 0;
             reports.push_back(r);
-            std::printf("level %3d  resident %7.1f MB  live objects %6ld  rigid bodies %4ld  mean frame %6.2f ms\n",
-                        r.level, r.rssMb, r.objects, r.bodies, r.meanFrameMs);
+            std::printf("level %3d  resident %7.1f MB  live objects %6ld  rigid bodies %4ld  mean frame %6.2f ms\n", r.level,
+                r.rssMb, r.objects, r.bodies, r.meanFrameMs);
             std::fflush(stdout);
         });
         app.Run();

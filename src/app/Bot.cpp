@@ -81,9 +81,7 @@ Camera* Lens() {
     return cam ? cam->qxCamera.get() : nullptr;
 }
 
-bool Shown(const Button* button) {
-    return button && button->IsInteractable() && button->gameObject()->activeInHierarchy();
-}
+bool Shown(const Button* button) { return button && button->IsInteractable() && button->gameObject()->activeInHierarchy(); }
 
 bool MeantFor(const IWeapon& weapon, DestructiblePartData::Type type) {
     using T = DestructiblePartData::Type;
@@ -175,11 +173,12 @@ void Bot::Lift() {
 
 bool Bot::NearEdge(const Vector2& at) const {
     return at.x < EDGE_MARGIN || at.y < EDGE_MARGIN || at.x > static_cast<float>(Screen::width()) - EDGE_MARGIN ||
-           at.y > static_cast<float>(Screen::height()) - EDGE_MARGIN;
+        at.y > static_cast<float>(Screen::height()) - EDGE_MARGIN;
 }
 
 bool Bot::Tap(Button* button) {
-    if (_down || _tapCooldown > 0 || !button || !button->IsInteractable() || !button->gameObject()->activeInHierarchy()) return false;
+    if (_down || _tapCooldown > 0 || !button || !button->IsInteractable() || !button->gameObject()->activeInHierarchy())
+        return false;
     auto* rect = button->GetComponent<RectTransform>();
     if (!rect) return false;
     Press(RectTransformUtility::LocalPointToScreenPoint(rect, rect->rect().center()));
@@ -234,8 +233,10 @@ void Bot::BeforeFrame() {
     NoteScreen(static_cast<int>(game->state.get()), homeShown);
     switch (game->state.get()) {
         case Game::States::Home:
-            if (homeShown) OnHome();
-            else OnBegin();
+            if (homeShown)
+                OnHome();
+            else
+                OnBegin();
             break;
         case Game::States::PickWeapon: OnPicker(); break;
         case Game::States::Playing: OnPlaying(); break;
@@ -332,7 +333,8 @@ bool Bot::TakeBoost() {
     // not while playing a forced weapon, which is played with its own numbers.
     MenuGame* hud = QXBehaviour::GAME->menuGame.get();
     Boost* boost = hud ? hud->boost.get() : nullptr;
-    if (!_takeVideos || !_weaponId.empty() || !boost || !Shown(boost->bBoost.get()) || boost->offerX() != Boost::SHOWN_X) return false;
+    if (!_takeVideos || !_weaponId.empty() || !boost || !Shown(boost->bBoost.get()) || boost->offerX() != Boost::SHOWN_X)
+        return false;
     Lift();
     Tap(boost->bBoost.get());
     return true;
@@ -359,7 +361,7 @@ void Bot::OnVictory() {
 
 bool Bot::Left(const IWeapon& weapon, const DestructibleElement& element) const {
     return std::any_of(_left.begin(), _left.end(),
-                       [&](const auto& left) { return left.first == weapon.fixID && left.second.get() == &element; });
+        [&](const auto& left) { return left.first == weapon.fixID && left.second.get() == &element; });
 }
 
 bool Bot::Done(const std::string& fixID) const { return std::find(_done.begin(), _done.end(), fixID) != _done.end(); }
@@ -438,8 +440,10 @@ void Bot::PutDown(IWeapon& weapon, DestructibleCar& car) {
         return;
     }
     const Vector2 at = ScreenOf(car.transform()->position() + Vector3::up() * EMPTYING_HEIGHT);
-    if (!_down) Press(at);
-    else Move(at);
+    if (!_down)
+        Press(at);
+    else
+        Move(at);
 }
 
 bool Bot::KeepTarget(IWeapon& weapon) {
@@ -536,7 +540,8 @@ Vector2 Bot::AimDrag(IWeapon& weapon, Transform& muzzle, const Vector3& point) c
     Angles(aimSpace, muzzle.forward(), yawNow, pitchNow);
     Angles(aimSpace, LeadFor(weapon, muzzle.position(), point) - muzzle.position(), yawWanted, pitchWanted);
     // dx turns it right, dy tilts it up.
-    return Limited(Vector2(Mathf::DeltaAngle(yawNow, yawWanted) * PIXELS_PER_DEGREE, (pitchNow - pitchWanted) * PIXELS_PER_DEGREE));
+    return Limited(
+        Vector2(Mathf::DeltaAngle(yawNow, yawWanted) * PIXELS_PER_DEGREE, (pitchNow - pitchWanted) * PIXELS_PER_DEGREE));
 }
 
 Vector2 Bot::TouchTowards(const Vector3& point) const { return _finger + Limited(ScreenOf(point) - _finger); }
@@ -599,14 +604,16 @@ Spectator* Bot::ChooseSpectator(IWeapon& weapon, Transform& muzzle, Vector3& poi
             Angles(aimSpace, at - muzzle.position(), yaw, pitch);
             if (std::fabs(yaw) > AIM_CONE || std::fabs(pitch) > AIM_CONE) continue;
             const Vector3 to = at - muzzle.position();
-            if (!IWeapon::RayToTarget(muzzle.position(), to.normalized(), hit, to.magnitude() + 1.0f, IWeapon::HIT_LAYER)) continue;
+            if (!IWeapon::RayToTarget(muzzle.position(), to.normalized(), hit, to.magnitude() + 1.0f, IWeapon::HIT_LAYER))
+                continue;
             cost = std::fabs(yaw) + std::fabs(pitch);
         } else {
             const Vector3 screen = lens->WorldToScreenPoint(at);
             if (screen.z <= 0.0f || screen.x < 0 || screen.y < 0 || screen.x > static_cast<float>(Screen::width()) ||
                 screen.y > static_cast<float>(Screen::height()))
                 continue;
-            if (!IWeapon::RayToTargetFromScreen(*lens, Vector2(screen.x, screen.y), hit, CutWeapon::RAY_LENGTH, IWeapon::HIT_LAYER))
+            if (!IWeapon::RayToTargetFromScreen(
+                    *lens, Vector2(screen.x, screen.y), hit, CutWeapon::RAY_LENGTH, IWeapon::HIT_LAYER))
                 continue;
         }
         if (!hit.collider || Spectator::Under(hit.collider->gameObject()) != s) continue;  // someone or something in the way
@@ -643,14 +650,18 @@ bool Bot::ShootCrowd() {
     // Nobody within the weapon's reach: the level is played without the shot.
     if (!target) return EndCrowdShot(level);
     _crowdTarget = target;
-    if (BotTargets::AimsByDrag(*weapon)) DragOnto(*weapon, *muzzle, point);
-    else TapAt(point);
+    if (BotTargets::AimsByDrag(*weapon))
+        DragOnto(*weapon, *muzzle, point);
+    else
+        TapAt(point);
     return true;
 }
 
 void Bot::TapAt(const Vector3& point) {
-    if (_down) Lift();
-    else Press(ScreenOf(point));
+    if (_down)
+        Lift();
+    else
+        Press(ScreenOf(point));
 }
 
 void Bot::DragOnto(IWeapon& weapon, Transform& muzzle, const Vector3& point) {

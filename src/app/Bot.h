@@ -149,11 +149,11 @@ private:
     bool _lastHomeShown = false;
     float _screenSince = 0.0f;  // real time the current screen came up
     bool _down = false;
-    bool _tapping = false;      // the finger is down for a tap, released next frame
+    bool _tapping = false;  // the finger is down for a tap, released next frame
     int _pressFrames = 0;
     int _tapCooldown = 0;
     int _forcedPicks = 0;
-    bool _replay = false;       // no new car anywhere: play one again
+    bool _replay = false;  // no new car anywhere: play one again
     platform::Vector2 _finger;
 
     // The part aimed at, the collider through which the hit reaches it and the point on it (in the

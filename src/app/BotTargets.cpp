@@ -36,7 +36,7 @@ bool Usable(const Collider* collider) {
 }
 
 bool Reports(Collider* hitCollider, const DestructibleElement& element, const IWeapon& weapon, const RaycastHit& hit,
-             Collider** struck, Vector3* at) {
+    Collider** struck, Vector3* at) {
     if (!hitCollider || BotTargets::ReachedPart(weapon, hitCollider) != &element) return false;
     if (struck) *struck = hitCollider;
     if (at) *at = hit.point;
@@ -45,18 +45,17 @@ bool Reports(Collider* hitCollider, const DestructibleElement& element, const IW
 }  // namespace
 
 bool BotTargets::AimsByDrag(const IWeapon& weapon) {
-    return dynamic_cast<const Gun*>(&weapon) || dynamic_cast<const FlameThrower*>(&weapon) ||
-           dynamic_cast<const Canon*>(&weapon);
+    return dynamic_cast<const Gun*>(&weapon) || dynamic_cast<const FlameThrower*>(&weapon) || dynamic_cast<const Canon*>(&weapon);
 }
 
 bool BotTargets::AimsByTouch(const IWeapon& weapon) {
     return dynamic_cast<const DeflateTireWeapon*>(&weapon) || dynamic_cast<const MeleWeapons*>(&weapon) ||
-           dynamic_cast<const CutWeapon*>(&weapon);
+        dynamic_cast<const CutWeapon*>(&weapon);
 }
 
 bool BotTargets::CanPlay(const IWeapon& weapon) {
     return dynamic_cast<const Gun*>(&weapon) || dynamic_cast<const DeflateTireWeapon*>(&weapon) ||
-           dynamic_cast<const Canon*>(&weapon) || dynamic_cast<const ThrowWeapon*>(&weapon);
+        dynamic_cast<const Canon*>(&weapon) || dynamic_cast<const ThrowWeapon*>(&weapon);
 }
 
 bool BotTargets::CanStillDamage(const DestructibleElement& element, const IWeapon& weapon) {
@@ -93,17 +92,12 @@ std::vector<Collider*> BotTargets::Surfaces(const DestructibleElement& element, 
 std::vector<Vector3> BotTargets::SamplePoints(const Collider& surface) {
     const Bounds box = surface.bounds();
     const Vector3 e = box.extents * SAMPLE_SPREAD;
-    return {box.center,
-            box.center + Vector3(e.x, 0, 0),
-            box.center - Vector3(e.x, 0, 0),
-            box.center + Vector3(0, e.y, 0),
-            box.center - Vector3(0, e.y, 0),
-            box.center + Vector3(0, 0, e.z),
-            box.center - Vector3(0, 0, e.z)};
+    return {box.center, box.center + Vector3(e.x, 0, 0), box.center - Vector3(e.x, 0, 0), box.center + Vector3(0, e.y, 0),
+        box.center - Vector3(0, e.y, 0), box.center + Vector3(0, 0, e.z), box.center - Vector3(0, 0, e.z)};
 }
 
-bool BotTargets::TouchReaches(const Vector3& point, const DestructibleElement& element, const IWeapon& weapon, Collider** struck,
-                              Vector3* at) {
+bool BotTargets::TouchReaches(
+    const Vector3& point, const DestructibleElement& element, const IWeapon& weapon, Collider** struck, Vector3* at) {
     Cam* cam = QXBehaviour::CAM.get();
     Camera* lens = cam ? cam->qxCamera.get() : nullptr;
     if (!lens) return false;
@@ -113,15 +107,17 @@ bool BotTargets::TouchReaches(const Vector3& point, const DestructibleElement& e
         screen.y > static_cast<float>(Screen::height()))
         return false;
     RaycastHit hit;
-    if (!IWeapon::RayToTargetFromScreen(*lens, Vector2(screen.x, screen.y), hit, TOUCH_RAY_LENGTH, IWeapon::HIT_LAYER)) return false;
+    if (!IWeapon::RayToTargetFromScreen(*lens, Vector2(screen.x, screen.y), hit, TOUCH_RAY_LENGTH, IWeapon::HIT_LAYER))
+        return false;
     return Reports(hit.collider, element, weapon, hit, struck, at);
 }
 
-bool BotTargets::ShotReaches(const Transform& muzzle, const Vector3& point, const DestructibleElement& element, const IWeapon& weapon,
-                             Collider** struck, Vector3* at) {
+bool BotTargets::ShotReaches(const Transform& muzzle, const Vector3& point, const DestructibleElement& element,
+    const IWeapon& weapon, Collider** struck, Vector3* at) {
     const Vector3 toPoint = point - muzzle.position();
     RaycastHit hit;
-    if (!IWeapon::RayToTarget(muzzle.position(), toPoint.normalized(), hit, toPoint.magnitude() + 1.0f, IWeapon::HIT_LAYER)) return false;
+    if (!IWeapon::RayToTarget(muzzle.position(), toPoint.normalized(), hit, toPoint.magnitude() + 1.0f, IWeapon::HIT_LAYER))
+        return false;
     return Reports(hit.collider, element, weapon, hit, struck, at);
 }
 

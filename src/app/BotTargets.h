@@ -50,10 +50,10 @@ public:
     // A touch on the point's screen position reaches the element along the camera ray; `at` gets
     // the collider struck and the point where.
     static bool TouchReaches(const platform::Vector3& point, const DestructibleElement& element, const IWeapon& weapon,
-                             platform::Collider** struck = nullptr, platform::Vector3* at = nullptr);
+        platform::Collider** struck = nullptr, platform::Vector3* at = nullptr);
     // A ray from the muzzle towards the point reaches the element first.
     static bool ShotReaches(const platform::Transform& muzzle, const platform::Vector3& point, const DestructibleElement& element,
-                            const IWeapon& weapon, platform::Collider** struck = nullptr, platform::Vector3* at = nullptr);
+        const IWeapon& weapon, platform::Collider** struck = nullptr, platform::Vector3* at = nullptr);
 };
 
 }  // namespace Tavrin::App

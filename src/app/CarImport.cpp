@@ -45,13 +45,12 @@ bool HasNoCase(const std::string& name, std::initializer_list<const char*> words
 
 // Body panels by their name's first word, any case; the first that fits wins.
 bool PanelType(const std::string& name, PartType& type) {
-    static const std::vector<std::pair<const char*, PartType>> PREFIXES = {
-        {"bumperfront", PartType::BumperFront}, {"bumper_front", PartType::BumperFront}, {"frontbumper", PartType::BumperFront},
-        {"bumperback", PartType::BumperBack},   {"bumper_back", PartType::BumperBack},   {"bumperrear", PartType::BumperBack},
-        {"rearbumper", PartType::BumperBack},   {"sidepanel", PartType::SidePanel},      {"door", PartType::Door},
-        {"hood", PartType::Hood},               {"bonnet", PartType::Hood},              {"roof", PartType::Roof},
-        {"trunk", PartType::Trunk},             {"boot", PartType::Trunk},               {"mirror", PartType::Mirror},
-        {"wing", PartType::Wing},               {"fender", PartType::Wing},              {"body", PartType::Body}};
+    static const std::vector<std::pair<const char*, PartType>> PREFIXES = {{"bumperfront", PartType::BumperFront},
+        {"bumper_front", PartType::BumperFront}, {"frontbumper", PartType::BumperFront}, {"bumperback", PartType::BumperBack},
+        {"bumper_back", PartType::BumperBack}, {"bumperrear", PartType::BumperBack}, {"rearbumper", PartType::BumperBack},
+        {"sidepanel", PartType::SidePanel}, {"door", PartType::Door}, {"hood", PartType::Hood}, {"bonnet", PartType::Hood},
+        {"roof", PartType::Roof}, {"trunk", PartType::Trunk}, {"boot", PartType::Trunk}, {"mirror", PartType::Mirror},
+        {"wing", PartType::Wing}, {"fender", PartType::Wing}, {"body", PartType::Body}};
     std::string lower = Lower(name);
     for (const auto& [prefix, t] : PREFIXES)
         if (lower.starts_with(prefix)) return type = t, true;
@@ -95,17 +94,19 @@ void FindWheels(const GltfScene& scene, Parts& parts, std::vector<bool>& inWheel
         for (int n : under) {
             const GltfNode& node = scene.nodes[static_cast<size_t>(n)];
             if (node.mesh < 0 || n == w.mount) continue;
-            if (w.tyre < 0 && HasNoCase(node.name, {"tire", "tyre"})) w.tyre = n;
-            else if (w.rim < 0 && HasNoCase(node.name, {"metal", "rim"})) w.rim = n;
+            if (w.tyre < 0 && HasNoCase(node.name, {"tire", "tyre"}))
+                w.tyre = n;
+            else if (w.rim < 0 && HasNoCase(node.name, {"metal", "rim"}))
+                w.rim = n;
         }
         const std::string& name = scene.nodes[i].name;
         if (w.tyre < 0 || w.rim < 0)
-            parts.incomplete.push_back("\"" + name + "\" has no " + (w.tyre < 0 ? "tyre (a node named Tire or Tyre with a mesh)"
-                                                                                 : "rim (a node named Metal or Rim with a mesh)"));
+            parts.incomplete.push_back("\"" + name + "\" has no " +
+                (w.tyre < 0 ? "tyre (a node named Tire or Tyre with a mesh)" : "rim (a node named Metal or Rim with a mesh)"));
         else {
             parts.whole.push_back(w);
             parts.wheels.push_back(name + " (tyre " + scene.nodes[static_cast<size_t>(w.tyre)].name + ", rim " +
-                                   scene.nodes[static_cast<size_t>(w.rim)].name + ")");
+                scene.nodes[static_cast<size_t>(w.rim)].name + ")");
         }
     }
 }
@@ -126,7 +127,8 @@ void Classify(const GltfScene& scene, int i, Parts& parts) {
         parts.groups.push_back(name);
     } else if (PanelType(name, type)) {
         parts.partType[static_cast<size_t>(i)] = static_cast<int>(type);
-        (type == PartType::Door ? parts.doors : parts.bodyPanels).push_back(name + " (" + DestructiblePartData::TypeName(type) + ")");
+        (type == PartType::Door ? parts.doors : parts.bodyPanels)
+            .push_back(name + " (" + DestructiblePartData::TypeName(type) + ")");
         if (type == PartType::Body) ++parts.bodies;
         if (parts.front < 0 && (type == PartType::Hood || type == PartType::BumperFront)) parts.front = i;
     } else {
@@ -153,12 +155,13 @@ Matrix4x4 Placement(const GltfScene& scene, ModelTemplate& writer, const Parts& 
     if (parts.front >= 0 && scene.WorldMatrix(parts.front).GetPosition().z < centre.z) {
         turn = Matrix4x4::Rotate(Quaternion::Euler(0, 180, 0));
         report.push_back("turned half round: its front (" + scene.nodes[static_cast<size_t>(parts.front)].name +
-                         ") faced -Z, the game's cars face +Z");
+            ") faced -Z, the game's cars face +Z");
     }
     float length = std::max(max.x - min.x, max.z - min.z), scale = 1.0f;
     if (length < SHORTEST_CAR || length > LONGEST_CAR) {
         scale = LENGTH_WANTED / std::max(length, 1e-4f);
-        report.push_back("scaled by " + std::to_string(scale) + ": it was " + std::to_string(length) + " m long (exported in another unit?)");
+        report.push_back(
+            "scaled by " + std::to_string(scale) + ": it was " + std::to_string(length) + " m long (exported in another unit?)");
     }
     Matrix4x4 toGround = Matrix4x4::Translate(Vector3(-centre.x, -min.y, -centre.z));
     return Matrix4x4::Scale(Vector3::one() * scale) * turn * toGround;
@@ -223,7 +226,7 @@ std::string Refusal(const Parts& parts) {
     if (parts.whole.size() < static_cast<size_t>(CarImport::MIN_WHEELS)) {
         if (!why.empty()) why += " and ";
         why += std::to_string(parts.whole.size()) + " whole wheels, " + std::to_string(CarImport::MIN_WHEELS) +
-               " needed (a node named \"Wheel...\" holding a tyre \"Tire...\" and a rim \"Metal...\", each with a mesh)";
+            " needed (a node named \"Wheel...\" holding a tyre \"Tire...\" and a rim \"Metal...\", each with a mesh)";
         for (const std::string& wheel : parts.incomplete) why += "; wheel " + wheel;
     }
     return why;
@@ -234,7 +237,7 @@ std::string Refusal(const Parts& parts) {
 bool CarImport::Run(const ImportRequest& request, std::vector<std::string>& report, std::string& error) {
     if (request.price < MIN_PRICE || request.price > MAX_PRICE) {
         error = "--price " + std::to_string(request.price) + ": a car costs " + std::to_string(MIN_PRICE) + " to " +
-                std::to_string(MAX_PRICE) + " coins (below " + std::to_string(MIN_PRICE) + " its coins would be worth nothing)";
+            std::to_string(MAX_PRICE) + " coins (below " + std::to_string(MIN_PRICE) + " its coins would be worth nothing)";
         return false;
     }
     auto scene = GltfScene::LoadFile(request.file, "", error);
@@ -252,7 +255,9 @@ bool CarImport::Run(const ImportRequest& request, std::vector<std::string>& repo
     if (name != wanted) report.push_back("named \"" + name + "\" (\"" + wanted + "\" made safe as a file name)");
     bool replacing = false;
     int number = ModFolder::NumberFor(ResourcesManager::MOD_CARS_PATH, name, replacing);
-    const std::string resourceFolder = std::string(ResourcesManager::MOD_CARS_PATH).substr(0, std::string(ResourcesManager::MOD_CARS_PATH).rfind('/')) + "/" + name;
+    const std::string resourceFolder =
+        std::string(ResourcesManager::MOD_CARS_PATH).substr(0, std::string(ResourcesManager::MOD_CARS_PATH).rfind('/')) + "/" +
+        name;
     fs::path mods = ModFolder::Root(request.dataDir);
     fs::path folder = Resources::Locate(resourceFolder);
     fs::path templateFile = Resources::Locate(ResourcesManager::MOD_CARS_PATH + std::to_string(number) + Prefab::Extensions()[0]);
@@ -272,13 +277,16 @@ bool CarImport::Run(const ImportRequest& request, std::vector<std::string>& repo
     float height = max.y - min.y, length = max.z - min.z;
     // The garage's picture stands cars as the shipped ones: on the lens axis by half their height,
     // long ones further back.
-    nlohmann::json decal = {0.6f, 0.3f - height * 0.5f - std::max(0.0f, height - 1.5f) * 0.4f, std::max(0.0f, length - 4.5f) * 1.2f - 18.0f};
+    nlohmann::json decal = {
+        0.6f, 0.3f - height * 0.5f - std::max(0.0f, height - 1.5f) * 0.4f, std::max(0.0f, length - 4.5f) * 1.2f - 18.0f};
     nlohmann::json states = nlohmann::json::array();
-    for (const char* state : {"Drift", "Idle"}) states.push_back({{"name", state}, {"clip", std::string("Vehicules/Cars/Animations/") + state}});
+    for (const char* state : {"Drift", "Idle"})
+        states.push_back({{"name", state}, {"clip", std::string("Vehicules/Cars/Animations/") + state}});
     root["components"] = {{{"type", "DestructibleCar"}, {"fixId", "mod-" + name}, {"price", request.price}, {"uiDecal", decal}},
-                          {{"type", "Animator"}, {"states", states}}};
+        {{"type", "Animator"}, {"states", states}}};
     for (int r : scene->roots)
-        if (!inWheel[static_cast<size_t>(r)]) root["children"].push_back(writer.Subtree(r, placement * scene->WorldMatrix(r), inWheel));
+        if (!inWheel[static_cast<size_t>(r)])
+            root["children"].push_back(writer.Subtree(r, placement * scene->WorldMatrix(r), inWheel));
     for (const Wheel& w : parts.whole) root["children"].push_back(WheelObject(*scene, writer, w, placement));
     root["children"].push_back({{"name", "Camera_target"}, {"position", {0.0f, height * 0.55f, 0.0f}}});
 
@@ -289,9 +297,10 @@ bool CarImport::Run(const ImportRequest& request, std::vector<std::string>& repo
     }
     if (writer.projected > 0)
         report.push_back("gave texture coordinates to " + std::to_string(writer.projected) +
-                         " meshes that had none (paint marks are placed by them)");
-    report.push_back(std::string(replacing ? "replaced " : "imported as ") + templatePath + " (" + templateFile.string() + "), fixId \"mod-" +
-                     name + "\", price " + std::to_string(request.price) + ": offered in the garage after the shipped cars");
+            " meshes that had none (paint marks are placed by them)");
+    report.push_back(std::string(replacing ? "replaced " : "imported as ") + templatePath + " (" + templateFile.string() +
+        "), fixId \"mod-" + name + "\", price " + std::to_string(request.price) +
+        ": offered in the garage after the shipped cars");
     return true;
 }
 

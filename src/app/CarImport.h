@@ -15,8 +15,8 @@
 namespace Tavrin::App {
 
 struct ImportRequest {
-    std::string file;     // the model file
-    std::string name;     // "" = the file's name
+    std::string file;  // the model file
+    std::string name;  // "" = the file's name
     int price = 0;
     std::string dataDir;  // the user content folder is <dataDir>/mods
 };

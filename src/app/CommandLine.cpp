@@ -26,9 +26,7 @@ bool ParseDouble(const std::string& text, double& out) {
         size_t used = 0;
         out = std::stod(text, &used);
         return used == text.size() && std::isfinite(out);
-    } catch (...) {
-        return false;
-    }
+    } catch (...) { return false; }
 }
 
 }  // namespace
@@ -184,8 +182,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::str
             if (!value(v)) return false;
             std::string why;
             if (!platform::HttpClient::IsAllowedUrl(v, &why)) {
-                error = "--backend needs an http:// or https:// address like http://127.0.0.1:8080, not \"" + v + "\" (" +
-                        why + ")";
+                error =
+                    "--backend needs an http:// or https:// address like http://127.0.0.1:8080, not \"" + v + "\" (" + why + ")";
                 return false;
             }
             o.backend = v;
@@ -201,8 +199,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::str
             if (!value(v)) return false;
             size_t x = v.find('x');
             int64_t w = 0, h = 0;
-            if (x == std::string::npos || !ParseInt(v.substr(0, x), w) || !ParseInt(v.substr(x + 1), h) || w < 64 ||
-                h < 64 || w > 8192 || h > 8192) {
+            if (x == std::string::npos || !ParseInt(v.substr(0, x), w) || !ParseInt(v.substr(x + 1), h) || w < 64 || h < 64 ||
+                w > 8192 || h > 8192) {
                 error = "--window needs a size like 720x1280 (64 to 8192 pixels a side), not \"" + v + "\"";
                 return false;
             }
@@ -217,8 +215,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::str
         } else if (flag == "--scene") {
             if (!value(v)) return false;
             if (!IsValidSceneName(v)) {
-                error = "--scene needs a scene name of letters, digits, '_' and '-' (at most " +
-                        std::to_string(MAX_SCENE_NAME) + "), not \"" + v + "\"";
+                error = "--scene needs a scene name of letters, digits, '_' and '-' (at most " + std::to_string(MAX_SCENE_NAME) +
+                    "), not \"" + v + "\"";
                 return false;
             }
             o.scene = v;

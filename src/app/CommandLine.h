@@ -11,7 +11,7 @@ enum class RunMode { Window, Offscreen, Headless };
 
 struct Options {
     RunMode mode = RunMode::Window;
-    std::string dataDir;       // "" = the default folder
+    std::string dataDir;  // "" = the default folder
     std::string resourcesDir;  // "" = the resources folder beside the program
     std::optional<uint64_t> seed;
     std::optional<float> fixedDt;  // frame time of a simulated frame; headless default 1/30 s
@@ -33,7 +33,7 @@ struct Options {
     std::string backend;
     bool offline = false;
     std::string touchScript;
-    int windowWidth = 720;   // portrait by default
+    int windowWidth = 720;  // portrait by default
     int windowHeight = 1280;
     std::string trace;
     std::string log;

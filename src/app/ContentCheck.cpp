@@ -58,15 +58,15 @@ public:
         for (const std::string& e : errors) _report.problems.push_back(e);
         if (required && loaded.empty())
             _report.problems.push_back(Resources::Root() + "/" + stem + "0" + Prefab::Extensions()[0] +
-                                       ": missing, and the game needs at least one of the " + label);
+                ": missing, and the game needs at least one of the " + label);
         for (const std::string& file : Unreachable(stem, loaded.size()))
             _report.problems.push_back(file + ": never loaded: the series stops at " + std::to_string(loaded.size()) +
-                                       " because " + stem + std::to_string(loaded.size()) + " is missing");
+                " because " + stem + std::to_string(loaded.size()) + " is missing");
         std::vector<std::shared_ptr<Prefab>> ok;
         for (auto& p : loaded)
             if (p) ok.push_back(p);
         _report.counts.push_back(std::string(label) + ": " + std::to_string(ok.size()) +
-                                 (ok.size() != loaded.size() ? " (" + std::to_string(loaded.size() - ok.size()) + " broken)" : ""));
+            (ok.size() != loaded.size() ? " (" + std::to_string(loaded.size() - ok.size()) + " broken)" : ""));
         return ok;
     }
 
@@ -92,19 +92,21 @@ public:
             return;
         }
         DestructibleCar* car = cars[0];
-        if (car->fixId.empty()) Problem(p.filePath, PathInTemplate(car->gameObject()), "DestructibleCar.fixId is empty");
+        if (car->fixId.empty())
+            Problem(p.filePath, PathInTemplate(car->gameObject()), "DestructibleCar.fixId is empty");
         else if (!ids.insert(car->fixId).second)
             Problem(p.filePath, PathInTemplate(car->gameObject()), "fixId \"" + car->fixId + "\" is used by another car");
         if (car->price < 0) Problem(p.filePath, PathInTemplate(car->gameObject()), "negative price");
         if (car->price < lastPrice)
             Problem(p.filePath, PathInTemplate(car->gameObject()),
-                    "price " + std::to_string(car->price) + " is below the previous car's " + std::to_string(lastPrice));
+                "price " + std::to_string(car->price) + " is below the previous car's " + std::to_string(lastPrice));
         lastPrice = std::max(lastPrice, car->price);
         for (DestructiblePartData* part : root->GetComponentsInChildren<DestructiblePartData>(true)) {
             int kind = static_cast<int>(part->type);
             if (kind < 0 || kind > 18 || part->type == DestructiblePartData::Type::All ||
                 part->type == DestructiblePartData::Type::None || part->type == DestructiblePartData::Type::Glass)
-                Problem(p.filePath, PathInTemplate(part->gameObject()), "part type " + std::to_string(kind) + " is not a part kind");
+                Problem(
+                    p.filePath, PathInTemplate(part->gameObject()), "part type " + std::to_string(kind) + " is not a part kind");
         }
         // Wheels need their rim by name; the wheel component is looked up by its type name.
         if (const TypeInfo* wheelType = TypeRegistry::Get().Find("DestructibleWheel")) {
@@ -112,7 +114,8 @@ public:
             for (GameObject* o : Descendants(root)) {
                 if (!o->GetComponent(*wheelType)) continue;
                 ++wheels;
-                if (!o->transform()->FindDeepChild("Metal")) Problem(p.filePath, PathInTemplate(o), "wheel without a \"Metal\" rim");
+                if (!o->transform()->FindDeepChild("Metal"))
+                    Problem(p.filePath, PathInTemplate(o), "wheel without a \"Metal\" rim");
             }
             if (wheels < 4) Problem(p.filePath, root->name, "has " + std::to_string(wheels) + " wheels (4 or more wanted)");
         }
@@ -123,11 +126,12 @@ public:
         Transform* platform = root->transform()->FindDeepChild("platform");
         if (!platform) Problem(p.filePath, root->name, "has no \"platform\"");
         Transform* characters = root->transform()->FindDeepChild("Characters");
-        if (!characters) Problem(p.filePath, root->name, "has no \"Characters\" group");
+        if (!characters)
+            Problem(p.filePath, root->name, "has no \"Characters\" group");
         else if (characters->childCount() < Map::NB_SPECTATOR)
             Problem(p.filePath, PathInTemplate(characters->gameObject()),
-                    "has " + std::to_string(characters->childCount()) + " place markers, " + std::to_string(Map::NB_SPECTATOR) +
-                        " or more wanted");
+                "has " + std::to_string(characters->childCount()) + " place markers, " + std::to_string(Map::NB_SPECTATOR) +
+                    " or more wanted");
         bool ground = false;
         for (GameObject* o : Descendants(root)) ground = ground || (o->tag == "Ground" && o->layer == 10);
         if (!ground) Problem(p.filePath, root->name, "has no ground tagged \"Ground\" on layer 10");
@@ -139,7 +143,8 @@ public:
         for (GameObject* o : Descendants(p.root())) {
             if (auto* walker = o->GetComponent<Tavrin::Character>()) {
                 const std::string at = PathInTemplate(o);
-                if (o->tag != "Character") Problem(p.filePath, at, "walker not tagged \"Character\" (weapons would not knock it over)");
+                if (o->tag != "Character")
+                    Problem(p.filePath, at, "walker not tagged \"Character\" (weapons would not knock it over)");
                 if (!o->GetComponent<Collider>()) Problem(p.filePath, at, "walker without a collider on its own object");
                 if (!o->GetComponent<Animator>()) Problem(p.filePath, at, "walker without an Animator");
                 if (!walker->navPoint) Problem(p.filePath, at, "walker without a first navPoint (it would stand still)");
@@ -164,17 +169,23 @@ public:
             Problem(p.filePath, root->name, "has no weapon record (IWeapon)");
             return;
         }
-        if (w->fixID.empty()) Problem(p.filePath, PathInTemplate(w->gameObject()), "fixID is empty");
+        if (w->fixID.empty())
+            Problem(p.filePath, PathInTemplate(w->gameObject()), "fixID is empty");
         else if (!ids.insert(w->fixID).second)
             Problem(p.filePath, PathInTemplate(w->gameObject()), "fixID \"" + w->fixID + "\" is used by another weapon");
         if (!w->transform()->Find("Weapon")) Problem(p.filePath, PathInTemplate(w->gameObject()), "has no \"Weapon\" child");
         // The families that fire or throw name their own children and values.
         std::vector<std::string> family;
-        if (auto* canon = dynamic_cast<Canon*>(w)) family = canon->TemplateProblems();
-        else if (auto* thrower = dynamic_cast<ThrowWeapon*>(w)) family = thrower->TemplateProblems();
-        else if (auto* striker = dynamic_cast<MeleWeapons*>(w)) family = striker->TemplateProblems();
-        else if (auto* burner = dynamic_cast<FlameThrower*>(w)) family = burner->TemplateProblems();
-        else if (auto* blade = dynamic_cast<CutWeapon*>(w)) family = blade->TemplateProblems();
+        if (auto* canon = dynamic_cast<Canon*>(w))
+            family = canon->TemplateProblems();
+        else if (auto* thrower = dynamic_cast<ThrowWeapon*>(w))
+            family = thrower->TemplateProblems();
+        else if (auto* striker = dynamic_cast<MeleWeapons*>(w))
+            family = striker->TemplateProblems();
+        else if (auto* burner = dynamic_cast<FlameThrower*>(w))
+            family = burner->TemplateProblems();
+        else if (auto* blade = dynamic_cast<CutWeapon*>(w))
+            family = blade->TemplateProblems();
         for (const std::string& what : family) Problem(p.filePath, PathInTemplate(w->gameObject()), what);
     }
 
@@ -187,7 +198,8 @@ public:
             return;
         }
         GameObject* root = prefab->root();
-        if (!root->transform()->FindDeepChild(handBone)) Problem(prefab->filePath, root->name, "has no hand bone \"" + handBone + "\"");
+        if (!root->transform()->FindDeepChild(handBone))
+            Problem(prefab->filePath, root->name, "has no hand bone \"" + handBone + "\"");
         Transform* skins = root->transform()->FindDeepChild("DeformationSystem");
         if (!skins || skins->childCount() == 0) Problem(prefab->filePath, root->name, "has no skins under \"DeformationSystem\"");
         GameObject* copy = Object::Instantiate(root, nullptr);
@@ -198,7 +210,8 @@ public:
             size_t found = static_cast<size_t>(std::count_if(bones.begin(), bones.end(), [](const auto& b) { return bool(b); }));
             if (found != bones.size())
                 Problem(prefab->filePath, PathInTemplate(r->gameObject()),
-                        std::to_string(bones.size() - found) + " of the skin's " + std::to_string(bones.size()) + " bones are missing");
+                    std::to_string(bones.size() - found) + " of the skin's " + std::to_string(bones.size()) +
+                        " bones are missing");
         }
         Object::DestroyImmediate(copy);
     }
@@ -210,7 +223,7 @@ public:
         for (const std::string& e : errors) _report.problems.push_back(e);
         if (clips.empty())
             _report.problems.push_back(Resources::Root() + "/" + stem + "0" + AnimationClip::Extensions()[0] +
-                                       ": missing, and spectators need at least one of the " + label);
+                ": missing, and spectators need at least one of the " + label);
         _report.counts.push_back(std::string(label) + ": " + std::to_string(clips.size()));
     }
 
@@ -274,8 +287,10 @@ std::vector<std::string> ContentCheck::CheckUserTemplate(const std::string& reso
     Scene::SetActiveScene(&scratch);
     std::set<std::string> ids;
     int anyPrice = 0;
-    if (kind == Kind::Car) check.Car(*prefab, ids, anyPrice);
-    else check.Scenery(*prefab);
+    if (kind == Kind::Car)
+        check.Car(*prefab, ids, anyPrice);
+    else
+        check.Scenery(*prefab);
     check.Instantiate(scratch, *prefab);
     scratch.Quit();
     Scene::SetActiveScene(previous == &scratch ? nullptr : previous);
@@ -309,7 +324,7 @@ ContentReport ContentCheck::Run() {
             check.Weapon(*p, weaponIds);
             check.Instantiate(scratch, *p);
         }
-    check.Character("Crowd/Person", "Rig:RightHand");
+    check.Character("Crowd/Person", Spectator::HAND_BONE);
     check.Clips(ResourcesManager::IDLES_PATH, "idle clips");
     check.Clips(ResourcesManager::DANCES_PATH, "dance clips");
     std::vector<std::string> errors;

@@ -180,7 +180,7 @@ bool GameApp::Init() {
         scenePath = FindSceneFile(_options.scene, available);
         if (scenePath.empty()) {
             _error = "the resources folder " + resources + " has no Scenes/" + _options.scene +
-                     ".scene.json (scenes there: " + (available.empty() ? "none" : available) + ")";
+                ".scene.json (scenes there: " + (available.empty() ? "none" : available) + ")";
             return false;
         }
     }
@@ -205,15 +205,16 @@ bool GameApp::Init() {
 
     // Sound and vibration: headless runs use the null output and no haptic device.
     std::string audioError;
-    if (!AudioDevice::Open(_options.mode == RunMode::Headless, audioError))
-        Debug::LogWarning("no sound: " + audioError);
+    if (!AudioDevice::Open(_options.mode == RunMode::Headless, audioError)) Debug::LogWarning("no sound: " + audioError);
     if (_options.mode != RunMode::Headless) Haptics::Init();
 
     // The debug switch the picker's third offer reads, and the ads' scripted answers.
     Utils::FORCE_WEAPON = _options.weapon;
     TestAdNetwork::Answer answer = TestAdNetwork::Answer::Watched;
-    if (_options.ads.empty()) Mosskit::AdsManager::SetNetwork(std::make_shared<HouseAdNetwork>());
-    else if (TestAdNetwork::ParseAnswer(_options.ads, answer)) Mosskit::AdsManager::SetNetwork(std::make_shared<TestAdNetwork>(answer));
+    if (_options.ads.empty())
+        Mosskit::AdsManager::SetNetwork(std::make_shared<HouseAdNetwork>());
+    else if (TestAdNetwork::ParseAnswer(_options.ads, answer))
+        Mosskit::AdsManager::SetNetwork(std::make_shared<TestAdNetwork>(answer));
 
     _scene = std::make_unique<Scene>(_options.preview.empty() ? _options.scene : "Preview");
     Scene::SetActiveScene(_scene.get());
@@ -261,7 +262,8 @@ void GameApp::OnTraceEvent(const nlohmann::json& e) {
         // The won car leaves the platform soon after: the summary reports it as it was sold.
         Map* map = QXBehaviour::MAP.get();
         if (DestructibleCar* car = map ? map->car.get() : nullptr)
-            _soldCar = nlohmann::json{{"completion", car->GetCompletion()}, {"coins_shed", car->coinsShed()}, {"hits", car->hits()}};
+            _soldCar =
+                nlohmann::json{{"completion", car->GetCompletion()}, {"coins_shed", car->coinsShed()}, {"hits", car->hits()}};
     }
     if (state == "Playing") _soldCar = nullptr;
     if (state == "WillPlaying")
@@ -298,8 +300,10 @@ void GameApp::TakeSnapshots(RenderContext& context) {
         std::snprintf(number, sizeof number, "%03d", ++_snapshotsTaken);
         std::string file = (fs::path(_options.snapshots) / (std::string(number) + "-" + state + ".png")).string();
         std::string why;
-        if (!context.SavePng(file, why)) Debug::LogError("snapshot: " + why);
-        else Trace::Event("snapshot", {{"file", file}, {"state", state}});
+        if (!context.SavePng(file, why))
+            Debug::LogError("snapshot: " + why);
+        else
+            Trace::Event("snapshot", {{"file", file}, {"state", state}});
     }
 }
 
@@ -397,7 +401,7 @@ void TranslateEvent(const SDL_Event& event) {
         case SDL_MOUSEBUTTONUP:
             if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
             QueuePointer(event.type == SDL_MOUSEBUTTONDOWN ? PointerEvent::Type::Down : PointerEvent::Type::Up,
-                         static_cast<float>(event.button.x), static_cast<float>(event.button.y), 0);
+                static_cast<float>(event.button.x), static_cast<float>(event.button.y), 0);
             break;
         case SDL_MOUSEMOTION:
             if (event.motion.which == SDL_TOUCH_MOUSEID || !(event.motion.state & SDL_BUTTON_LMASK)) break;
@@ -407,10 +411,10 @@ void TranslateEvent(const SDL_Event& event) {
         case SDL_FINGERUP:
         case SDL_FINGERMOTION: {
             PointerEvent::Type type = event.type == SDL_FINGERDOWN ? PointerEvent::Type::Down
-                                      : event.type == SDL_FINGERUP ? PointerEvent::Type::Up
+                : event.type == SDL_FINGERUP                       ? PointerEvent::Type::Up
                                                                    : PointerEvent::Type::Move;
             QueuePointer(type, event.tfinger.x * static_cast<float>(Screen::width()),
-                         event.tfinger.y * static_cast<float>(Screen::height()), static_cast<int>(event.tfinger.fingerId % 1000) + 1);
+                event.tfinger.y * static_cast<float>(Screen::height()), static_cast<int>(event.tfinger.fingerId % 1000) + 1);
             break;
         }
         default: break;
@@ -459,7 +463,9 @@ void GameApp::RunWithRenderer(bool offscreen) {
             std::string why;
             if (context.SavePng(_options.screenshot, why)) {
                 screenshotTaken = true;
-                Trace::Event("screenshot", {{"file", _options.screenshot}, {"width", w}, {"height", h}, {"drawCalls", renderer.stats().drawCalls}, {"shadowDrawCalls", renderer.stats().shadowDrawCalls}, {"triangles", renderer.stats().triangles}});
+                Trace::Event("screenshot",
+                    {{"file", _options.screenshot}, {"width", w}, {"height", h}, {"drawCalls", renderer.stats().drawCalls},
+                        {"shadowDrawCalls", renderer.stats().shadowDrawCalls}, {"triangles", renderer.stats().triangles}});
             } else {
                 Debug::LogError("screenshot: " + why);
             }
@@ -555,23 +561,13 @@ nlohmann::json GameApp::ProfileSummary() const {
     nlohmann::json stages = nlohmann::json::object();
     for (int i = 0; i < FRAME_STAGE_COUNT; ++i) {
         const FrameProfiler::StageFigures& f = r.stages[static_cast<size_t>(i)];
-        stages[FrameProfiler::StageName(static_cast<FrameStage>(i))] = {
-            {"mean_ms", f.meanMs}, {"max_ms", f.maxMs}, {"share_of_frame", f.shareOfFrame},
-            {"share_of_budget", f.meanMs / FRAME_BUDGET_MS}};
+        stages[FrameProfiler::StageName(static_cast<FrameStage>(i))] = {{"mean_ms", f.meanMs}, {"max_ms", f.maxMs},
+            {"share_of_frame", f.shareOfFrame}, {"share_of_budget", f.meanMs / FRAME_BUDGET_MS}};
     }
-    return {{"budget_ms", FRAME_BUDGET_MS},
-            {"startup_ms", _startupMs},
-            {"first_frame_ms", r.firstFrameMs},
-            {"frames", r.frames},
-            {"mean_ms", r.meanMs},
-            {"p50_ms", r.p50Ms},
-            {"p95_ms", r.p95Ms},
-            {"p99_ms", r.p99Ms},
-            {"max_ms", r.maxMs},
-            {"frames_over_budget", r.framesOverBudget},
-            {"frames_over_twice_budget", r.framesOverTwiceBudget},
-            {"peak_memory_mb", ProcessMemory::PeakResidentMegabytes()},
-            {"stages", stages}};
+    return {{"budget_ms", FRAME_BUDGET_MS}, {"startup_ms", _startupMs}, {"first_frame_ms", r.firstFrameMs}, {"frames", r.frames},
+        {"mean_ms", r.meanMs}, {"p50_ms", r.p50Ms}, {"p95_ms", r.p95Ms}, {"p99_ms", r.p99Ms}, {"max_ms", r.maxMs},
+        {"frames_over_budget", r.framesOverBudget}, {"frames_over_twice_budget", r.framesOverTwiceBudget},
+        {"peak_memory_mb", ProcessMemory::PeakResidentMegabytes()}, {"stages", stages}};
 }
 
 void GameApp::Shutdown() {

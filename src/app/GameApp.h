@@ -23,7 +23,6 @@ class Bot;
 
 class GameApp {
 public:
-
     explicit GameApp(Options options);
     ~GameApp();
 

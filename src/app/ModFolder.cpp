@@ -40,7 +40,7 @@ void ModFolder::Backup::Drop() {
 }
 
 bool ModFolder::Save(const nlohmann::json& root, const fs::path& file, const std::string& resourcePath, ModelTemplate& writer,
-                     ContentCheck::Kind kind, Backup& previous, std::string& error) {
+    ContentCheck::Kind kind, Backup& previous, std::string& error) {
     error = writer.error();
     std::error_code ec;
     if (error.empty()) {
@@ -71,7 +71,7 @@ bool ModFolder::Use(const std::string& dataDir, std::string& error) {
     fs::path root = Root(dataDir);
     if (Inside(root, Resources::Root()) || Inside(Resources::Root(), root)) {
         error = "the user content folder " + root.string() + " would share the shipped resources folder " + Resources::Root() +
-                ": choose another --data-dir";
+            ": choose another --data-dir";
         return false;
     }
     Resources::Mount(ResourcesManager::MODS_ROOT, root.string());

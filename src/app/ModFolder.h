@@ -48,7 +48,7 @@ public:
     // Writes the template, then loads it through the resources and checks it as shipped content of
     // its kind is checked; on any problem every file written goes and `previous` comes back.
     static bool Save(const nlohmann::json& root, const std::filesystem::path& file, const std::string& resourcePath,
-                     ModelTemplate& writer, ContentCheck::Kind kind, Backup& previous, std::string& error);
+        ModelTemplate& writer, ContentCheck::Kind kind, Backup& previous, std::string& error);
 };
 
 }  // namespace Tavrin::App

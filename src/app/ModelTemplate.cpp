@@ -44,7 +44,7 @@ void ProjectUv(Mesh& mesh) {
 }  // namespace
 
 ModelTemplate::ModelTemplate(const GltfScene& scene, fs::path folder, std::string resourceFolder)
-    : _scene(scene), _folder(std::move(folder)), _resourceFolder(std::move(resourceFolder)) {}
+        : _scene(scene), _folder(std::move(folder)), _resourceFolder(std::move(resourceFolder)) {}
 
 std::string ModelTemplate::ObjectName(const std::string& nodeName) {
     std::string name = nodeName;
@@ -81,8 +81,8 @@ nlohmann::json ModelTemplate::Subtree(int node, const Matrix4x4& local, const st
     nlohmann::json o = Object(node, local);
     if (depth >= MAX_DEPTH && !_scene.nodes[static_cast<size_t>(node)].children.empty()) {
         if (_error.empty())
-            _error = "node \"" + _scene.nodes[static_cast<size_t>(node)].name + "\" nests deeper than " + std::to_string(MAX_DEPTH) +
-                     " levels";
+            _error = "node \"" + _scene.nodes[static_cast<size_t>(node)].name + "\" nests deeper than " +
+                std::to_string(MAX_DEPTH) + " levels";
         return o;
     }
     for (int child : _scene.nodes[static_cast<size_t>(node)].children) {
@@ -161,10 +161,8 @@ std::string ModelTemplate::MaterialPath(const std::shared_ptr<Material>& materia
     if (auto it = _materials.find(material.get()); it != _materials.end()) return it->second;
     std::string name = UniqueName("Materials", material->name, "Material");
     nlohmann::json j = {{"name", material->name},
-                        {"color", {material->color.r, material->color.g, material->color.b, material->color.a}},
-                        {"mode", ModeName(material->mode)},
-                        {"smoothness", material->smoothness},
-                        {"doubleSided", material->doubleSided}};
+        {"color", {material->color.r, material->color.g, material->color.b, material->color.a}},
+        {"mode", ModeName(material->mode)}, {"smoothness", material->smoothness}, {"doubleSided", material->doubleSided}};
     if (material->emission.r > 0 || material->emission.g > 0 || material->emission.b > 0)
         j["emission"] = {material->emission.r, material->emission.g, material->emission.b};
     if (material->mainTexture) j["texture"] = TexturePath(material->mainTexture);

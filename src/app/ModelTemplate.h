@@ -50,7 +50,7 @@ public:
     // The first file that could not be written, or "".
     const std::string& error() const { return _error; }
     std::vector<std::string> written;  // every file, for a roll-back
-    int projected = 0;                 // meshes given texture coordinates they lacked
+    int projected = 0;  // meshes given texture coordinates they lacked
 
 private:
     void AddMesh(const platform::GltfNode& node, nlohmann::json& object);

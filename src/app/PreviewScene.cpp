@@ -53,8 +53,10 @@ bool PreviewScene::Build(Scene& scene, const std::string& path, std::string& err
     std::string why;
     std::shared_ptr<Prefab> prefab;
     std::shared_ptr<GltfScene> model;
-    if (IsModelFile(path)) model = GltfScene::LoadFile(path, path, why);
-    else prefab = Resources::Load<Prefab>(path, &why);
+    if (IsModelFile(path))
+        model = GltfScene::LoadFile(path, path, why);
+    else
+        prefab = Resources::Load<Prefab>(path, &why);
     if (!prefab && !model) {
         error = "--preview " + path + ": " + why;
         return false;
@@ -68,10 +70,8 @@ bool PreviewScene::Build(Scene& scene, const std::string& path, std::string& err
     if (model) {
         subject = model->Instantiate(std::filesystem::path(path).stem().string(), table->transform());
         if (counts)
-            *counts = {{"nodes", model->nodes.size()},
-                       {"meshes", model->meshes.size()},
-                       {"triangles", model->triangleCount()},
-                       {"materials", model->materials.size()}};
+            *counts = {{"nodes", model->nodes.size()}, {"meshes", model->meshes.size()}, {"triangles", model->triangleCount()},
+                {"materials", model->materials.size()}};
     } else {
         subject = Object::Instantiate(prefab->root(), table->transform());
     }
@@ -81,8 +81,10 @@ bool PreviewScene::Build(Scene& scene, const std::string& path, std::string& err
     bool any = false;
     for (MeshRenderer* r : subject->GetComponentsInChildren<MeshRenderer>(true)) {
         if (!r->drawnMesh()) continue;
-        if (!any) box = r->bounds();
-        else box.Encapsulate(r->bounds());
+        if (!any)
+            box = r->bounds();
+        else
+            box.Encapsulate(r->bounds());
         any = true;
     }
     Vector3 centre = box.center;
@@ -133,7 +135,7 @@ bool PreviewScene::Build(Scene& scene, const std::string& path, std::string& err
         lens->transform()->SetPosition(aim - direction * distance);
         lens->transform()->LookAt(aim);
         float fov = CarFraming::FieldOfViewFor(own, table->transform()->position(), lens->transform()->position(),
-                                               lens->transform()->rotation(), Screen::aspect(), PREVIEW_FRAME);
+            lens->transform()->rotation(), Screen::aspect(), PREVIEW_FRAME);
         camera->fieldOfView = Mathf::Clamp(fov, 10.0f, 90.0f);
     } else {
         const float fov = 40.0f;

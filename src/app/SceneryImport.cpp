@@ -35,10 +35,11 @@ std::string Refusal(const GltfScene& scene, const Places& p) {
     std::vector<std::string> missing;
     if (p.ground < 0) missing.push_back("a \"Ground\" node with a mesh");
     if (p.platform < 0) missing.push_back("a \"platform\" node with a mesh");
-    if (p.characters < 0) missing.push_back("a \"Characters\" group");
+    if (p.characters < 0)
+        missing.push_back("a \"Characters\" group");
     else if (scene.nodes[static_cast<size_t>(p.characters)].children.size() < static_cast<size_t>(Map::NB_SPECTATOR))
         missing.push_back("at least " + std::to_string(Map::NB_SPECTATOR) + " places in \"Characters\" (it has " +
-                          std::to_string(scene.nodes[static_cast<size_t>(p.characters)].children.size()) + ")");
+            std::to_string(scene.nodes[static_cast<size_t>(p.characters)].children.size()) + ")");
     std::string why;
     for (size_t i = 0; i < missing.size(); ++i) why += (i ? ", " : "") + missing[i];
     return why;
@@ -73,11 +74,12 @@ void Decorate(const Places& p, int node, nlohmann::json& object) {
 bool SceneryImport::Run(const ImportRequest& request, std::vector<std::string>& report, std::string& error) {
     auto scene = GltfScene::LoadFile(request.file, "", error);
     if (!scene) return false;
-    Places p{Find(*scene, "Ground", true), Find(*scene, "platform", true), Find(*scene, "Characters", false), Find(*scene, "Fence", false)};
+    Places p{Find(*scene, "Ground", true), Find(*scene, "platform", true), Find(*scene, "Characters", false),
+        Find(*scene, "Fence", false)};
     report.push_back(std::string("ground: ") + (p.ground >= 0 ? "Ground" : "none"));
     report.push_back(std::string("platform: ") + (p.platform >= 0 ? "platform" : "none"));
     report.push_back("spectator places in Characters: " +
-                     (p.characters >= 0 ? std::to_string(scene->nodes[static_cast<size_t>(p.characters)].children.size()) : "none"));
+        (p.characters >= 0 ? std::to_string(scene->nodes[static_cast<size_t>(p.characters)].children.size()) : "none"));
     report.push_back(std::string("fence: ") + (p.fence >= 0 ? "Fence (taken away while no spectators come)" : "none"));
     if (std::string why = Refusal(*scene, p); !why.empty()) {
         error = request.file + " is not a scenery: it lacks " + why;
@@ -105,16 +107,15 @@ bool SceneryImport::Run(const ImportRequest& request, std::vector<std::string>& 
     nlohmann::json root = {{"name", name}};
     for (int r : scene->roots) root["children"].push_back(writer.Subtree(r, placement * scene->WorldMatrix(r), skip));
     // glTF lights are not read: the shipped sceneries' sun.
-    root["children"].push_back({{"name", "Light"},
-                                {"rotation", {46, -38, 0}},
-                                {"components", {{{"type", "Light"}, {"color", "#FFF0D8"}, {"intensity", 0.95}, {"shadows", true}}}}});
+    root["children"].push_back({{"name", "Light"}, {"rotation", {46, -38, 0}},
+        {"components", {{{"type", "Light"}, {"color", "#FFF0D8"}, {"intensity", 0.95}, {"shadows", true}}}}});
     std::string templatePath = stem + std::to_string(number);
     if (!ModFolder::Save(root, templateFile, templatePath, writer, ContentCheck::Kind::Scenery, previous, error)) {
         error = request.file + ": the scenery template could not be made: " + error;
         return false;
     }
     report.push_back(std::string(replacing ? "replaced " : "imported as ") + templatePath + " (" + templateFile.string() +
-                     "): played after the shipped sceneries");
+        "): played after the shipped sceneries");
     return true;
 }
 

@@ -40,8 +40,8 @@ int RunImport(const Options& options) {
         return 1;
     }
     bool car = !options.importCar.empty();
-    ImportRequest request{car ? options.importCar : options.importScenery, options.importName, options.price.value_or(0),
-                          DataDir(options)};
+    ImportRequest request{
+        car ? options.importCar : options.importScenery, options.importName, options.price.value_or(0), DataDir(options)};
     std::vector<std::string> report;
     bool ok = car ? CarImport::Run(request, report, error) : SceneryImport::Run(request, report, error);
     for (const std::string& line : report) std::printf("%s\n", line.c_str());

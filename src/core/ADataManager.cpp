@@ -36,8 +36,6 @@ void ADataManager::SetFloat(const std::string& key, float value) { PlayerPrefs::
 std::string ADataManager::GetString(const std::string& key, const std::string& value) const {
     return PlayerPrefs::GetString(GetKey(key), value);
 }
-void ADataManager::SetString(const std::string& key, const std::string& value) {
-    PlayerPrefs::SetString(GetKey(key), value);
-}
+void ADataManager::SetString(const std::string& key, const std::string& value) { PlayerPrefs::SetString(GetKey(key), value); }
 
 }  // namespace Tavrin

@@ -60,10 +60,14 @@ public:
 private:
     template <class T>
     static std::string ShortName() {
-        if constexpr (std::is_same_v<T, platform::Prefab>) return "GameObject";
-        else if constexpr (std::is_same_v<T, platform::Texture>) return "Sprite";
-        else if constexpr (std::is_same_v<T, platform::AnimationClip>) return "AnimationClip";
-        else return "Object";
+        if constexpr (std::is_same_v<T, platform::Prefab>)
+            return "GameObject";
+        else if constexpr (std::is_same_v<T, platform::Texture>)
+            return "Sprite";
+        else if constexpr (std::is_same_v<T, platform::AnimationClip>)
+            return "AnimationClip";
+        else
+            return "Object";
     }
 };
 

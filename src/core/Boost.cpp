@@ -58,14 +58,18 @@ void Boost::Awake() {
     QXBehaviour::Awake();
     if (bBoost) _rectT = bBoost->GetComponent<RectTransform>();
     Ref<Boost> self = this;
-    if (bBoost) bBoost->onClick.AddListener([self] {
+    if (bBoost)
+        bBoost->onClick.AddListener([self] {
             if (self) self->OnBoostPressed();
         });
-    else ReportMissing(gameObject(), "bBoost");
-    if (bBoostSwitchWeapon) bBoostSwitchWeapon->onClick.AddListener([self] {
+    else
+        ReportMissing(gameObject(), "bBoost");
+    if (bBoostSwitchWeapon)
+        bBoostSwitchWeapon->onClick.AddListener([self] {
             if (self) self->OnSwitchWeaponPressed();
         });
-    else ReportMissing(gameObject(), "bBoostSwitchWeapon");
+    else
+        ReportMissing(gameObject(), "bBoostSwitchWeapon");
     for (GameObject* fx : {effectDamage.get(), effectSpeed.get(), effectAmmo.get()})
         if (fx) fx->SetActive(false);
     SetOfferX(HIDDEN_X);
@@ -122,11 +126,11 @@ Tween Boost::Display() {
     Ref<Boost> self = this;
     const Type offered = type;
     _slide = Tweens::To<float>(
-                 rect.get(), [rect] { return rect ? rect->anchoredPosition().x : HIDDEN_X; },
-                 [self](const float& x) {
-                     if (self) self->SetOfferX(x);
-                 },
-                 SHOWN_X, SLIDE_SECONDS)
+        rect.get(), [rect] { return rect ? rect->anchoredPosition().x : HIDDEN_X; },
+        [self](const float& x) {
+            if (self) self->SetOfferX(x);
+        },
+        SHOWN_X, SLIDE_SECONDS)
                  .OnStart([self, offered] {
                      // Not when Hide completes a slide that never began: nothing was offered then.
                      if (self && !self->_hiding) Trace::Event("boost_offered", {{"type", TypeName(offered)}});
@@ -141,8 +145,10 @@ void Boost::OnBoostPressed() {
     auto granted = [self](bool watched) {
         if (self && watched) self->ActivateBoost();
     };
-    if (Mosskit::AdsManager* ads = Ads()) ads->ShowRewarded(granted);
-    else granted(false);  // no advertising, no video: nothing is given
+    if (Mosskit::AdsManager* ads = Ads())
+        ads->ShowRewarded(granted);
+    else
+        granted(false);  // no advertising, no video: nothing is given
 }
 
 void Boost::OnSwitchWeaponPressed() {
@@ -153,8 +159,10 @@ void Boost::OnSwitchWeaponPressed() {
         if (IWeapon* held = holder ? holder->weapon.get() : nullptr) held->ammunition = 0;
         self->ShowSwitchWeapon(false);
     };
-    if (Mosskit::AdsManager* ads = Ads()) ads->ShowInterstitial(empty, -1.0f, false);
-    else empty();
+    if (Mosskit::AdsManager* ads = Ads())
+        ads->ShowInterstitial(empty, -1.0f, false);
+    else
+        empty();
 }
 
 void Boost::ActivateBoost() {
@@ -190,7 +198,8 @@ const IWeapon* Boost::TemplateOf(const IWeapon& weapon) const {
         // Every held weapon is a copy of a template: one without is a broken scene, said once.
         static std::set<std::string> reported;
         if (reported.insert(weapon.fixID).second)
-            Debug::LogError(gameObject()->name + ": no weapon template for \"" + weapon.fixID + "\", the boost leaves it as it is");
+            Debug::LogError(
+                gameObject()->name + ": no weapon template for \"" + weapon.fixID + "\", the boost leaves it as it is");
     }
     return found;
 }
@@ -222,8 +231,10 @@ void Boost::UnboostWeapon() {
     IWeapon& held = *player()->weapon;
     const IWeapon* source = TemplateOf(held);
     if (!source) return;
-    if (type == Type::Speed) held.attackSpeed = source->attackSpeed;
-    else if (type == Type::Damage) held.damage = source->damage;
+    if (type == Type::Speed)
+        held.attackSpeed = source->attackSpeed;
+    else if (type == Type::Damage)
+        held.damage = source->damage;
 }
 
 GameObject* Boost::BoostSkin(GameObject* skin, float value) const {

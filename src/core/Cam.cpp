@@ -71,12 +71,12 @@ float Cam::FittedFieldOfView(const ScreenFrame& frame) {
         if (!CarFraming::LocalBounds(car->gameObject(), _carBox)) _carBox = Bounds(Vector3::zero(), Vector3::zero());
     }
     // The rig's stand, not the shaken lens: a shake must not breathe the angle of view.
-    float fov = CarFraming::FieldOfViewFor(_carBox, axis->position(), transform()->position(),
-                                           lens->transform()->rotation(), lens->aspect(), frame);
+    float fov = CarFraming::FieldOfViewFor(
+        _carBox, axis->position(), transform()->position(), lens->transform()->rotation(), lens->aspect(), frame);
     if (fov > MAX_FIELD_OF_VIEW && !_reportedTooWide) {
         _reportedTooWide = true;
         Debug::LogWarning(car->gameObject()->name + " needs a " + std::to_string(fov) + " degree view to stay whole on screen; " +
-                          gameObject()->name + " opens " + std::to_string(MAX_FIELD_OF_VIEW));
+            gameObject()->name + " opens " + std::to_string(MAX_FIELD_OF_VIEW));
     }
     return std::clamp(fov, _authoredFieldOfView, MAX_FIELD_OF_VIEW);
 }

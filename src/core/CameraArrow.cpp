@@ -24,13 +24,16 @@ void CameraArrow::Reflect(TypeBuilder<CameraArrow>& t) {
 
 void CameraArrow::Start() {
     Ref<CameraArrow> self = this;
-    if (btLeftArrow) btLeftArrow->onClick.AddListener([self] {
+    if (btLeftArrow)
+        btLeftArrow->onClick.AddListener([self] {
             if (self) self->ChangeSide(1);
         });
-    if (btRightArrow) btRightArrow->onClick.AddListener([self] {
+    if (btRightArrow)
+        btRightArrow->onClick.AddListener([self] {
             if (self) self->ChangeSide(-1);
         });
-    if (btPausePlay) btPausePlay->onClick.AddListener([self] {
+    if (btPausePlay)
+        btPausePlay->onClick.AddListener([self] {
             if (self) self->PausePLay();
         });
 }

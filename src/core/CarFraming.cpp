@@ -30,9 +30,8 @@ float TangentFor(const Vector3& p, float aspect, const ScreenFrame& frame) {
 }  // namespace
 
 float CarFraming::FieldOfViewFor(const Bounds& box, const Vector3& pivot, const Vector3& eyePosition,
-                                 const Quaternion& eyeRotation, float aspect, const ScreenFrame& frame) {
-    if (aspect <= 0 || frame.top <= 0.5f || frame.bottom >= 0.5f || frame.right <= 0.5f || frame.left >= 0.5f)
-        return NO_FIT;
+    const Quaternion& eyeRotation, float aspect, const ScreenFrame& frame) {
+    if (aspect <= 0 || frame.top <= 0.5f || frame.bottom >= 0.5f || frame.right <= 0.5f || frame.left >= 0.5f) return NO_FIT;
     const Quaternion toEye = Quaternion::Inverse(eyeRotation);
     const Vector3 lo = box.min(), hi = box.max();
     float tangent = 0.0f;
@@ -62,8 +61,10 @@ bool CarFraming::LocalBounds(GameObject* car, Bounds& box) {
         for (int corner = 0; corner < 8; ++corner) {
             Vector3 p = toCarSpace.MultiplyPoint3x4(
                 Vector3((corner & 1) ? hi.x : lo.x, (corner & 2) ? hi.y : lo.y, (corner & 4) ? hi.z : lo.z));
-            if (!any) box = Bounds(p, Vector3::zero());
-            else box.Encapsulate(p);
+            if (!any)
+                box = Bounds(p, Vector3::zero());
+            else
+                box.Encapsulate(p);
             any = true;
         }
     }

@@ -34,9 +34,8 @@ public:
     // vertical axis through `pivot`, lies inside `frame` for an eye at `eyePosition` looking along
     // `eyeRotation`'s forward with screen width / height `aspect`. Returns 180 when a corner can
     // come level with or behind the eye (no angle frames it).
-    static float FieldOfViewFor(const platform::Bounds& box, const platform::Vector3& pivot,
-                                const platform::Vector3& eyePosition, const platform::Quaternion& eyeRotation,
-                                float aspect, const ScreenFrame& frame);
+    static float FieldOfViewFor(const platform::Bounds& box, const platform::Vector3& pivot, const platform::Vector3& eyePosition,
+        const platform::Quaternion& eyeRotation, float aspect, const ScreenFrame& frame);
 
     // The box around everything `car` draws, in the car's own space (renderers in its whole
     // hierarchy, inactive ones included). False when it draws nothing.

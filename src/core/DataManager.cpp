@@ -51,7 +51,7 @@ int DataManager::Sanitize(const std::vector<std::string>& carIds) {
     } else if (level > MAX_LEVEL) {
         SetInt(LEVEL, MAX_LEVEL);
         correct("the stored level " + std::to_string(level) + " is beyond " + std::to_string(MAX_LEVEL) + "; kept at " +
-                std::to_string(MAX_LEVEL));
+            std::to_string(MAX_LEVEL));
     }
     const int coins = GetCoins();
     if (coins < 0) {
@@ -71,7 +71,8 @@ int DataManager::Sanitize(const std::vector<std::string>& carIds) {
         if (key.compare(key.size() - suffix.size(), suffix.size(), suffix) != 0) continue;
         std::string id = key.substr(head.size(), key.size() - head.size() - suffix.size());
         if (std::find(carIds.begin(), carIds.end(), id) == carIds.end())
-            platform::Debug::LogWarning("Progress: " + key + " names car \"" + id + "\", which the catalogue does not hold; ignored");
+            platform::Debug::LogWarning(
+                "Progress: " + key + " names car \"" + id + "\", which the catalogue does not hold; ignored");
     }
     return corrections;
 }

@@ -153,7 +153,8 @@ void Game::EnterHome() {
             ResourcesManager* catalogue = resourcesManager();
             if (catalogue && !catalogue->cars.empty() && catalogue->cars[0])
                 map()->tmpCar = catalogue->cars[0]->GetComponentInChildren<DestructibleCar>(true);
-            if (!map()->tmpCar) ReportMissing(resourcesManager() ? resourcesManager()->gameObject() : gameObject(), "Vehicules/Cars/Car0");
+            if (!map()->tmpCar)
+                ReportMissing(resourcesManager() ? resourcesManager()->gameObject() : gameObject(), "Vehicules/Cars/Car0");
         }
         Reset();
         if (menuBegin) menuBegin->Display();

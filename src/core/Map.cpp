@@ -58,9 +58,7 @@ void Map::InitSpectators() {
     const int count = std::min(NB_SPECTATOR, n);
     for (int k = 0; k < count; ++k) {
         Transform* marker = nullptr;
-        do {
-            marker = group->GetChild(Random::Range(0, n));
-        } while (marker->gameObject()->activeSelf());
+        do { marker = group->GetChild(Random::Range(0, n)); } while (marker->gameObject()->activeSelf());
         marker->gameObject()->SetActive(true);
         GameObject* spectator = Object::Instantiate(spectatorTemplate, spectators.get());
         if (!spectator) continue;
@@ -149,7 +147,8 @@ std::vector<Spectator*> Map::GetSpectators() const {
 std::vector<GameObject*> Map::GetDestructibleDataPart() const {
     std::vector<GameObject*> out;
     if (Game* g = game())
-        for (DestructiblePartData* part : g->GetComponentsInChildren<DestructiblePartData>(false)) out.push_back(part->gameObject());
+        for (DestructiblePartData* part : g->GetComponentsInChildren<DestructiblePartData>(false))
+            out.push_back(part->gameObject());
     return out;
 }
 
@@ -176,8 +175,10 @@ void Map::DestroyCar() {
             for (GameObject* part : GetDestructibleDataPart()) Object::Destroy(part);
             for (WindowPatch* piece : g->GetComponentsInChildren<WindowPatch>(true)) Object::Destroy(piece->gameObject());
             for (DestroyedPart* debris : g->GetComponentsInChildren<DestroyedPart>(false)) debris->DestroyMe();
-            for (DetachableObject* stuck : g->GetComponentsInChildren<DetachableObject>(false)) Object::Destroy(stuck->gameObject());
-            for (Projectile* projectile : g->GetComponentsInChildren<Projectile>(false)) Object::Destroy(projectile->gameObject());
+            for (DetachableObject* stuck : g->GetComponentsInChildren<DetachableObject>(false))
+                Object::Destroy(stuck->gameObject());
+            for (Projectile* projectile : g->GetComponentsInChildren<Projectile>(false))
+                Object::Destroy(projectile->gameObject());
         }
     }
     car = nullptr;

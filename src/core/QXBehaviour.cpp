@@ -82,9 +82,7 @@ void QXBehaviour::OnDestroy() {
     if (!isQuitting) OnDestroyNotQuitting();
 }
 
-void QXBehaviour::InvokeCallback(float delay, std::function<void()> callback) {
-    StartRoutine(delay, std::move(callback));
-}
+void QXBehaviour::InvokeCallback(float delay, std::function<void()> callback) { StartRoutine(delay, std::move(callback)); }
 
 GameObject* QXBehaviour::AddSceneObject(const std::string& objectName, Transform* parent) {
     GameObject* o = GameObject::Create(objectName, parent ? parent : transform());

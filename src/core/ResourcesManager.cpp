@@ -37,8 +37,8 @@ void ResourcesManager::Reflect(TypeBuilder<ResourcesManager>& t) {
 namespace {
 // Template roots of a series; a weapon series keeps the templates that carry a weapon record.
 template <class Slot>
-void Collect(const std::vector<std::shared_ptr<Prefab>>& loaded, std::vector<Ref<Slot>>& out,
-             std::vector<std::shared_ptr<Prefab>>& keep) {
+void Collect(
+    const std::vector<std::shared_ptr<Prefab>>& loaded, std::vector<Ref<Slot>>& out, std::vector<std::shared_ptr<Prefab>>& keep) {
     for (const auto& prefab : loaded) {
         keep.push_back(prefab);
         if constexpr (std::is_same_v<Slot, GameObject>) {
@@ -52,8 +52,9 @@ void Collect(const std::vector<std::shared_ptr<Prefab>>& loaded, std::vector<Ref
 }
 
 bool Withheld(const Ref<IWeapon>& w) {
-    return w && std::find(ResourcesManager::WITHHELD_WEAPONS.begin(), ResourcesManager::WITHHELD_WEAPONS.end(),
-                          w->fixID) != ResourcesManager::WITHHELD_WEAPONS.end();
+    return w &&
+        std::find(ResourcesManager::WITHHELD_WEAPONS.begin(), ResourcesManager::WITHHELD_WEAPONS.end(), w->fixID) !=
+        ResourcesManager::WITHHELD_WEAPONS.end();
 }
 
 bool Unlocked(const DataManager* data, const IWeapon* w) { return data && data->IsUnlockWeapon(w->fixID); }
@@ -91,8 +92,9 @@ void ResourcesManager::LoadUserContent() {
             return other && other->fixId == car->fixId;
         });
         if (taken) {
-            Debug::LogError(prefab->filePath + (car ? ": fixId \"" + car->fixId + "\" is another car's; the car is left out"
-                                                    : ": not a car template (no DestructibleCar on its root); left out"));
+            Debug::LogError(prefab->filePath +
+                (car ? ": fixId \"" + car->fixId + "\" is another car's; the car is left out"
+                     : ": not a car template (no DestructibleCar on its root); left out"));
             continue;
         }
         _loaded.push_back(prefab);

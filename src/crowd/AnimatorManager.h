@@ -26,7 +26,9 @@ public:
     // False when the character has no animator, the clip is null, or no state uses that name.
     bool ChangeClip(const std::string& name, const std::shared_ptr<platform::AnimationClip>& clip);
 
-    const std::shared_ptr<platform::AnimatorOverrideController>& overrideController() const { return _animatorOverrideController; }
+    const std::shared_ptr<platform::AnimatorOverrideController>& overrideController() const {
+        return _animatorOverrideController;
+    }
 
 private:
     std::shared_ptr<platform::AnimatorOverrideController> _animatorOverrideController;

@@ -52,7 +52,8 @@ Vector3 CounterTarget(const Transform* particle) {
     const Transform* parentNode = particle->parent();
     auto* parent = parentNode ? parentNode->gameObject()->GetComponent<RectTransform>() : nullptr;
     Vector2 local;
-    if (!counter || !self || !parent || !RectTransformUtility::ScreenPointToLocalPointInRectangle(parent, counter->GetCoinScreenPosition(), local))
+    if (!counter || !self || !parent ||
+        !RectTransformUtility::ScreenPointToLocalPointInRectangle(parent, counter->GetCoinScreenPosition(), local))
         return particle->localPosition();
     Vector2 offset = RectTransformUtility::AnchoredPositionFor(self, local) - self->anchoredPosition();
     return Vector3(offset.x, offset.y, 0.0f);
@@ -75,15 +76,19 @@ void ParticlesController::Activate() {
         .AppendInterval(EXPLOSION_TO_TARGET_TIME)
         .AppendCallback([self] {
             // Where the counter is now, once the burst is over.
-            if (self) Tweens::LocalMove(self->transform(), CounterTarget(self->transform()), TARGET_SPEED).SetEase(Ease::OutSine).OnComplete([self] {
-                if (!self) return;
-                self->Effects();
-                if (DataManager* data = self->dataManager()) {
-                    data->AddCoins(self->value);
-                    Trace::Event("coins_credited", {{"source", "sale"}, {"coins", self->value}, {"purse", data->GetCoins()}});
-                }
-                Object::Destroy(self->gameObject());
-            });
+            if (self)
+                Tweens::LocalMove(self->transform(), CounterTarget(self->transform()), TARGET_SPEED)
+                    .SetEase(Ease::OutSine)
+                    .OnComplete([self] {
+                        if (!self) return;
+                        self->Effects();
+                        if (DataManager* data = self->dataManager()) {
+                            data->AddCoins(self->value);
+                            Trace::Event(
+                                "coins_credited", {{"source", "sale"}, {"coins", self->value}, {"purse", data->GetCoins()}});
+                        }
+                        Object::Destroy(self->gameObject());
+                    });
         });
 }
 

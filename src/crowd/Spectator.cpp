@@ -107,7 +107,8 @@ void Spectator::UpdateCoins(int nbCoins) {
     // The throw is timed on the map, so it outlives this component; a spectator killed meanwhile
     // throws nothing.
     Ref<Spectator> self = this;
-    if (Map* level = map()) level->InvokeCallback(THROW_DELAY, [self, nbCoins] {
+    if (Map* level = map())
+        level->InvokeCallback(THROW_DELAY, [self, nbCoins] {
             if (Spectator* s = self.get()) s->ThrowCoins(nbCoins);
         });
     Animator* animator = _animator.get();

@@ -39,9 +39,9 @@ namespace {
 bool LeftOnThePart(const platform::Component& c) {
     const platform::TypeInfo& type = c.GetType();
     return type.IsA(platform::Transform::StaticType()) || type.IsA(DestructibleElement::StaticType()) ||
-           type.IsA(DestructiblePartData::StaticType()) || type.IsA(MeshDeformer::StaticType()) ||
-           type.IsA(CarSlicer::StaticType()) || type.IsA(CarSlicerManager::StaticType()) ||
-           type.IsA(PaintableCar::StaticType()) || type.IsA(platform::Paintable::StaticType());
+        type.IsA(DestructiblePartData::StaticType()) || type.IsA(MeshDeformer::StaticType()) ||
+        type.IsA(CarSlicer::StaticType()) || type.IsA(CarSlicerManager::StaticType()) || type.IsA(PaintableCar::StaticType()) ||
+        type.IsA(platform::Paintable::StaticType());
 }
 }  // namespace
 
@@ -86,7 +86,8 @@ void CarSlicerManager::Run(CarSliceData data, Callback callBack) {
     GameObject* part = data.target.get();
     auto* filter = part ? part->GetComponent<platform::MeshFilter>() : nullptr;
     if (!filter || !filter->sharedMesh) {
-        platform::Debug::LogWarning("[CarSlicer] " + (part ? part->name : std::string("?")) + " has no mesh to slice: the cut leaves it whole");
+        platform::Debug::LogWarning(
+            "[CarSlicer] " + (part ? part->name : std::string("?")) + " has no mesh to slice: the cut leaves it whole");
         Ignore("no_mesh", "no MeshFilter mesh");
         return;
     }
@@ -101,11 +102,12 @@ void CarSlicerManager::Run(CarSliceData data, Callback callBack) {
     // The worker gets its own copy of the mesh; the frame polls for the result (Update).
     std::string reason;
     Ref<CarSlicerManager> self = this;
-    bool started = _worker.Start(*filter->sharedMesh, local, options,
-                                 [self, data, callBack](platform::MeshSliceResult& sliced) {
-                                     if (CarSlicerManager* manager = self.get()) manager->Apply(sliced, data, callBack);
-                                 },
-                                 &reason);
+    bool started = _worker.Start(
+        *filter->sharedMesh, local, options,
+        [self, data, callBack](platform::MeshSliceResult& sliced) {
+            if (CarSlicerManager* manager = self.get()) manager->Apply(sliced, data, callBack);
+        },
+        &reason);
     if (!started) Ignore("slice_running", reason);
 }
 
@@ -113,8 +115,8 @@ void CarSlicerManager::Apply(platform::MeshSliceResult& sliced, const CarSliceDa
     GameObject* part = data.target.get();
     if (!part) return;  // the part went while its slice ran
     if (!sliced.sliced()) {
-        platform::Debug::LogWarning("[CarSlicer] " + part->name + " cannot be sliced (" + platform::MeshSlicer::ErrorName(sliced.error) +
-                                    "): " + sliced.message + "; the cut leaves it whole");
+        platform::Debug::LogWarning("[CarSlicer] " + part->name + " cannot be sliced (" +
+            platform::MeshSlicer::ErrorName(sliced.error) + "): " + sliced.message + "; the cut leaves it whole");
         Ignore(platform::MeshSlicer::ErrorName(sliced.error), sliced.message);
         return;
     }
@@ -124,12 +126,10 @@ void CarSlicerManager::Apply(platform::MeshSliceResult& sliced, const CarSliceDa
     // The part's dents were measured on the whole mesh: the piece it keeps is not dented further.
     if (auto* deformer = part->GetComponent<MeshDeformer>()) deformer->ClearChunks();
 
-    platform::Trace::Event("cut", {{"part", part->name},
-                                   {"slice_id", _sliceId},
-                                   {"negative_vertices", sliced.negative->vertexCount()},
-                                   {"positive_vertices", sliced.positive->vertexCount()},
-                                   {"cap_triangles", sliced.capTriangles},
-                                   {"cap_holes", sliced.capHoles}});
+    platform::Trace::Event("cut",
+        {{"part", part->name}, {"slice_id", _sliceId}, {"negative_vertices", sliced.negative->vertexCount()},
+            {"positive_vertices", sliced.positive->vertexCount()}, {"cap_triangles", sliced.capTriangles},
+            {"cap_holes", sliced.capHoles}});
     CarSliceResult result{part, positive};
     OnSliceFinished(result);
     if (callBack) callBack(result);
@@ -151,7 +151,8 @@ GameObject* CarSlicerManager::MakePositiveObject(GameObject* part) {
         if (c->IsDestroyed() || LeftOnThePart(*c)) continue;
         platform::Component* cc = copy->AddComponent(c->GetType());
         if (!cc) continue;
-        if (auto* b = dynamic_cast<const platform::Behaviour*>(c.get())) static_cast<platform::Behaviour*>(cc)->SetEnabled(b->enabled());
+        if (auto* b = dynamic_cast<const platform::Behaviour*>(c.get()))
+            static_cast<platform::Behaviour*>(cc)->SetEnabled(b->enabled());
         map[c.get()] = cc;
         pairs.emplace_back(c.get(), cc);
     }
@@ -164,7 +165,8 @@ GameObject* CarSlicerManager::MakePositiveObject(GameObject* part) {
     return copy;
 }
 
-void CarSlicerManager::SetPiece(GameObject* piece, const std::shared_ptr<Mesh>& mesh, const std::shared_ptr<Mesh>& hull, int capSubMesh) {
+void CarSlicerManager::SetPiece(
+    GameObject* piece, const std::shared_ptr<Mesh>& mesh, const std::shared_ptr<Mesh>& hull, int capSubMesh) {
     if (!piece) return;
     if (auto* filter = piece->GetComponent<platform::MeshFilter>()) filter->sharedMesh = mesh;
     if (auto* renderer = piece->GetComponent<platform::MeshRenderer>()) {

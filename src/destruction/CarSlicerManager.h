@@ -78,7 +78,7 @@ private:
     void Ignore(const std::string& why, const std::string& detail);
     platform::GameObject* MakePositiveObject(platform::GameObject* part);
     void SetPiece(platform::GameObject* piece, const std::shared_ptr<platform::Mesh>& mesh,
-                  const std::shared_ptr<platform::Mesh>& hull, int capSubMesh);
+        const std::shared_ptr<platform::Mesh>& hull, int capSubMesh);
 
     platform::SliceWorker _worker;
 };

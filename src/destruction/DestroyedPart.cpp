@@ -97,8 +97,8 @@ void DestroyedPart::RestOn(Transform* support, bool platform) {
     }
     // Compared every REST_SAMPLE seconds, so that a slow creep on a turning support counts as still.
     if (now - _sampledAt >= REST_SAMPLE) {
-        const bool moved = Vector3::Distance(position, _restPosition) > REST_DRIFT ||
-                           Quaternion::Angle(rotation, _restRotation) > REST_TURN;
+        const bool moved =
+            Vector3::Distance(position, _restPosition) > REST_DRIFT || Quaternion::Angle(rotation, _restRotation) > REST_TURN;
         _restPosition = position;
         _restRotation = rotation;
         _sampledAt = now;
@@ -133,7 +133,7 @@ void DestroyedPart::Update() {
     if (!gone) {
         SupportPose(position, rotation);
         gone = Vector3::Distance(position, _supportPosition) > REST_DRIFT ||
-               Quaternion::Angle(rotation, _supportRotation) > REST_TURN;
+            Quaternion::Angle(rotation, _supportRotation) > REST_TURN;
     }
     if (!gone) return;
     // Its support left (flew off, was cut away): it falls again, and may come to rest anew.

@@ -81,11 +81,11 @@ private:
     bool _onGround = false;
     platform::Ref<platform::Rigidbody> _body;
     platform::Ref<platform::Transform> _support;
-    platform::Vector3 _restPosition;     // this object in the support's frame at the last sample
+    platform::Vector3 _restPosition;  // this object in the support's frame at the last sample
     platform::Quaternion _restRotation;
     float _stillSince = 0.0f;
     float _sampledAt = 0.0f;
-    float _supportTouched = -1.0f;   // game time of the last contact with the support
+    float _supportTouched = -1.0f;  // game time of the last contact with the support
     float _platformTouched = -1.0f;  // game time of the last contact with the platform
     bool _frozenOnSupport = false;
     platform::Vector3 _supportPosition;  // the support relative to this object's parent when frozen

@@ -35,8 +35,8 @@ using namespace platform;
 
 WY_REGISTER(DestructibleCar)
 
-const std::vector<std::string> DestructibleCar::KEY_WORDS_TO_IGNORE = {"_Interior_", "_Break_", "target", "Wheel",
-                                                                      "Metal",      "Disc",    "Tire"};
+const std::vector<std::string> DestructibleCar::KEY_WORDS_TO_IGNORE = {
+    "_Interior_", "_Break_", "target", "Wheel", "Metal", "Disc", "Tire"};
 const std::vector<std::string> DestructibleCar::KEY_WORDS_TO_DISABLE = {"_Tesselated_"};
 const std::vector<std::string> DestructibleCar::KEY_WORDS_TO_MAKE_COLLIDABLE_BUT_NOT_DEFORMABLE = {"_Interior"};
 const std::vector<std::string> DestructibleCar::KEY_WORDS_WINDOW = {"_Glass_", "Window_"};
@@ -50,8 +50,7 @@ void DestructibleCar::Reflect(TypeBuilder<DestructibleCar>& t) {
         .Method("RemoveHighLight", &DestructibleCar::RemoveHighLight);
 }
 
-namespace {
-}  // namespace
+namespace {}  // namespace
 
 bool DestructibleCar::NameHasAny(const std::string& name, const std::vector<std::string>& words) {
     return std::any_of(words.begin(), words.end(), [&name](const std::string& w) { return name.find(w) != std::string::npos; });
@@ -164,7 +163,8 @@ float DestructibleCar::GetCompletion() {
 
 int DestructibleCar::GetNbCoins() {
     UpdateHealthPoints();
-    float lost = Mathf::Clamp(_lastHp - static_cast<float>(_currentHealthPoints), 0.0f, static_cast<float>(MAX_LOST_HP_PER_PAYOUT));
+    float lost =
+        Mathf::Clamp(_lastHp - static_cast<float>(_currentHealthPoints), 0.0f, static_cast<float>(MAX_LOST_HP_PER_PAYOUT));
     _lastHp = static_cast<float>(_currentHealthPoints);
     // A car worth less than one coin sheds none.
     const int valueByCoin = GetValueByCoins();
@@ -220,8 +220,7 @@ Vector3 DestructibleCar::BlowDirection(const RaycastHit& raycastHit, const Destr
     return (transform()->position() - raycastHit.point).normalized();
 }
 
-bool DestructibleCar::HitCar(const RaycastHit& raycastHit, float weaponStrengthAnimation, IWeapon* weapon,
-                             bool dontAplyAction) {
+bool DestructibleCar::HitCar(const RaycastHit& raycastHit, float weaponStrengthAnimation, IWeapon* weapon, bool dontAplyAction) {
     DestructibleElement::CURRENT_WEAPON_STRENGTH = weaponStrengthAnimation;
     GameObject* struck = raycastHit.collider ? raycastHit.collider->gameObject() : nullptr;
     DestructibleElement* element = StruckElement(raycastHit.collider);
@@ -240,11 +239,10 @@ bool DestructibleCar::HitCar(const RaycastHit& raycastHit, float weaponStrengthA
     int taken = element->ImpactPoint(weapon->damage, raycastHit.point, dir, dontAplyAction);
     _currentHealthPoints -= taken;
     ++_hits;
-    Trace::Event("hit", {{"part", hitElement ? hitElement->gameObject()->name : struck->name},
-                         {"type", DestructiblePartData::TypeName(hitElement ? hitElement->GetElementType() : Type::None)},
-                         {"taken", taken},
-                         {"before", before},
-                         {"weapon", weapon->fixID}});
+    Trace::Event("hit",
+        {{"part", hitElement ? hitElement->gameObject()->name : struck->name},
+            {"type", DestructiblePartData::TypeName(hitElement ? hitElement->GetElementType() : Type::None)}, {"taken", taken},
+            {"before", before}, {"weapon", weapon->fixID}});
     AddCoins(raycastHit.point);
     if (weapon->zoneDestruction) {
         IWeapon::HitZone(raycastHit.point, weapon->damage, weapon->deformationRange * 0.5f, hitElement.get());

@@ -86,8 +86,8 @@ void DestructibleElement::Init() {
 
 int DestructibleElement::ImpactPoint(int damage) { return HelthPointsCalculation(damage, false); }
 
-int DestructibleElement::ImpactPoint(int damage, const Vector3& /*impactPoint*/, const Vector3& /*relativeVelocity*/,
-                                     bool dontAplyAction) {
+int DestructibleElement::ImpactPoint(
+    int damage, const Vector3& /*impactPoint*/, const Vector3& /*relativeVelocity*/, bool dontAplyAction) {
     return HelthPointsCalculation(damage, dontAplyAction);
 }
 
@@ -139,8 +139,9 @@ int DestructibleElement::HelthPointsCalculationCut() {
 }
 
 void DestructibleElement::ReportDestroyed() const {
-    Trace::Event("part_destroyed", {{"part", gameObject() ? gameObject()->name : std::string()},
-                                    {"type", DestructiblePartData::TypeName(GetElementType())}});
+    Trace::Event("part_destroyed",
+        {{"part", gameObject() ? gameObject()->name : std::string()},
+            {"type", DestructiblePartData::TypeName(GetElementType())}});
 }
 
 int DestructibleElement::SpecialDestruction(bool cancelAnimation) {
@@ -183,8 +184,8 @@ int DestructibleElement::SpecialDestructionCut(bool /*cancelAnimation*/) {
         if (linked)
             sum = linked->ImpactPoint(-1);
         else
-            ReportMissing(linkedObject ? linkedObject : gameObject(),
-                          linkedObject ? "DestructibleElement" : "linkedObjectToBreak");
+            ReportMissing(
+                linkedObject ? linkedObject : gameObject(), linkedObject ? "DestructibleElement" : "linkedObjectToBreak");
     }
 
     // The panes on a cut part shatter; the part itself is sliced, not thrown.

@@ -39,8 +39,8 @@ public:
     virtual int ImpactPoint(int damage);
     // Long form: the world point struck and the blow's direction in world space. dontAplyAction
     // asks for the health change without the visible reaction (here: the part does not fly off).
-    virtual int ImpactPoint(int damage, const platform::Vector3& impactPoint, const platform::Vector3& relativeVelocity,
-                            bool dontAplyAction);
+    virtual int ImpactPoint(
+        int damage, const platform::Vector3& impactPoint, const platform::Vector3& relativeVelocity, bool dontAplyAction);
     // A cut takes the whole remaining health.
     virtual int CutePoint();
 

@@ -74,13 +74,15 @@ void DestructibleGlass::Init() {
 
 int DestructibleGlass::ImpactPoint(int damage) {
     int taken = HelthPointsCalculation(damage, false);
-    if (_fratured) CheckGlassFall();
-    else RequestFracture(nullptr);
+    if (_fratured)
+        CheckGlassFall();
+    else
+        RequestFracture(nullptr);
     return taken;
 }
 
-int DestructibleGlass::ImpactPoint(int damage, const Vector3& impactPoint, const Vector3& /*relativeVelocity*/,
-                                   bool dontAplyAction) {
+int DestructibleGlass::ImpactPoint(
+    int damage, const Vector3& impactPoint, const Vector3& /*relativeVelocity*/, bool dontAplyAction) {
     // The pane's own special destruction is not spared by the flag: a pane whose health runs out cracks.
     int taken = HelthPointsCalculation(damage, false);
     if (dontAplyAction) return taken;
@@ -101,8 +103,10 @@ void DestructibleGlass::RequestFracture(const Vector3* localPoint) {
         ReportMissing(gameObject(), "RuntimeFracture");
         return;
     }
-    if (localPoint) fracture->Fracture(*localPoint);
-    else fracture->Fracture();
+    if (localPoint)
+        fracture->Fracture(*localPoint);
+    else
+        fracture->Fracture();
 }
 
 std::vector<WindowPatch*> DestructibleGlass::GetPatches() const {

@@ -47,7 +47,7 @@ public:
     void Init() override;
     int ImpactPoint(int damage) override;
     int ImpactPoint(int damage, const platform::Vector3& impactPoint, const platform::Vector3& relativeVelocity,
-                    bool dontAplyAction) override;
+        bool dontAplyAction) override;
     bool IsDestructibleGlass() const override { return true; }
 
     // The fracture kit's notice that `fractured` has been split; notices about other objects are ignored.

@@ -84,8 +84,7 @@ int DestructibleMesh::ImpactPoint(int damage) {
     return taken;
 }
 
-int DestructibleMesh::ImpactPoint(int damage, const Vector3& impactPoint, const Vector3& relativeVelocity,
-                                  bool dontAplyAction) {
+int DestructibleMesh::ImpactPoint(int damage, const Vector3& impactPoint, const Vector3& relativeVelocity, bool dontAplyAction) {
     IWeapon* weapon = CurrentWeapon();
     const float power = weapon ? weapon->deformationPower : 0.0f;
     const Vector3 blow = UpdateDeformation(relativeVelocity * power);

@@ -39,7 +39,7 @@ public:
     int ImpactPoint(int damage) override;
     // Dent and sound (not on a mirror, nor with dontAplyAction), then health.
     int ImpactPoint(int damage, const platform::Vector3& impactPoint, const platform::Vector3& relativeVelocity,
-                    bool dontAplyAction) override;
+        bool dontAplyAction) override;
     // Sets the deformer's ranges from the held weapon and returns the blow to hand it.
     platform::Vector3 UpdateDeformation(const platform::Vector3& relativeVelocity);
 

@@ -17,10 +17,22 @@ void DestructiblePartData::Reflect(platform::TypeBuilder<DestructiblePartData>& 
 }
 
 const std::map<DestructiblePartData::Type, int> DestructiblePartData::PV_BY_TYPE = {
-    {Type::Body, 80},       {Type::Door, 50},        {Type::FrontGlass, 50}, {Type::BackGlass, 40},
-    {Type::SideGlass, 40},  {Type::SmallGlass, 10},  {Type::Hood, 70},       {Type::Roof, 60},
-    {Type::Trunk, 60},      {Type::Wheel, 40},       {Type::BumperFront, 40}, {Type::BumperBack, 40},
-    {Type::SidePanel, 10},  {Type::Other, 0},        {Type::Mirror, 10},     {Type::Wing, 40},
+    {Type::Body, 80},
+    {Type::Door, 50},
+    {Type::FrontGlass, 50},
+    {Type::BackGlass, 40},
+    {Type::SideGlass, 40},
+    {Type::SmallGlass, 10},
+    {Type::Hood, 70},
+    {Type::Roof, 60},
+    {Type::Trunk, 60},
+    {Type::Wheel, 40},
+    {Type::BumperFront, 40},
+    {Type::BumperBack, 40},
+    {Type::SidePanel, 10},
+    {Type::Other, 0},
+    {Type::Mirror, 10},
+    {Type::Wing, 40},
 };
 
 void DestructiblePartData::Awake() { ComputeHealthPoints(); }
@@ -36,8 +48,8 @@ void DestructiblePartData::ComputeHealthPoints() const {
     if (overrideDefaultHP) {
         // A negative health would take away from the car's total; the part counts as 0 instead.
         if (overrideHP < 0) {
-            platform::Debug::LogError("[DestructiblePartData] " + owner + ": overrideHP " + std::to_string(overrideHP) +
-                                      " is negative, 0 used");
+            platform::Debug::LogError(
+                "[DestructiblePartData] " + owner + ": overrideHP " + std::to_string(overrideHP) + " is negative, 0 used");
             _healthPoints = 0;
         } else {
             _healthPoints = overrideHP;
@@ -47,7 +59,7 @@ void DestructiblePartData::ComputeHealthPoints() const {
     auto it = PV_BY_TYPE.find(type);
     if (it == PV_BY_TYPE.end()) {
         platform::Debug::LogError("[DestructiblePartData] " + owner + ": part type " + TypeName(type) +
-                                  " has no default health and overrideDefaultHP is off, 0 used");
+            " has no default health and overrideDefaultHP is off, 0 used");
         _healthPoints = 0;
         return;
     }
@@ -80,8 +92,7 @@ const char* DestructiblePartData::TypeName(Type type) {
 }
 
 bool DestructiblePartData::IsAGlass(Type type) {
-    return type == Type::FrontGlass || type == Type::BackGlass || type == Type::SideGlass ||
-           type == Type::SmallGlass;
+    return type == Type::FrontGlass || type == Type::BackGlass || type == Type::SideGlass || type == Type::SmallGlass;
 }
 
 }  // namespace Tavrin

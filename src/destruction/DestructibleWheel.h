@@ -40,7 +40,7 @@ public:
     int ImpactPoint(int damage) override;
     // Every such hit takes half of what is left; then drop, flat or burst.
     int ImpactPoint(int damage, const platform::Vector3& impactPoint, const platform::Vector3& relativeVelocity,
-                    bool dontAplyAction) override;
+        bool dontAplyAction) override;
 
     States state() const { return _state; }
     void SetState(States value);

@@ -54,7 +54,7 @@ void MeshDeformer::Start() {
     }
     if (!filter->sharedMesh) {
         Debug::LogError("MeshDeformer on \"" + (gameObject() ? gameObject()->name : std::string()) +
-                        "\": its MeshFilter has no mesh, so it will not perform deformations.");
+            "\": its MeshFilter has no mesh, so it will not perform deformations.");
         Object::Destroy(this);
         return;
     }
@@ -67,19 +67,20 @@ void MeshDeformer::Start() {
 
     if (UsePreCalulatedThreading) {
         JoinPreThread();
-        preThread = std::thread([this, input = MakeChunkingInput(baseMesh->bounds())] { SetChunks(BuildChunks(input), input.vertices); });
+        preThread =
+            std::thread([this, input = MakeChunkingInput(baseMesh->bounds())] { SetChunks(BuildChunks(input), input.vertices); });
     } else {
         ChunkSetUp(baseMesh->bounds());
     }
 
     const float vmin = minMaxCollisionVelocity.x, vmax = minMaxCollisionVelocity.y;
     float clamp = RemapFloat(std::clamp(deformationClampValue, std::min(vmin, vmax), std::max(vmin, vmax)), vmin, vmax,
-                             minMaxDeformationRange.x, minMaxDeformationRange.y);
+        minMaxDeformationRange.x, minMaxDeformationRange.y);
     if (!std::isfinite(clamp)) {
         // An empty strength range maps nothing; the largest reach still bounds a blow.
         Debug::LogError("MeshDeformer on \"" + (gameObject() ? gameObject()->name : std::string()) +
-                        "\": minMaxCollisionVelocity " + minMaxCollisionVelocity.ToString() +
-                        " is an empty range; the displacement limit is minMaxDeformationRange.y");
+            "\": minMaxCollisionVelocity " + minMaxCollisionVelocity.ToString() +
+            " is an empty range; the displacement limit is minMaxDeformationRange.y");
         clamp = minMaxDeformationRange.y;
     }
     deformationClampValue = clamp;
@@ -125,8 +126,8 @@ float MeshDeformer::RemapFloat(float value, float from1, float to1, float from2,
     return (value - from1) * (to2 - from2) / (to1 - from1) + from2;
 }
 
-Vector3 MeshDeformer::RemapVector3(const Vector3& value, float fromMagnitude1, float toMagnitude1, float fromMagnitude2,
-                                   float toMagnitude2) {
+Vector3 MeshDeformer::RemapVector3(
+    const Vector3& value, float fromMagnitude1, float toMagnitude1, float fromMagnitude2, float toMagnitude2) {
     const Vector3 n = value.normalized();
     Vector3 result;
     for (int k = 0; k < 3; ++k) {
@@ -223,8 +224,8 @@ inline float SqrDistanceToBox(const Vector3& p, const Vector3& lo, const Vector3
 }
 }  // namespace
 
-void MeshDeformer::SplitIntoBricks(std::vector<int>& order, int begin, int end, const std::vector<Vector3>& vertices,
-                                   std::vector<Brick>& out) {
+void MeshDeformer::SplitIntoBricks(
+    std::vector<int>& order, int begin, int end, const std::vector<Vector3>& vertices, std::vector<Brick>& out) {
     Vector3 lo, hi;
     SpanOf(order, begin, end, vertices, lo, hi);
     if (static_cast<size_t>(end - begin) <= BRICK_VERTICES) {
@@ -246,8 +247,8 @@ void MeshDeformer::SplitIntoBricks(std::vector<int>& order, int begin, int end, 
     SplitIntoBricks(order, middle, end, vertices, out);
 }
 
-std::vector<MeshDeformer::ChunkBricks> MeshDeformer::BuildBricks(const std::vector<DeformChunk>& chunks,
-                                                                 const std::vector<Vector3>& vertices, std::vector<Span>& spans) {
+std::vector<MeshDeformer::ChunkBricks> MeshDeformer::BuildBricks(
+    const std::vector<DeformChunk>& chunks, const std::vector<Vector3>& vertices, std::vector<Span>& spans) {
     std::vector<ChunkBricks> all(chunks.size());
     // A chunk without vertices spans nothing: no point is near it.
     const float far = std::numeric_limits<float>::max();
@@ -290,7 +291,7 @@ std::vector<DeformChunk> MeshDeformer::BuildChunks(const ChunkingInput& input) {
         for (int iy = 0; iy < n && !unplaced.empty(); ++iy)
             for (int iz = 0; iz < n && !unplaced.empty(); ++iz) {
                 const Vector3 centre(first.x - cell.x * static_cast<float>(ix), first.y - cell.y * static_cast<float>(iy),
-                                     first.z - cell.z * static_cast<float>(iz));
+                    first.z - cell.z * static_cast<float>(iz));
                 DeformChunk chunk;
                 chunk.chunkBounds = Bounds(centre, cell);
                 left.clear();
@@ -335,8 +336,8 @@ bool AllAtOnePosition(const DeformChunk& chunk, const std::vector<Vector3>& vert
 }
 }  // namespace
 
-std::vector<DeformChunk> MeshDeformer::SplitChunk(const DeformChunk& chunk, const std::vector<Vector3>& vertices,
-                                                  int maxVerts, int depth) {
+std::vector<DeformChunk> MeshDeformer::SplitChunk(
+    const DeformChunk& chunk, const std::vector<Vector3>& vertices, int maxVerts, int depth) {
     const Vector3 size = chunk.chunkBounds.size();
     int axis = 0;
     if (size.y > size[axis]) axis = 1;
@@ -379,8 +380,8 @@ std::vector<DeformChunk> MeshDeformer::SplitChunk(const DeformChunk& chunk, cons
     // Indexes shift as the halves go: B first.
     if (splitB) result.erase(result.begin() + 1);
     if (splitA) result.erase(result.begin());
-    result.erase(std::remove_if(result.begin(), result.end(), [](const DeformChunk& c) { return c.vertexIndexes.empty(); }),
-                 result.end());
+    result.erase(
+        std::remove_if(result.begin(), result.end(), [](const DeformChunk& c) { return c.vertexIndexes.empty(); }), result.end());
     return result;
 }
 
@@ -403,8 +404,7 @@ void MeshDeformer::DeformMesh(const Vector3& deformPoint, const Vector3& relativ
     if (!filter) return;
 
     Vector3 v = Vector3::ClampMagnitude(relativeVelocity, minMaxCollisionVelocity.y);
-    v = RemapVector3(v, minMaxCollisionVelocity.x, minMaxCollisionVelocity.y, minMaxDeformationRange.x,
-                     minMaxDeformationRange.y);
+    v = RemapVector3(v, minMaxCollisionVelocity.x, minMaxCollisionVelocity.y, minMaxDeformationRange.x, minMaxDeformationRange.y);
     Transform* space = filter->transform();
     const Vector3 localVelocity = space->InverseTransformVector(v);
     const Vector3 localPoint = space->InverseTransformPoint(deformPoint);
@@ -445,13 +445,13 @@ std::vector<int> MeshDeformer::ChunksWithinReach(const Vector3& localPoint, floa
     return inRange;
 }
 
-void MeshDeformer::DoDeformationOnThread(const std::vector<int>& inRangeChunkIndexes, const Vector3& deformPoint,
-                                         const Vector3& relativeVelocity) {
+void MeshDeformer::DoDeformationOnThread(
+    const std::vector<int>& inRangeChunkIndexes, const Vector3& deformPoint, const Vector3& relativeVelocity) {
     Deform(inRangeChunkIndexes, deformPoint, relativeVelocity, deformationClampValue, limitDeformationToChunks);
 }
 
 void MeshDeformer::Deform(const std::vector<int>& inRangeChunkIndexes, const Vector3& deformPoint,
-                          const Vector3& relativeVelocity, float clampValue, bool limit) {
+    const Vector3& relativeVelocity, float clampValue, bool limit) {
     const float r = relativeVelocity.magnitude();
     // A little over the reach, so that rounding never skips a vertex the exact test would move.
     const float skipBeyond = r * r * 1.0001f;

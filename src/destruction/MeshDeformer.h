@@ -115,8 +115,8 @@ public:
     static float RemapFloat(float value, float from1, float to1, float from2, float to2);
     // Maps the vector's length from [fromMagnitude1, toMagnitude1] onto [fromMagnitude2,
     // toMagnitude2], keeping its direction (not clamped).
-    static platform::Vector3 RemapVector3(const platform::Vector3& value, float fromMagnitude1, float toMagnitude1,
-                                          float fromMagnitude2, float toMagnitude2);
+    static platform::Vector3 RemapVector3(
+        const platform::Vector3& value, float fromMagnitude1, float toMagnitude1, float fromMagnitude2, float toMagnitude2);
     void ClearChunks();
     // Back to the undeformed mesh (for tools); the chunks are emptied, not rebuilt.
     void resetDeformation();
@@ -133,7 +133,7 @@ public:
     std::vector<int> ChunksWithinReach(const platform::Vector3& localPoint, float reach) const;
     // Moves the vertices of the listed chunks for one blow (mesh-local point and push).
     void DoDeformationOnThread(const std::vector<int>& inRangeChunkIndexes, const platform::Vector3& deformPoint,
-                               const platform::Vector3& relativeVelocity);
+        const platform::Vector3& relativeVelocity);
     // Gives the private mesh the working vertices, recomputes its normals and hands it to the
     // object's mesh collider, when anything changed.
     void UploadDeformation();
@@ -170,17 +170,17 @@ private:
         platform::Vector3 lo, hi;
     };
     // Halves [begin, end) of `order` across the longest side of its span until each piece is a brick.
-    static void SplitIntoBricks(std::vector<int>& order, int begin, int end, const std::vector<platform::Vector3>& vertices,
-                                std::vector<Brick>& out);
-    static std::vector<ChunkBricks> BuildBricks(const std::vector<DeformChunk>& chunks,
-                                                const std::vector<platform::Vector3>& vertices, std::vector<Span>& spans);
+    static void SplitIntoBricks(
+        std::vector<int>& order, int begin, int end, const std::vector<platform::Vector3>& vertices, std::vector<Brick>& out);
+    static std::vector<ChunkBricks> BuildBricks(
+        const std::vector<DeformChunk>& chunks, const std::vector<platform::Vector3>& vertices, std::vector<Span>& spans);
     // Takes new chunks with their bricks.
     void SetChunks(std::vector<DeformChunk> chunks, const std::vector<platform::Vector3>& vertices);
-    static std::vector<DeformChunk> SplitChunk(const DeformChunk& chunk, const std::vector<platform::Vector3>& vertices,
-                                               int maxVerts, int depth);
+    static std::vector<DeformChunk> SplitChunk(
+        const DeformChunk& chunk, const std::vector<platform::Vector3>& vertices, int maxVerts, int depth);
     // The deformation job with its settings taken when the blow arrived.
     void Deform(const std::vector<int>& inRangeChunkIndexes, const platform::Vector3& deformPoint,
-                const platform::Vector3& relativeVelocity, float clampValue, bool limit);
+        const platform::Vector3& relativeVelocity, float clampValue, bool limit);
     ChunkingInput MakeChunkingInput(const platform::Bounds& meshBounds) const;
     void JoinPreThread();
     void JoinThread();

@@ -35,8 +35,10 @@ void SmokeManager::Update() {
     DestructibleElement* hood = destructibleElement.get();
     if (!hood) return;
     int extraHit = hood->extraHit();
-    if (!_balckSmoke && extraHit > BLACK_SMOKE_HITS) BlackSmoke();
-    else if (!_spark && extraHit > SPARK_HITS && extraHit != _lastExtraHit) Spark();
+    if (!_balckSmoke && extraHit > BLACK_SMOKE_HITS)
+        BlackSmoke();
+    else if (!_spark && extraHit > SPARK_HITS && extraHit != _lastExtraHit)
+        Spark();
     _lastExtraHit = extraHit;
 }
 

@@ -53,8 +53,10 @@ void ABTestingManager::GenerateSample() {
                 break;
             }
     }
-    if (sample.empty()) PlayerPrefs::DeleteKey(PLAYER_SAMPLE);
-    else PlayerPrefs::SetString(PLAYER_SAMPLE, sample);
+    if (sample.empty())
+        PlayerPrefs::DeleteKey(PLAYER_SAMPLE);
+    else
+        PlayerPrefs::SetString(PLAYER_SAMPLE, sample);
 }
 
 const std::string& ABTestingManager::GetPlayerSample() {
@@ -62,7 +64,8 @@ const std::string& ABTestingManager::GetPlayerSample() {
         GenerateSample();
         std::string sample = PlayerPrefs::GetString(PLAYER_SAMPLE, "");
         const QXConfig* config = qxConfig();
-        if (QXManager::IsDevelopmentBuild() && config && !config->ABForcedSample.empty()) sample = Convert(config->ABForcedSample);
+        if (QXManager::IsDevelopmentBuild() && config && !config->ABForcedSample.empty())
+            sample = Convert(config->ABForcedSample);
         _sample = sample;
     }
     return *_sample;

@@ -25,11 +25,15 @@ WY_REGISTER(AdsManager)
 namespace {
 std::shared_ptr<AdNetwork> g_network;
 
-const char* FormatName(int format) { return format == static_cast<int>(AdNetwork::Format::Rewarded) ? "rewarded" : "interstitial"; }
+const char* FormatName(int format) {
+    return format == static_cast<int>(AdNetwork::Format::Rewarded) ? "rewarded" : "interstitial";
+}
 }  // namespace
 
 void AdsManager::Reflect(platform::TypeBuilder<AdsManager>& t) {
-    t.Field("iInterstitial", &AdsManager::iInterstitial).Field("iLoader", &AdsManager::iLoader).Field("iBanner", &AdsManager::iBanner);
+    t.Field("iInterstitial", &AdsManager::iInterstitial)
+        .Field("iLoader", &AdsManager::iLoader)
+        .Field("iBanner", &AdsManager::iBanner);
 }
 
 void AdsManager::SetNetwork(std::shared_ptr<AdNetwork> value) { g_network = std::move(value); }
@@ -125,8 +129,10 @@ bool AdsManager::ShowInterstitial(std::function<void()> action, float delai, boo
     if (delai >= 0.0f && iInterstitial) iInterstitial->gameObject()->SetActive(true);
     PauseMusic();
     aInterstitial = std::move(action);
-    if (delai <= 0.0f) ShowPendingInterstitial();
-    else _pendingShowIn = delai;
+    if (delai <= 0.0f)
+        ShowPendingInterstitial();
+    else
+        _pendingShowIn = delai;
     return true;
 }
 
@@ -150,22 +156,25 @@ bool AdsManager::ShowRewarded(std::function<void(bool)> action) {
 
 void AdsManager::OnDisplayed(int format) {
     const bool video = format == static_cast<int>(AdNetwork::Format::Rewarded);
-    if (video) rewardedVisible = true;
-    else interstitialVisible = true;
+    if (video)
+        rewardedVisible = true;
+    else
+        interstitialVisible = true;
     QXManager* kit = qxManager();
     if (AnalyticsManager* analytics = Analytics()) video ? analytics->RewardedShow() : analytics->InterstitialShow();
     if (kit && kit->dataManager) video ? kit->dataManager->IncrementRewardedsNb() : kit->dataManager->IncrementInterstitialsNb();
     // The overlay covers the game while the ad is up: nothing under it takes a touch.
     if (iInterstitial) iInterstitial->gameObject()->SetActive(true);
     TimeScaleOff();
-    platform::Trace::Event("ad_shown", {{"format", FormatName(format)}, {"network", _network ? _network->name() : ""},
-                                        {"game_time", platform::Time::time()}});
+    platform::Trace::Event("ad_shown",
+        {{"format", FormatName(format)}, {"network", _network ? _network->name() : ""}, {"game_time", platform::Time::time()}});
 }
 
 void AdsManager::OnHidden(int format, bool rewarded) {
     TimeScaleOn();
     ResumeMusic();
-    platform::Trace::Event("ad_closed", {{"format", FormatName(format)}, {"rewarded", rewarded}, {"game_time", platform::Time::time()}});
+    platform::Trace::Event(
+        "ad_closed", {{"format", FormatName(format)}, {"rewarded", rewarded}, {"game_time", platform::Time::time()}});
     if (format == static_cast<int>(AdNetwork::Format::Rewarded)) {
         rewardedVisible = false;
         _finishRewarded = rewarded;
@@ -203,9 +212,12 @@ void AdsManager::OnAdRevenuePaid(int format, double revenue, const std::string& 
     ad.ad_unit_id = AdUnitId(formatName);
     ad.placement = format == BANNER ? "MY_BANNER_PLACEMENT" : "";
     if (AnalyticsManager* analytics = Analytics()) {
-        if (format == BANNER) analytics->AddBannerAd(ad);
-        else if (format == static_cast<int>(AdNetwork::Format::Rewarded)) analytics->AddRewardedAd(ad);
-        else analytics->AddInterstitialAd(ad);
+        if (format == BANNER)
+            analytics->AddBannerAd(ad);
+        else if (format == static_cast<int>(AdNetwork::Format::Rewarded))
+            analytics->AddRewardedAd(ad);
+        else
+            analytics->AddInterstitialAd(ad);
     }
     // Revenues too small to report wait, per format, network and country, until they add up.
     const std::string key = formatName + networkName + country;
@@ -220,12 +232,8 @@ void AdsManager::OnAdRevenuePaid(int format, double revenue, const std::string& 
 }
 
 void AdsManager::ReportRevenue(const std::string& formatName, const std::string& networkName, double value) {
-    nlohmann::ordered_json parameters = {{"ad_platform", AnalyticsManager::MEDIATION},
-                                         {"ad_source", networkName},
-                                         {"ad_unit_name", AdUnitId(formatName)},
-                                         {"ad_format", formatName},
-                                         {"value", value},
-                                         {"currency", "USD"}};
+    nlohmann::ordered_json parameters = {{"ad_platform", AnalyticsManager::MEDIATION}, {"ad_source", networkName},
+        {"ad_unit_name", AdUnitId(formatName)}, {"ad_format", formatName}, {"value", value}, {"currency", "USD"}};
     platform::Analytics::LogEvent("custom_ad_impression_SM", parameters);
     ++revenueReports;
 }
@@ -250,7 +258,8 @@ void AdsManager::Update() {
     float dt = platform::Time::unscaledDeltaTime();
     if (iLoader) {
         platform::Transform* spinner = iLoader->transform();
-        spinner->SetLocalRotation(spinner->localRotation() * platform::Quaternion::AngleAxis(-270.0f * dt, platform::Vector3::forward()));
+        spinner->SetLocalRotation(
+            spinner->localRotation() * platform::Quaternion::AngleAxis(-270.0f * dt, platform::Vector3::forward()));
     }
     if (_delayInterstitial > 0.0f) _delayInterstitial -= dt;
     if (_pendingShowIn >= 0.0f) {

@@ -110,8 +110,10 @@ void AnalyticsManager::Update() {
 }
 
 void AnalyticsManager::OnApplicationPause(bool paused) {
-    if (paused) SessionEnd();
-    else SessionStart();
+    if (paused)
+        SessionEnd();
+    else
+        SessionStart();
 }
 
 void AnalyticsManager::OnApplicationQuit() {
@@ -148,13 +150,9 @@ void AnalyticsManager::AddEvent(const std::string& key, int amount) { GetSession
 void AnalyticsManager::AddCustomEvent(int key, int amount) { AddEvent("custom_event_" + std::to_string(key), amount); }
 
 ordered_json AnalyticsManager::AdRecordJson(const AdRecord& ad) {
-    return {{"revenue", ad.revenue},
-            {"country_code", TextOrNull(ad.country_code)},
-            {"network_name", TextOrNull(ad.network_name)},
-            {"ad_unit_id", TextOrNull(ad.ad_unit_id)},
-            {"network_placement", TextOrNull(ad.network_placement)},
-            {"placement", TextOrNull(ad.placement)},
-            {"creative_id", TextOrNull(ad.creative_id)}};
+    return {{"revenue", ad.revenue}, {"country_code", TextOrNull(ad.country_code)}, {"network_name", TextOrNull(ad.network_name)},
+        {"ad_unit_id", TextOrNull(ad.ad_unit_id)}, {"network_placement", TextOrNull(ad.network_placement)},
+        {"placement", TextOrNull(ad.placement)}, {"creative_id", TextOrNull(ad.creative_id)}};
 }
 
 ordered_json AnalyticsManager::BuildRecord(const Session& s, int64_t nowMs) const {
@@ -210,7 +208,8 @@ ordered_json AnalyticsManager::BuildRecord(const Session& s, int64_t nowMs) cons
     record["device_os_version"] = TextOrNull(a.deviceOsVersion);
     record["device_memory_size"] = a.deviceMemorySize > 0 ? ordered_json(a.deviceMemorySize) : ordered_json();
     record["device_processor_count"] = a.deviceProcessorCount;
-    record["device_processor_frequency"] = a.deviceProcessorFrequency > 0 ? ordered_json(a.deviceProcessorFrequency) : ordered_json();
+    record["device_processor_frequency"] =
+        a.deviceProcessorFrequency > 0 ? ordered_json(a.deviceProcessorFrequency) : ordered_json();
     record["device_processor_type"] = TextOrNull(a.deviceProcessorType);
     record["game_key"] = TextOrNull(a.gameKey);
     record["game_version"] = TextOrNull(a.gameVersion);

@@ -45,7 +45,7 @@ public:
         int level = 0;
         std::optional<float> score;
         std::optional<std::string> status;  // "WIN" or "LOSE" once finished
-        std::optional<int64_t> playtime;    // ms
+        std::optional<int64_t> playtime;  // ms
     };
     struct Session {
         std::string key;

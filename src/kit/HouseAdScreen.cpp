@@ -49,9 +49,11 @@ void HouseAdScreen::Update() {
     const int seconds = static_cast<int>(std::ceil(network->SecondsLeft()));
     const bool video = network->format() == AdNetwork::Format::Rewarded;
     if (countdown) {
-        if (video) countdown->text = network->Granted() ? I18nManager::Translate("Reward earned!")
-                                                        : I18nManager::Translate("Reward in") + " " + std::to_string(seconds);
-        else countdown->text = network->CanClose() ? "" : I18nManager::Translate("Close in") + " " + std::to_string(seconds);
+        if (video)
+            countdown->text = network->Granted() ? I18nManager::Translate("Reward earned!")
+                                                 : I18nManager::Translate("Reward in") + " " + std::to_string(seconds);
+        else
+            countdown->text = network->CanClose() ? "" : I18nManager::Translate("Close in") + " " + std::to_string(seconds);
     }
     if (bClose && bClose->gameObject()->activeSelf() != network->CanClose()) bClose->gameObject()->SetActive(network->CanClose());
 }

@@ -79,8 +79,10 @@ bool I18nManager::ParseTable(const std::string& text, const std::string& file, T
             continue;
         }
         for (const auto& [language, value] : texts.items())
-            if (value.is_string()) table.strings[key][language] = value.get<std::string>();
-            else ++table.skipped;
+            if (value.is_string())
+                table.strings[key][language] = value.get<std::string>();
+            else
+                ++table.skipped;
     }
     return true;
 }
@@ -102,14 +104,18 @@ bool I18nManager::LoadTable(const std::string& resourcePath) {
     for (auto& [key, texts] : table.strings)
         for (auto& [language, value] : texts) _strings[key][language] = std::move(value);
     if (table.skipped)
-        Debug::LogWarning("[Mosskit][I18N] " + file + ": " + std::to_string(table.skipped) + " entries are not texts and were left out");
+        Debug::LogWarning(
+            "[Mosskit][I18N] " + file + ": " + std::to_string(table.skipped) + " entries are not texts and were left out");
     return true;
 }
 
 void I18nManager::ChooseFirstLanguage() {
-    auto known = [this](const std::string& code) { return std::find(_languages.begin(), _languages.end(), code) != _languages.end(); };
+    auto known = [this](const std::string& code) {
+        return std::find(_languages.begin(), _languages.end(), code) != _languages.end();
+    };
     std::string stored;
-    if (QXManager* kit = qxManager(); kit && kit->dataManager && kit->dataManager->HasLanguage()) stored = kit->dataManager->GetLanguage();
+    if (QXManager* kit = qxManager(); kit && kit->dataManager && kit->dataManager->HasLanguage())
+        stored = kit->dataManager->GetLanguage();
     if (known(stored)) {
         _language = stored;
         return;
@@ -133,7 +139,8 @@ std::string I18nManager::GetString(const std::string& key) const {
         if (auto text = it->second.find(_language); text != it->second.end() && !text->second.empty()) out = text->second;
     // The kit's texts name the game by a marker.
     const std::string marker = GAME_MARKER;
-    for (size_t at = out.find(marker); at != std::string::npos; at = out.find(marker, at)) out.replace(at, marker.size(), productName);
+    for (size_t at = out.find(marker); at != std::string::npos; at = out.find(marker, at))
+        out.replace(at, marker.size(), productName);
     return out;
 }
 
@@ -152,13 +159,15 @@ void I18nManager::NextLanguages() {
 }
 
 void I18nManager::Refresh() {
-    _elements.erase(std::remove_if(_elements.begin(), _elements.end(), [](const Ref<I18nElement>& e) { return !e; }), _elements.end());
+    _elements.erase(
+        std::remove_if(_elements.begin(), _elements.end(), [](const Ref<I18nElement>& e) { return !e; }), _elements.end());
     for (const Ref<I18nElement>& element : _elements) element->UpdateText();
     onChange.Invoke();
 }
 
 void I18nManager::AddElement(I18nElement* element) {
-    if (element && std::find(_elements.begin(), _elements.end(), Ref<I18nElement>(element)) == _elements.end()) _elements.push_back(element);
+    if (element && std::find(_elements.begin(), _elements.end(), Ref<I18nElement>(element)) == _elements.end())
+        _elements.push_back(element);
 }
 
 void I18nManager::DelElement(I18nElement* element) {

@@ -48,11 +48,8 @@ void MmpBaseManager::Record(const std::string& eventName) {
     QXManager* kit = qxManager();
     RequestManager* requests = kit ? kit->requestManager.get() : nullptr;
     if (!requests) return;
-    nlohmann::ordered_json record = {{"partner", PartnerName()},
-                                     {"event", eventName},
-                                     {"device_key", requests->GetDeviceKey()},
-                                     {"game_key", requests->GetGameKey()},
-                                     {"time", QXClock::UnixSeconds()}};
+    nlohmann::ordered_json record = {{"partner", PartnerName()}, {"event", eventName}, {"device_key", requests->GetDeviceKey()},
+        {"game_key", requests->GetGameKey()}, {"time", QXClock::UnixSeconds()}};
     requests->PostRecord("mmp/event", record.dump());
 }
 

@@ -67,8 +67,10 @@ void MmpManager::SetConsent(bool consent) {
 
 void MmpManager::OnMmpsInit(std::function<void()> listener) {
     if (!listener) return;
-    if (_isInit) listener();
-    else _onInit.push_back(std::move(listener));
+    if (_isInit)
+        listener();
+    else
+        _onInit.push_back(std::move(listener));
 }
 
 std::string MmpManager::ActivePartnerName() const {

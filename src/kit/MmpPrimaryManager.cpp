@@ -11,7 +11,8 @@ WY_REGISTER(MmpPrimaryManager)
 void MmpPrimaryManager::Init() {
     const QXConfig* config = qxConfig();
     if (!IsInit() && config && config->MmpPrimaryAppToken.empty())
-        platform::Debug::Log("[Mosskit - MMP] " + NAME + " : no app token (QXConfig.MmpPrimaryAppToken); events are kept locally");
+        platform::Debug::Log(
+            "[Mosskit - MMP] " + NAME + " : no app token (QXConfig.MmpPrimaryAppToken); events are kept locally");
     MmpBaseManager::Init();
 }
 

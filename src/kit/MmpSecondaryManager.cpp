@@ -42,16 +42,10 @@ void MmpSecondaryManager::OnDeferredDeeplink(const std::map<std::string, std::st
 
 nlohmann::ordered_json MmpSecondaryManager::AttributionRecord() const {
     const Attribution& a = _attribution;
-    return {{"is_init", a.isInit},
-            {"advertising_id", a.advertisingId},
-            {"ad_network", a.adNetwork},
-            {"campaign_id", a.campaignId},
-            {"campaign_name", a.campaignName},
-            {"site_id", a.siteId},
-            {"referrer", a.referrer},
-            {"deferred_deeplink_url", a.deferredDeeplinkUrl},
-            {"is_clicked_link", a.isClickedLink},
-            {"is_first_session", a.isFirstSession}};
+    return {{"is_init", a.isInit}, {"advertising_id", a.advertisingId}, {"ad_network", a.adNetwork},
+        {"campaign_id", a.campaignId}, {"campaign_name", a.campaignName}, {"site_id", a.siteId}, {"referrer", a.referrer},
+        {"deferred_deeplink_url", a.deferredDeeplinkUrl}, {"is_clicked_link", a.isClickedLink},
+        {"is_first_session", a.isFirstSession}};
 }
 
 }  // namespace Tavrin::Mosskit

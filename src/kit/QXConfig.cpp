@@ -20,7 +20,7 @@ namespace {
 const std::string LOG_PREFIX = "[Mosskit][CONFIG] ";
 
 using FieldPtr = std::variant<bool QXConfig::*, int QXConfig::*, float QXConfig::*, std::string QXConfig::*,
-                              std::vector<std::string> QXConfig::*, std::vector<QXConfig::Notification> QXConfig::*>;
+    std::vector<std::string> QXConfig::*, std::vector<QXConfig::Notification> QXConfig::*>;
 struct ConfigField {
     const char* name;
     FieldPtr member;
@@ -143,8 +143,8 @@ std::string ReadField(QXConfig& config, const FieldPtr& member, const json& valu
 }
 }  // namespace
 
-bool QXConfig::Parse(const std::string& text, const std::string& file, std::vector<std::string>& errors,
-                     std::vector<std::string>& warnings) {
+bool QXConfig::Parse(
+    const std::string& text, const std::string& file, std::vector<std::string>& errors, std::vector<std::string>& warnings) {
     json root;
     std::string parseError;
     if (!platform::JsonText::Parse(text, file, root, parseError)) {
@@ -168,8 +168,8 @@ bool QXConfig::Parse(const std::string& text, const std::string& file, std::vect
     return true;
 }
 
-std::shared_ptr<QXConfig> QXConfig::LoadFile(const std::string& file, const std::string& /*resourcePath*/,
-                                             std::string& /*error*/) {
+std::shared_ptr<QXConfig> QXConfig::LoadFile(
+    const std::string& file, const std::string& /*resourcePath*/, std::string& /*error*/) {
     auto config = std::make_shared<QXConfig>();
     std::string text, why;
     std::vector<std::string> errors, warnings;
@@ -187,7 +187,8 @@ std::shared_ptr<QXConfig> QXConfig::LoadFile(const std::string& file, const std:
 std::shared_ptr<QXConfig> QXConfig::LoadDefault() {
     std::string why;
     if (auto config = Resources::Load<QXConfig>(RESOURCE_NAME, &why)) return config;
-    Debug::LogError(LOG_PREFIX + "cannot load \"" + RESOURCE_NAME + "\": " + why + "; the kit runs with the default configuration");
+    Debug::LogError(
+        LOG_PREFIX + "cannot load \"" + RESOURCE_NAME + "\": " + why + "; the kit runs with the default configuration");
     return std::make_shared<QXConfig>();
 }
 

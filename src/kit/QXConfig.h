@@ -30,18 +30,18 @@ public:
 
     // A notification the kit schedules by itself, on platforms that have notifications.
     struct Notification {
-        std::string key;      // names it, to replace or delete it
+        std::string key;  // names it, to replace or delete it
         std::string title;
         std::string message;
-        int delaySeconds = 0; // after the application goes to the background
+        int delaySeconds = 0;  // after the application goes to the background
         bool repeat = false;  // every delaySeconds
     };
 
-    std::string gameQxId;            // the game's identity at the back end ("" = unknown)
-    bool Vibration = false;          // vibration feature on
+    std::string gameQxId;  // the game's identity at the back end ("" = unknown)
+    bool Vibration = false;  // vibration feature on
     bool VibrationDebugLog = false;  // log vibrations
-    bool SoundEffect = false;        // sound effects feature on
-    bool SoundMusic = false;         // music feature on
+    bool SoundEffect = false;  // sound effects feature on
+    bool SoundMusic = false;  // music feature on
     // Notification permissions to ask for, and the notifications scheduled automatically.
     bool NotifAuthorizationAlert = true;
     bool NotifAuthorizationBadge = true;
@@ -53,17 +53,17 @@ public:
     std::string ABForcedSample;
     std::vector<std::string> ABSamples;
     bool ABDebugLog = true;
-    bool RateBoxShow = false;                // rating pop-up enabled
-    bool BannerDisplayOnInit = true;         // show the banner as soon as ads are ready
-    bool BannerDisplayOnInitEditor = true;   // the same, inside the editor
+    bool RateBoxShow = false;  // rating pop-up enabled
+    bool BannerDisplayOnInit = true;  // show the banner as soon as ads are ready
+    bool BannerDisplayOnInitEditor = true;  // the same, inside the editor
     // Seconds of real time between two interstitials (and before the first one).
     float InterstitialInterval = 30.0f;
     // Kit log category: 1 resource loading, 2 back-end requests, 4 the mediation network's verbose
     // logging; forced to 0 outside development builds.
     int activeLogs = 0;
-    std::string Name;                // game name
-    std::string SocialAppId;         // application id at the social network ("" = not used)
-    std::string appleId;             // store id on the other mobile platform
+    std::string Name;  // game name
+    std::string SocialAppId;  // application id at the social network ("" = not used)
+    std::string appleId;  // store id on the other mobile platform
     // Attribution partners: the first is enabled with its app token, the second with its key.
     bool MmpPrimary = true;
     std::string MmpPrimaryAppToken;
@@ -94,11 +94,11 @@ public:
     // outbox), the development one, and the request limits.
     std::string BackendUrl;
     std::string BackendUrlDev;
-    float RequestTimeout = 10.0f;            // seconds for a whole request
-    float RequestConnectTimeout = 5.0f;      // seconds up to the connection
-    int RequestMaxAnswerBytes = 1048576;     // a longer answer is a failed request
-    float OutboxRetryInterval = 30.0f;       // seconds between two tries of waiting records
-    float RequestExitWait = 2.0f;            // seconds the program waits at exit for records to go out
+    float RequestTimeout = 10.0f;  // seconds for a whole request
+    float RequestConnectTimeout = 5.0f;  // seconds up to the connection
+    int RequestMaxAnswerBytes = 1048576;  // a longer answer is a failed request
+    float OutboxRetryInterval = 30.0f;  // seconds between two tries of waiting records
+    float RequestExitWait = 2.0f;  // seconds the program waits at exit for records to go out
     std::string BundleId = "com.tavrin.wreckyard";  // the application identifier
 
     static std::vector<std::string> Extensions() { return {".json"}; }
@@ -112,8 +112,8 @@ public:
     // Reads `text` over the current values. Each problem is one line "<file>: ..." in `errors`
     // (unknown fields in `warnings`); what could not be read keeps its value. False when the text
     // is not a JSON object at all.
-    bool Parse(const std::string& text, const std::string& file, std::vector<std::string>& errors,
-               std::vector<std::string>& warnings);
+    bool Parse(
+        const std::string& text, const std::string& file, std::vector<std::string>& errors, std::vector<std::string>& warnings);
     bool IsLogActive(int category) const { return activeLogs == category; }
 };
 

@@ -50,9 +50,7 @@ void QXDataManager::SetFloat(const std::string& key, float value) { PlayerPrefs:
 std::string QXDataManager::GetString(const std::string& key, const std::string& defaultValue) const {
     return PlayerPrefs::GetString(GetKey(key), defaultValue);
 }
-void QXDataManager::SetString(const std::string& key, const std::string& value) {
-    PlayerPrefs::SetString(GetKey(key), value);
-}
+void QXDataManager::SetString(const std::string& key, const std::string& value) { PlayerPrefs::SetString(GetKey(key), value); }
 
 bool QXDataManager::GetVibration() const { return GetInt(VIBRATION, DEFAULT_VIBRATION) == 1; }
 void QXDataManager::ToggleVibration() { SetInt(VIBRATION, GetVibration() ? 0 : 1); }

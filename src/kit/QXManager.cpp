@@ -143,9 +143,7 @@ void QXManager::OnGameFinished(bool levelComplete, float score) {
 bool QXManager::IsFirstTimeAppLaunched() const { return GetPlayerLaunchCount() == 1; }
 int QXManager::GetPlayerLaunchCount() const { return PlayerPrefs::GetInt(PLAYER_LAUNCH_COUNT, 0); }
 
-bool QXManager::IsTodayEventSent(int day) const {
-    return PlayerPrefs::GetInt(PLAYER_RETENTION_D + std::to_string(day), 0) == 1;
-}
+bool QXManager::IsTodayEventSent(int day) const { return PlayerPrefs::GetInt(PLAYER_RETENTION_D + std::to_string(day), 0) == 1; }
 
 std::string QXManager::GetPlayerFirstDay() {
     std::string first = PlayerPrefs::GetString(PLAYER_FIRST_DAY, NO_DATE);
@@ -162,7 +160,9 @@ bool QXManager::IsPlayerRetentionDay(int day) {
     if (!ParseShortDate(first, firstDay)) {
         // A damaged date cannot be mended without guessing the install day: no retention event.
         static bool logged = false;
-        if (!logged) Debug::LogError("[Mosskit] QXManager : the stored first day \"" + first + "\" (" + PLAYER_FIRST_DAY + ") is not a date");
+        if (!logged)
+            Debug::LogError(
+                "[Mosskit] QXManager : the stored first day \"" + first + "\" (" + PLAYER_FIRST_DAY + ") is not a date");
         logged = true;
         return false;
     }
@@ -195,7 +195,7 @@ std::string QXManager::ShortDate(int64_t utcDay) {
     year_month_day date{sys_days{days{utcDay}}};
     char text[16];
     std::snprintf(text, sizeof text, "%02u/%02u/%04d", static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-                  static_cast<int>(date.year()));
+        static_cast<int>(date.year()));
     return text;
 }
 

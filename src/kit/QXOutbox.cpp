@@ -66,7 +66,8 @@ std::string Check(sqlite3* db, bool& damaged) {
 }
 
 std::string Configure(sqlite3* db, bool inMemory) {
-    for (const char* sql : {inMemory ? "PRAGMA synchronous=NORMAL" : "PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", CREATE_TABLE})
+    for (const char* sql :
+        {inMemory ? "PRAGMA synchronous=NORMAL" : "PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", CREATE_TABLE})
         if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) return sqlite3_errmsg(db);
     return "";
 }
@@ -114,11 +115,12 @@ std::unique_ptr<QXOutbox> QXOutbox::Open(const std::string& file, std::string* e
         }
         std::string target, moveWhy;
         if (!MoveAside(file, target, moveWhy)) {
-            if (error) *error = "the outbox '" + file + "' is not readable (" + why + ") and could not be moved aside: " + moveWhy;
+            if (error)
+                *error = "the outbox '" + file + "' is not readable (" + why + ") and could not be moved aside: " + moveWhy;
             return nullptr;
         }
         Debug::LogWarning(std::string(LOG_PREFIX) + "'" + file + "' is not a readable outbox (" + why + "); moved it to '" +
-                          target + "' and starting an empty one.");
+            target + "' and starting an empty one.");
         movedAside = true;
     }
 }
@@ -137,11 +139,12 @@ QXOutbox::~QXOutbox() { sqlite3_close_v2(_db); }
 bool QXOutbox::Add(const std::string& path, const std::string& body, int64_t created) {
     Statement insert(_db, "INSERT INTO outbox (created, path, body) VALUES (?1, ?2, ?3)");
     bool ok = insert && sqlite3_bind_int64(insert.s, 1, created) == SQLITE_OK &&
-              sqlite3_bind_text64(insert.s, 2, path.data(), path.size(), SQLITE_TRANSIENT, SQLITE_UTF8) == SQLITE_OK &&
-              sqlite3_bind_text64(insert.s, 3, body.data(), body.size(), SQLITE_TRANSIENT, SQLITE_UTF8) == SQLITE_OK &&
-              sqlite3_step(insert.s) == SQLITE_DONE;
+        sqlite3_bind_text64(insert.s, 2, path.data(), path.size(), SQLITE_TRANSIENT, SQLITE_UTF8) == SQLITE_OK &&
+        sqlite3_bind_text64(insert.s, 3, body.data(), body.size(), SQLITE_TRANSIENT, SQLITE_UTF8) == SQLITE_OK &&
+        sqlite3_step(insert.s) == SQLITE_DONE;
     if (!ok) {
-        Debug::LogError(std::string(LOG_PREFIX) + "cannot keep a record for " + path + " in '" + _file + "': " + sqlite3_errmsg(_db));
+        Debug::LogError(
+            std::string(LOG_PREFIX) + "cannot keep a record for " + path + " in '" + _file + "': " + sqlite3_errmsg(_db));
         return false;
     }
     int64_t count = Count();
@@ -149,7 +152,7 @@ bool QXOutbox::Add(const std::string& path, const std::string& body, int64_t cre
         Statement trim(_db, "DELETE FROM outbox WHERE id IN (SELECT id FROM outbox ORDER BY id LIMIT ?1)");
         if (trim && sqlite3_bind_int64(trim.s, 1, count - MAX_RECORDS) == SQLITE_OK && sqlite3_step(trim.s) == SQLITE_DONE)
             Debug::LogWarning(std::string(LOG_PREFIX) + "more than " + std::to_string(MAX_RECORDS) +
-                              " records waiting; the oldest " + std::to_string(count - MAX_RECORDS) + " dropped");
+                " records waiting; the oldest " + std::to_string(count - MAX_RECORDS) + " dropped");
     }
     return true;
 }

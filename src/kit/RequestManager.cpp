@@ -60,7 +60,9 @@ std::string Normalise(const std::string& base, const char* what) {
     std::string why;
     if (!HttpClient::IsAllowedUrl(base, &why)) {
         static std::string reported;
-        if (reported != base) Debug::LogError(RequestManager::LOG_PREFIX + " the back end's " + what + " address \"" + base + "\" is not used: " + why);
+        if (reported != base)
+            Debug::LogError(
+                RequestManager::LOG_PREFIX + " the back end's " + what + " address \"" + base + "\" is not used: " + why);
         reported = base;
         return "";
     }
@@ -102,8 +104,8 @@ std::string RequestManager::GetUrlEmptyStatic(const std::string& path, bool prod
 
 std::string RequestManager::GetUrl(const std::string& path, const std::string& gets) {
     return GetUrlEmpty(path) + "?" + gets + "&game_key=" + Encode(GetGameKey()) + "&game_version=" + Encode(GetGameVersion()) +
-           "&game_ab_testing=" + Encode(GetGameAbTesting()) + "&device_platform=" + std::to_string(GetDevicePlatform()) +
-           "&device_key=" + Encode(GetDeviceKey()) + "&device_advertising_id=" + Encode(GetDeviceAdvertisingId());
+        "&game_ab_testing=" + Encode(GetGameAbTesting()) + "&device_platform=" + std::to_string(GetDevicePlatform()) +
+        "&device_key=" + Encode(GetDeviceKey()) + "&device_advertising_id=" + Encode(GetDeviceAdvertisingId());
 }
 
 std::string RequestManager::GetGameKey() const {
@@ -162,11 +164,15 @@ void RequestManager::Awake() {
 
 void RequestManager::Start(Kind kind, const std::string& uri, const std::string& body, Callback action, int64_t outboxId) {
     std::string refused;
-    if (!HasBackend()) refused = "no back end is set";
-    else if (!Reachability::IsReachable()) refused = "no network";
+    if (!HasBackend())
+        refused = "no back end is set";
+    else if (!Reachability::IsReachable())
+        refused = "no network";
     if (RequestLogs()) {
-        if (kind == Kind::Get) Debug::Log(LOG_PREFIX + "[GET] " + uri);
-        else Debug::Log(LOG_PREFIX + "[POST] " + uri + " = " + body);
+        if (kind == Kind::Get)
+            Debug::Log(LOG_PREFIX + "[GET] " + uri);
+        else
+            Debug::Log(LOG_PREFIX + "[POST] " + uri + " = " + body);
     }
     HttpClient::Request request;
     if (refused.empty()) {
@@ -257,7 +263,8 @@ void RequestManager::Poll(bool runCallbacks) {
         if (!result.ok)
             Debug::LogWarning(LOG_PREFIX + "[" + type + "][ERROR] " + WithoutQuery(pending.uri) + " " + result.error);
         else if (RequestLogs())
-            Debug::Log(LOG_PREFIX + "[" + type + "] " + WithoutQuery(pending.uri) + " answered " + std::to_string(result.body.size()) + " bytes");
+            Debug::Log(LOG_PREFIX + "[" + type + "] " + WithoutQuery(pending.uri) + " answered " +
+                std::to_string(result.body.size()) + " bytes");
         if (pending.kind == Kind::Outbox) {
             _outboxInFlight = 0;
             if (result.ok) {
@@ -274,8 +281,10 @@ void RequestManager::Poll(bool runCallbacks) {
         // The back end answers again: what waits in the outbox goes now.
         if (result.ok) _outboxRetryIn = 0.0f;
         if (runCallbacks && pending.action) {
-            if (result.ok) pending.action(std::move(result.body));
-            else pending.action(std::nullopt);
+            if (result.ok)
+                pending.action(std::move(result.body));
+            else
+                pending.action(std::nullopt);
         }
     }
 }

@@ -151,7 +151,8 @@ bool SettingManager::OnVersionTap(float now) {
     _versionLastClick = now;
     if (!doubleTap) return false;
     ++testPanelOpened;
-    Debug::Log("[Ads] the test panel of the ad networks: " + std::string(AdsManager::network() ? AdsManager::network()->name() : "none"));
+    Debug::Log("[Ads] the test panel of the ad networks: " +
+        std::string(AdsManager::network() ? AdsManager::network()->name() : "none"));
     Trace::Event("ads_test_panel", {});
     return true;
 }

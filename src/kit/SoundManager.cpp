@@ -66,8 +66,8 @@ void SoundManager::PlayEffect(const std::string& song, float volume, float pitch
     PlayEffect(song, r);
 }
 
-void SoundManager::PlayEffect(const std::string& song, float volume, float pitch, bool loop, const std::string& key,
-                              float delta) {
+void SoundManager::PlayEffect(
+    const std::string& song, float volume, float pitch, bool loop, const std::string& key, float delta) {
     EffectRequest r;
     r.volume = volume;
     r.pitch = pitch;
@@ -78,7 +78,7 @@ void SoundManager::PlayEffect(const std::string& song, float volume, float pitch
 }
 
 void SoundManager::PlayEffect(const std::string& song, float volume, float pitch, GameObject* spacialParent,
-                              float spacialMaxDistance, bool loop, const std::string& key, float delta) {
+    float spacialMaxDistance, bool loop, const std::string& key, float delta) {
     EffectRequest r;
     r.volume = volume;
     r.pitch = pitch;

@@ -43,7 +43,7 @@ public:
     // silently convert to the loop flag.
     void PlayEffect(const std::string& song, float volume, float pitch, bool loop, const std::string& key, float delta);
     void PlayEffect(const std::string& song, float volume, float pitch, platform::GameObject* spacialParent,
-                    float spacialMaxDistance, bool loop, const std::string& key, float delta);
+        float spacialMaxDistance, bool loop, const std::string& key, float delta);
     void PlayEffect(const std::string& song, const EffectRequest& request);
 
     // `song` is an element key: the effect name followed by the key it was played with.
@@ -67,8 +67,8 @@ private:
     struct SoundElement {
         platform::Ref<platform::AudioSource> audioSource;
         double nextTime = 0.0;  // unscaled seconds before which the element does not play again
-        bool keyed = false;     // asked for with a key of the caller's (most name one object)
-        double quietAt = 0.0;   // unscaled seconds at which the last sound it played has ended
+        bool keyed = false;  // asked for with a key of the caller's (most name one object)
+        double quietAt = 0.0;  // unscaled seconds at which the last sound it played has ended
     };
     platform::AudioSource* CreateSource(const std::string& name);
     // Keyed elements come and go with the objects whose number is their key: one whose window has

@@ -19,7 +19,8 @@ RequestManager* Requests() {
 bool ReadString(const nlohmann::json& j, const char* key, std::string& out, std::string& why) {
     auto it = j.find(key);
     if (it == j.end() || !it->is_string()) {
-        why = std::string("\"") + key + "\" is " + (it == j.end() ? "missing" : std::string("a ") + it->type_name() + ", not a string");
+        why = std::string("\"") + key + "\" is " +
+            (it == j.end() ? "missing" : std::string("a ") + it->type_name() + ", not a string");
         return false;
     }
     out = it->get<std::string>();
@@ -30,7 +31,9 @@ bool ReadId(const nlohmann::json& j, const char* key, int64_t& out, std::string&
     auto it = j.find(key);
     if (it == j.end() || !it->is_number_integer() || it->get<int64_t>() < 0) {
         why = std::string("\"") + key + "\" is " +
-              (it == j.end() ? "missing" : it->is_number_integer() ? "negative" : std::string("a ") + it->type_name() + ", not a whole number");
+            (it == j.end()                    ? "missing"
+                    : it->is_number_integer() ? "negative"
+                                              : std::string("a ") + it->type_name() + ", not a whole number");
         return false;
     }
     out = it->get<int64_t>();
@@ -43,7 +46,8 @@ bool UtilsAds::IsWebAddress(const std::string& text) { return text.rfind("https:
 bool UtilsAds::IsResourcePath(const std::string& text) {
     if (text.empty() || text.size() > 256 || text.front() == '/' || text.back() == '/') return false;
     for (char c : text)
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.' || c == '/'))
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.' ||
+                c == '/'))
             return false;
     size_t start = 0;
     while (start <= text.size()) {
@@ -80,15 +84,15 @@ std::optional<UtilsAds::Promotion> UtilsAds::Parse(const nlohmann::json& record,
 
 std::string UtilsAds::VideoSource(const Promotion& promotion) {
     if (!IsWebAddress(promotion.video)) return promotion.video;
-    Debug::LogWarning(LOG_PREFIX + " \"" + promotion.name + "\": only bundled clips are played; " + DEFAULT_CLIP + " plays instead of " +
-                      promotion.video);
+    Debug::LogWarning(LOG_PREFIX + " \"" + promotion.name + "\": only bundled clips are played; " + DEFAULT_CLIP +
+        " plays instead of " + promotion.video);
     return DEFAULT_CLIP;
 }
 
 std::string UtilsAds::Query(const std::optional<Promotion>& held) {
     if (!held) return "";
     return "&ads_game_key=" + RequestManager::Encode(held->game_key) + "&ads_game_id=" + std::to_string(held->game_id) +
-           "&ads_device_id=" + std::to_string(held->device_id) + "&ads_video_id=" + std::to_string(held->video_id);
+        "&ads_device_id=" + std::to_string(held->device_id) + "&ads_video_id=" + std::to_string(held->video_id);
 }
 
 bool UtilsAds::CanAskBackend() {
@@ -121,8 +125,10 @@ void UtilsAds::LoadBundled() {
     const nlohmann::json& records = list["promotions"];
     for (size_t i = 0; i < records.size(); ++i) {
         std::optional<Promotion> p = Parse(records[i], why);
-        if (p) _bundled.push_back(std::move(*p));
-        else Debug::LogError(LOG_PREFIX + " " + file + ": promotions[" + std::to_string(i) + "] is skipped: " + why);
+        if (p)
+            _bundled.push_back(std::move(*p));
+        else
+            Debug::LogError(LOG_PREFIX + " " + file + ": promotions[" + std::to_string(i) + "] is skipped: " + why);
     }
     if (_bundled.empty()) Debug::LogError(LOG_PREFIX + " " + file + " holds no usable promotion");
 }
@@ -152,8 +158,10 @@ void UtilsAds::RequestAd(const std::optional<Promotion>& held, Answer answer) {
         std::optional<Promotion> promotion;
         std::string why = "no answer";
         if (text) {
-            if (std::optional<nlohmann::json> record = RequestManager::ParseJsonObject(text, PATH + "request")) promotion = Parse(*record, why);
-            else why = "the answer is not a JSON object";
+            if (std::optional<nlohmann::json> record = RequestManager::ParseJsonObject(text, PATH + "request"))
+                promotion = Parse(*record, why);
+            else
+                why = "the answer is not a JSON object";
         }
         if (!promotion) {
             Debug::LogWarning(LOG_PREFIX + " " + PATH + "request: " + why + "; a bundled promotion is used");

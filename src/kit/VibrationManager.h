@@ -13,7 +13,7 @@ class VibrationManager : public BaseManager {
     WY_COMPONENT(VibrationManager, BaseManager)
 public:
     static constexpr float DEFAULT_DELTA = 0.03f;
-    static constexpr float SMART_HEAVY = 0.66f;   // strength above it: heavy
+    static constexpr float SMART_HEAVY = 0.66f;  // strength above it: heavy
     static constexpr float SMART_MEDIUM = 0.33f;  // above it: medium, else light
 
     void SoftImpact(float delta = DEFAULT_DELTA, const std::string& key = "");

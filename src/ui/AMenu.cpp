@@ -25,8 +25,10 @@ void AMenu::SetScreenVisible(GameObject* screen, const std::string& name, bool v
 void AMenu::ShowCrossPromo(bool shown) {
     auto* box = dynamic_cast<Mosskit::Ads*>(Mosskit::BaseManager::CROSSPROMO.get());
     if (!box) return;
-    if (shown) box->Show();
-    else box->Hide();
+    if (shown)
+        box->Show();
+    else
+        box->Hide();
 }
 
 void AMenu::OpenSettings() {

@@ -30,7 +30,7 @@ public:
     static platform::Tween Pulse(platform::Transform* target, float to, float duration);
     // Binds a button's click, replacing what was bound before; a missing button is reported.
     static void Bind(const platform::Ref<platform::Button>& button, const platform::GameObject* owner, const std::string& name,
-                     std::function<void()> action);
+        std::function<void()> action);
 };
 
 }  // namespace Tavrin

@@ -23,7 +23,8 @@ bool BigStars::LossStars() {
     const int count = static_cast<int>(starsEnable.size());
     if (_starsIndex >= count) return false;
     if (starsEnable[_starsIndex]) starsEnable[_starsIndex]->SetActive(false);
-    if (_starsIndex < static_cast<int>(starsDisable.size()) && starsDisable[_starsIndex]) starsDisable[_starsIndex]->SetActive(true);
+    if (_starsIndex < static_cast<int>(starsDisable.size()) && starsDisable[_starsIndex])
+        starsDisable[_starsIndex]->SetActive(true);
     ++_starsIndex;
     return _starsIndex >= count;
 }

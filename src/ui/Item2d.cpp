@@ -42,7 +42,8 @@ void Item2d::Awake() {
 
     const int spot = g_studios++ % 400;
     _studio = GameObject::Create(gameObject()->name + " studio");
-    _studio->transform()->SetPosition(STUDIO_ORIGIN + Vector3(static_cast<float>(spot % 20), static_cast<float>(spot / 20), 0.0f) * STUDIO_SPACING);
+    _studio->transform()->SetPosition(
+        STUDIO_ORIGIN + Vector3(static_cast<float>(spot % 20), static_cast<float>(spot / 20), 0.0f) * STUDIO_SPACING);
     GameObject* rotation = GameObject::Create("Rotation", _studio->transform());
     _gRotation = rotation->transform();
     _gRotation->SetLocalPosition(Vector3(0.0f, 0.0f, DEFAULT_DISTANCE));
@@ -82,7 +83,8 @@ void Item2d::FitPicture() {
 
 void Item2d::MakeInert(GameObject* object) {
     // Destroyed at once, so nothing of them runs in the picture's first frame.
-    for (DestructibleElement* element : object->GetComponentsInChildren<DestructibleElement>(true)) Object::DestroyImmediate(element);
+    for (DestructibleElement* element : object->GetComponentsInChildren<DestructibleElement>(true))
+        Object::DestroyImmediate(element);
     for (Rigidbody* body : object->GetComponentsInChildren<Rigidbody>(true)) Object::DestroyImmediate(body);
     for (Collider* collider : object->GetComponentsInChildren<Collider>(true)) Object::DestroyImmediate(collider);
     for (Animator* animator : object->GetComponentsInChildren<Animator>(true)) animator->SetEnabled(false);

@@ -66,8 +66,10 @@ void MenuGame::OnBack() {
         if (Map* level = QXBehaviour::MAP.get()) level->tmpCar = nullptr;
         if (Game* g = QXBehaviour::GAME.get()) g->state = Game::States::Home;
     };
-    if (Mosskit::AdsManager* ads = Ads()) ads->ShowInterstitial(leave, -1.0f, false);
-    else leave();
+    if (Mosskit::AdsManager* ads = Ads())
+        ads->ShowInterstitial(leave, -1.0f, false);
+    else
+        leave();
 }
 
 void MenuGame::OnNext() {
@@ -81,14 +83,17 @@ void MenuGame::OnNext() {
         DataManager* data = self->dataManager();
         if (level && level->tmpCar && data) {
             data->AddCoins(-level->tmpCar->price);
-            Trace::Event("car_paid", {{"fixId", level->tmpCar->fixId}, {"price", level->tmpCar->price}, {"coins", data->GetCoins()}});
+            Trace::Event(
+                "car_paid", {{"fixId", level->tmpCar->fixId}, {"price", level->tmpCar->price}, {"coins", data->GetCoins()}});
         }
         if (self->boost) self->boost->Hide();
         self->_nextPulse.Kill(true);
         self->DisplayWin();
     };
-    if (Mosskit::AdsManager* ads = Ads()) ads->ShowInterstitial(finish, -1.0f, false);
-    else finish();
+    if (Mosskit::AdsManager* ads = Ads())
+        ads->ShowInterstitial(finish, -1.0f, false);
+    else
+        finish();
 }
 
 void MenuGame::Display() {
@@ -130,7 +135,8 @@ void MenuGame::Update() {
     IWeapon* held = holder ? holder->weapon.get() : nullptr;
 
     if (ammoBarFill)
-        ammoBarFill->fillAmount = s == Game::States::Playing && !controller->noWeapon && held ? held->GetMunitionsPercentage() : 0.0f;
+        ammoBarFill->fillAmount =
+            s == Game::States::Playing && !controller->noWeapon && held ? held->GetMunitionsPercentage() : 0.0f;
     if (s == Game::States::Playing && held && held->GetMunitionsPercentage() <= 0.0f) {
         controller->state = Game::States::PickWeapon;  // the picker comes back
     }

@@ -45,8 +45,10 @@ void MenuHome::Awake() {
         auto done = [self] {
             if (self) self->UnlockNextGarage();
         };
-        if (Mosskit::AdsManager* ads = Ads()) ads->ShowInterstitial(done, -1.0f, false);
-        else done();
+        if (Mosskit::AdsManager* ads = Ads())
+            ads->ShowInterstitial(done, -1.0f, false);
+        else
+            done();
     });
     if (UINextGarage) UINextGarage->SetActive(false);
     // A round of deactivation refreshes the title's layout on the first showing.

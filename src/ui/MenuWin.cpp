@@ -56,8 +56,10 @@ void MenuWin::Display() {
     const int second = Random::Range(index + 1, std::min(index + 2, 6));
     Map* level = map();
     int price = 0;
-    if (level && level->tmpCar) price = level->tmpCar->price;
-    else Debug::LogError(gameObject()->name + ": no car was played, the wreck sells for nothing");
+    if (level && level->tmpCar)
+        price = level->tmpCar->price;
+    else
+        Debug::LogError(gameObject()->name + ": no car was played, the wreck sells for nothing");
     const int low = static_cast<int>(std::floor(static_cast<float>(price) * Random::Range(LOW_MIN, LOW_MAX)));
     const int high = static_cast<int>(std::floor(static_cast<float>(price) * Random::Range(HIGH_MIN, HIGH_MAX)));
     if (character1) character1->Init(index, low);
@@ -87,8 +89,10 @@ void MenuWin::OnSell() {
             self->TakeCoins(self->character1->price);
         }
     };
-    if (Mosskit::AdsManager* ads = Ads()) ads->ShowInterstitial(pay, -1.0f, false);
-    else pay();
+    if (Mosskit::AdsManager* ads = Ads())
+        ads->ShowInterstitial(pay, -1.0f, false);
+    else
+        pay();
 }
 
 void MenuWin::OnRewarded() {
@@ -105,8 +109,9 @@ void MenuWin::OnRewarded() {
 }
 
 void MenuWin::TraceSale(const char* taken, int coins) const {
-    Trace::Event("sale", {{"low", character1 ? character1->price : 0}, {"high", character2 ? character2->price : 0},
-                          {"taken", taken}, {"coins", coins}});
+    Trace::Event("sale",
+        {{"low", character1 ? character1->price : 0}, {"high", character2 ? character2->price : 0}, {"taken", taken},
+            {"coins", coins}});
 }
 
 void MenuWin::Update() {

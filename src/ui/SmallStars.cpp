@@ -9,7 +9,9 @@ namespace Tavrin {
 WY_REGISTER(SmallStars)
 
 void SmallStars::Reflect(platform::TypeBuilder<SmallStars>& t) {
-    t.Field("animator", &SmallStars::animator).Field("enableStar", &SmallStars::enableStar).Field("disableStar", &SmallStars::disableStar);
+    t.Field("animator", &SmallStars::animator)
+        .Field("enableStar", &SmallStars::enableStar)
+        .Field("disableStar", &SmallStars::disableStar);
 }
 
 void SmallStars::Display() { gameObject()->SetActive(true); }

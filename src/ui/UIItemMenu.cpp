@@ -21,7 +21,9 @@ using namespace platform;
 WY_REGISTER(UIItemMenu)
 
 void UIItemMenu::Reflect(TypeBuilder<UIItemMenu>& t) {
-    t.Field("scrollView", &UIItemMenu::scrollView).Field("backgroundAds", &UIItemMenu::backgroundAds).Field("layout", &UIItemMenu::layout);
+    t.Field("scrollView", &UIItemMenu::scrollView)
+        .Field("backgroundAds", &UIItemMenu::backgroundAds)
+        .Field("layout", &UIItemMenu::layout);
 }
 
 void UIItemMenu::Awake() {
@@ -32,8 +34,10 @@ void UIItemMenu::Awake() {
     if (DataManager* data = dataManager())
         for (const std::string& id : STARTING_WEAPONS) data->UnlockWeapon(id);
     if (scrollView) _rect = scrollView->GetComponent<RectTransform>();
-    if (!_rect) ReportMissing(gameObject(), "scrollView");
-    else _rect->transform()->SetLocalPosition(Vector3(_rect->transform()->localPosition().x, HIDDEN_Y, 0.0f));
+    if (!_rect)
+        ReportMissing(gameObject(), "scrollView");
+    else
+        _rect->transform()->SetLocalPosition(Vector3(_rect->transform()->localPosition().x, HIDDEN_Y, 0.0f));
     if (backgroundAds) {
         if (Transform* parent = backgroundAds->transform()->parent())
             if (Image* image = parent->gameObject()->GetComponent<Image>()) image->SetEnabled(true);

@@ -62,8 +62,10 @@ void UIItemMenuElement::OnClick() {
             // A second tap's interstitial ends after the first pick: it must not pick again.
             if (picker && !picker->isSelectWeapon) picker->PickWeapon(id);
         };
-        if (ads) ads->ShowInterstitial(pick, -1.0f, false);
-        else pick();
+        if (ads)
+            ads->ShowInterstitial(pick, -1.0f, false);
+        else
+            pick();
         return;
     }
     if (!ads) return;

@@ -20,8 +20,10 @@ void UiCars::Reflect(TypeBuilder<UiCars>& t) {
 
 void UiCars::Awake() {
     QXBehaviour::Awake();
-    if (pfMenuCarsItem) pfMenuCarsItem->SetActive(false);
-    else ReportMissing(gameObject(), "pfMenuCarsItem");
+    if (pfMenuCarsItem)
+        pfMenuCarsItem->SetActive(false);
+    else
+        ReportMissing(gameObject(), "pfMenuCarsItem");
     if (!container) container = transform();
 }
 
@@ -69,8 +71,10 @@ void UiCars::CreateTile(int carIndex) {
     if (!tile) return;
     tile->name = "Car " + std::to_string(carIndex);
     tile->SetActive(true);
-    if (auto* item = tile->GetComponent<UiCarsItem>()) item->Init(carIndex);
-    else ReportMissing(pfMenuCarsItem.get(), "UiCarsItem");
+    if (auto* item = tile->GetComponent<UiCarsItem>())
+        item->Init(carIndex);
+    else
+        ReportMissing(pfMenuCarsItem.get(), "UiCarsItem");
 }
 
 void UiCars::InitGarage() {

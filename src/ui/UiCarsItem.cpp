@@ -32,8 +32,8 @@ void UiCarsItem::Reflect(TypeBuilder<UiCarsItem>& t) {
 void UiCarsItem::Init(int carIndex) {
     ResourcesManager* catalogue = resourcesManager();
     GameObject* carTemplate = catalogue && carIndex >= 0 && carIndex < static_cast<int>(catalogue->cars.size())
-                                  ? catalogue->cars[static_cast<size_t>(carIndex)].get()
-                                  : nullptr;
+        ? catalogue->cars[static_cast<size_t>(carIndex)].get()
+        : nullptr;
     car = carTemplate ? carTemplate->GetComponentInChildren<DestructibleCar>(true) : nullptr;
     if (!car) {
         ReportMissing(gameObject(), "Vehicules/Cars/Car" + std::to_string(carIndex));
@@ -132,8 +132,10 @@ void UiCarsItem::OnClick() {
         });
         return;
     }
-    if (ads) ads->ShowInterstitial(play, -1.0f, false);
-    else play();
+    if (ads)
+        ads->ShowInterstitial(play, -1.0f, false);
+    else
+        play();
 }
 
 }  // namespace Tavrin

@@ -12,7 +12,9 @@ using namespace platform;
 
 WY_REGISTER(UnlockPopUp)
 
-void UnlockPopUp::Reflect(TypeBuilder<UnlockPopUp>& t) { t.Field("icon", &UnlockPopUp::icon).Field("button", &UnlockPopUp::button); }
+void UnlockPopUp::Reflect(TypeBuilder<UnlockPopUp>& t) {
+    t.Field("icon", &UnlockPopUp::icon).Field("button", &UnlockPopUp::button);
+}
 
 void UnlockPopUp::Awake() {
     QXBehaviour::Awake();

@@ -8,7 +8,9 @@ namespace Tavrin {
 
 WY_REGISTER(VictoryScreen)
 
-void VictoryScreen::Reflect(platform::TypeBuilder<VictoryScreen>& t) { t.Field("victoryScreens", &VictoryScreen::victoryScreens); }
+void VictoryScreen::Reflect(platform::TypeBuilder<VictoryScreen>& t) {
+    t.Field("victoryScreens", &VictoryScreen::victoryScreens);
+}
 
 void VictoryScreen::Display(int nbEtoile) {
     gameObject()->SetActive(true);

@@ -20,8 +20,7 @@ using platform::Vector3;
 WY_REGISTER(Arc)
 
 void Arc::Reflect(platform::TypeBuilder<Arc>& t) {
-    t.Field("projectilPowerMax", &Arc::projectilPowerMax)
-        .Field("skinnedMeshRenderer", &Arc::skinnedMeshRenderer);
+    t.Field("projectilPowerMax", &Arc::projectilPowerMax).Field("skinnedMeshRenderer", &Arc::skinnedMeshRenderer);
 }
 
 std::vector<std::string> Arc::TemplateProblems() const {
@@ -70,8 +69,10 @@ void Arc::Update() {
     if (GameObject* shown = projectil.get())
         if (DestroyedPart* debris = shown->GetComponent<DestroyedPart>()) platform::Object::DestroyImmediate(debris);
     float dt = platform::Time::deltaTime();
-    if (_isShooting) _cooldown = std::min(_cooldown + dt, attackSpeed);
-    else _cooldown = std::max(_cooldown - 2.0f * dt, 0.0f);
+    if (_isShooting)
+        _cooldown = std::min(_cooldown + dt, attackSpeed);
+    else
+        _cooldown = std::max(_cooldown - 2.0f * dt, 0.0f);
     // Drawn after the charge moved, so the frame shows the charge a release now would fire.
     Draw(GetLoadPercent());
 }
@@ -84,8 +85,10 @@ void Arc::Draw(float ratio) {
     if (!string) return;
     // A string with a blend shape bends with its first one; a plain one moves back whole.
     auto* bent = dynamic_cast<platform::SkinnedMeshRenderer*>(string);
-    if (bent && bent->blendShapeCount() > 0) bent->SetBlendShapeWeight(0, _stringWeight);
-    else string->transform()->SetLocalPosition(_stringRest + back);
+    if (bent && bent->blendShapeCount() > 0)
+        bent->SetBlendShapeWeight(0, _stringWeight);
+    else
+        string->transform()->SetLocalPosition(_stringRest + back);
 }
 
 void Arc::Shoot() {

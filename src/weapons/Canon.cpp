@@ -55,7 +55,8 @@ std::vector<std::string> Canon::TemplateProblems() const {
     std::vector<std::string> problems;
     Transform* self = transform();
     if (!_shootPoint && !(self && self->FindDeepChild("ShootPoint"))) problems.push_back("has no muzzle \"ShootPoint\"");
-    if (!projectil && !(self && self->FindDeepChild("Projectile"))) problems.push_back("has no projectile template \"Projectile\"");
+    if (!projectil && !(self && self->FindDeepChild("Projectile")))
+        problems.push_back("has no projectile template \"Projectile\"");
     if (!_skin && !(self && self->FindDeepChild("Skin"))) problems.push_back("has no \"Skin\"");
     if (!(attackSpeed > 0.0f)) problems.push_back("attackSpeed " + std::to_string(attackSpeed) + " is not above 0");
     if (!(projectilPower > 0.0f)) problems.push_back("projectilPower " + std::to_string(projectilPower) + " is not above 0");
@@ -67,10 +68,13 @@ void Canon::Awake() {
     // A broken template is said once, here; the weapon then aims but never fires.
     std::vector<std::string> problems = TemplateProblems();
     _broken = !problems.empty();
-    for (const std::string& p : problems) platform::Debug::LogError(gameObject()->name + " (weapon " + fixID + "): " + p + ", it will not fire");
+    for (const std::string& p : problems)
+        platform::Debug::LogError(gameObject()->name + " (weapon " + fixID + "): " + p + ", it will not fire");
 
-    if (Transform* point = transform()->FindDeepChild("ShootPoint")) _shootPoint = point->gameObject();
-    else if (!_shootPoint) ReportMissing(gameObject(), "ShootPoint");
+    if (Transform* point = transform()->FindDeepChild("ShootPoint"))
+        _shootPoint = point->gameObject();
+    else if (!_shootPoint)
+        ReportMissing(gameObject(), "ShootPoint");
     if (GameObject* effect = dropAmmo.get()) effect->SetActive(false);
     InitLaser();
     Init();
@@ -78,8 +82,10 @@ void Canon::Awake() {
 
 void Canon::Init() {
     if (!projectil) {
-        if (Transform* shown = transform()->FindDeepChild("Projectile")) projectil = shown->gameObject();
-        else ReportMissing(gameObject(), "Projectile");
+        if (Transform* shown = transform()->FindDeepChild("Projectile"))
+            projectil = shown->gameObject();
+        else
+            ReportMissing(gameObject(), "Projectile");
     }
     // The firing copy is made here whenever none was authored (templates name only the shown one).
     if (!projectilModel) {
@@ -96,8 +102,10 @@ void Canon::Init() {
         }
     }
     if (!_skin) {
-        if (Transform* skin = transform()->FindDeepChild("Skin")) _skin = skin->gameObject();
-        else ReportMissing(gameObject(), "Skin");
+        if (Transform* skin = transform()->FindDeepChild("Skin"))
+            _skin = skin->gameObject();
+        else
+            ReportMissing(gameObject(), "Skin");
     }
     _isShooting = false;
     _cooldown = 0.0f;
@@ -123,9 +131,7 @@ void Canon::DropAmmo() {
     if (GameObject* copy = platform::Object::Instantiate(effect, transform())) copy->SetActive(true);
 }
 
-void Canon::UpdateLaserScale() {
-    SetLaserLength(_laser.get(), LaserLength(_shootPoint ? _shootPoint->transform() : nullptr));
-}
+void Canon::UpdateLaserScale() { SetLaserLength(_laser.get(), LaserLength(_shootPoint ? _shootPoint->transform() : nullptr)); }
 
 void Canon::Hit(platform::PanGesture& gesture) { AimGesture(gesture); }
 
@@ -169,8 +175,10 @@ void Canon::Update() {
     UpdateLaserScale();
     if (CanShoot()) {
         // The counter keeps falling while idle, so the first shot after a pause fires at once.
-        if (_cooldown <= 0.0f && _isShooting && ammunition > 0) Shoot();
-        else _cooldown -= platform::Time::deltaTime();
+        if (_cooldown <= 0.0f && _isShooting && ammunition > 0)
+            Shoot();
+        else
+            _cooldown -= platform::Time::deltaTime();
     } else {
         // Only the weapon that was steering lets go: a weapon that is not held must not undo what
         // the held one set this frame.
@@ -225,7 +233,8 @@ Projectile* Canon::Fire(GameObject* model, float force) {
     body->AddForce(shot->transform()->forward() * force, platform::ForceMode::Force);
     _lastProjectile = projectile;
     ++_shots;
-    platform::Trace::Event("projectile_fired", {{"weapon", fixID}, {"force", force}, {"damage", damage}, {"ammunition", ammunition}});
+    platform::Trace::Event(
+        "projectile_fired", {{"weapon", fixID}, {"force", force}, {"damage", damage}, {"ammunition", ammunition}});
     return projectile;
 }
 
@@ -277,7 +286,8 @@ void Canon::PlayFiringSound() {
 
 void Canon::PlayShotSound(const std::string& song, float volume, float pitch, const std::string& key, float interval) {
     Mosskit::QXManager* kit = qxManager();
-    if (Mosskit::SoundManager* sound = kit ? kit->soundManager.get() : nullptr) sound->PlayEffect(song, volume, pitch, key, interval);
+    if (Mosskit::SoundManager* sound = kit ? kit->soundManager.get() : nullptr)
+        sound->PlayEffect(song, volume, pitch, key, interval);
 }
 
 }  // namespace Tavrin

@@ -77,11 +77,9 @@ void CutWeapon::Hit(platform::PanGesture& gesture) {
 
     Ref<DestructibleElement> element = car->CutCar(hit, this);
     const bool valid = element && ValidTarget(element->GetElementType());
-    platform::Trace::Event("slash", {{"weapon", fixID},
-                                     {"part", collider->gameObject()->name},
-                                     {"valid", valid},
-                                     {"slice_id", valid ? _id : -1},
-                                     {"ammunition", ammunition}});
+    platform::Trace::Event("slash",
+        {{"weapon", fixID}, {"part", collider->gameObject()->name}, {"valid", valid}, {"slice_id", valid ? _id : -1},
+            {"ammunition", ammunition}});
     if (!valid) return;
 
     Impact(hit.point);
@@ -118,7 +116,8 @@ void CutWeapon::Impact(const Vector3& position) {
     ResourcesManager* catalogue = resourcesManager();
     Game* controller = game();
     GameObject* fxTemplate = catalogue ? catalogue->meleHitFX.get() : nullptr;
-    GameObject* effect = fxTemplate ? platform::Object::Instantiate(fxTemplate, controller ? controller->transform() : nullptr) : nullptr;
+    GameObject* effect =
+        fxTemplate ? platform::Object::Instantiate(fxTemplate, controller ? controller->transform() : nullptr) : nullptr;
     // The blade swings square to its pivot (the local turn is kept as the copy moves under it).
     if (copy) copy->transform()->SetLocalRotation(Quaternion::identity());
     GameObject* pivot = WeaponSwing::MakePivot(*this, copy);
@@ -153,7 +152,8 @@ void CutWeapon::SlashFX(const Vector3& positoin) {
 
 void CutWeapon::Vibrate() {
     Mosskit::QXManager* kit = Mosskit::QXManager::instance.get();
-    if (Mosskit::VibrationManager* vibration = kit ? kit->vibrationManager.get() : nullptr) vibration->MediumImpact(VIBRATION_INTERVAL);
+    if (Mosskit::VibrationManager* vibration = kit ? kit->vibrationManager.get() : nullptr)
+        vibration->MediumImpact(VIBRATION_INTERVAL);
 }
 
 }  // namespace Tavrin

@@ -82,8 +82,10 @@ void DeflateTireWeapon::Awake() {
     // missing); only its copies are ever seen.
     Transform* holder = _weapon ? _weapon->transform() : transform();
     if (holder->childCount() > 0) weaponSkin = holder->GetChild(0)->gameObject();
-    if (GameObject* skin = weaponSkin.get()) skin->SetActive(false);
-    else ReportMissing(gameObject(), "Weapon/<model>");
+    if (GameObject* skin = weaponSkin.get())
+        skin->SetActive(false);
+    else
+        ReportMissing(gameObject(), "Weapon/<model>");
     _cooldown = 0.0f;
 }
 
@@ -163,7 +165,8 @@ bool DeflateTireWeapon::ProbeHitFromTop(const Vector3& position) {
 }
 
 DeflateTireWeapon::JabPath DeflateTireWeapon::JabGeometry(bool hitFromTop, const Vector3& position) {
-    if (hitFromTop) return {Quaternion::Euler(90.0f, 0.0f, 0.0f), position + Vector3(0.0f, 0.0f, -1.0f), Vector3(0.0f, 0.0f, 0.8f)};
+    if (hitFromTop)
+        return {Quaternion::Euler(90.0f, 0.0f, 0.0f), position + Vector3(0.0f, 0.0f, -1.0f), Vector3(0.0f, 0.0f, 0.8f)};
     return {Quaternion::Euler(180.0f, 0.0f, 0.0f), position + Vector3(0.0f, 1.0f, 0.0f), Vector3(0.0f, -0.8f, 0.0f)};
 }
 
@@ -178,8 +181,8 @@ GameObject* DeflateTireWeapon::MakeCopy(const JabPath& path) {
     return copy;
 }
 
-void DeflateTireWeapon::NormalHit(bool hitFromTop, const Vector3& position, Transform* objHit,
-                                  const std::optional<RaycastHit>& hit) {
+void DeflateTireWeapon::NormalHit(
+    bool hitFromTop, const Vector3& position, Transform* objHit, const std::optional<RaycastHit>& hit) {
     const JabPath path = JabGeometry(hitFromTop, position);
     GameObject* copy = MakeCopy(path);
     if (!copy) return;
@@ -189,40 +192,45 @@ void DeflateTireWeapon::NormalHit(bool hitFromTop, const Vector3& position, Tran
     Ref<Transform> struck = objHit;
     const bool struckIsPlatform = objHit && objHit->gameObject()->name == PLATFORM_NAME;
     auto touch = std::make_shared<KeptHit>(hit);
-    platform::Tweens::Move(copy->transform(), path.start + path.movement, SPEED).OnComplete([self, copyRef, struck, struckIsPlatform, touch, path] {
-        GameObject* stuck = copyRef.get();
-        DeflateTireWeapon* weapon = self.get();
-        if (!stuck) return;
+    platform::Tweens::Move(copy->transform(), path.start + path.movement, SPEED)
+        .OnComplete([self, copyRef, struck, struckIsPlatform, touch, path] {
+            GameObject* stuck = copyRef.get();
+            DeflateTireWeapon* weapon = self.get();
+            if (!stuck) return;
 
-        RaycastHit surface;
-        if (weapon && platform::Physics::Raycast(path.start, path.movement, surface, STICK_RAY_LENGTH, HIT_LAYER)) {
-            std::optional<RaycastHit> seen = touch->get();
-            if (platform::HitPainter* painter = weapon->hitPainter.get(); painter && seen) {
-                Cam* camera = weapon->cam();
-                painter->PaintFromCamera(camera ? camera->qxCamera.get() : nullptr, *seen);
+            RaycastHit surface;
+            if (weapon && platform::Physics::Raycast(path.start, path.movement, surface, STICK_RAY_LENGTH, HIT_LAYER)) {
+                std::optional<RaycastHit> seen = touch->get();
+                if (platform::HitPainter* painter = weapon->hitPainter.get(); painter && seen) {
+                    Cam* camera = weapon->cam();
+                    painter->PaintFromCamera(camera ? camera->qxCamera.get() : nullptr, *seen);
+                }
             }
-        }
 
-        if (!weapon || !weapon->isStayOnCar) {
-            platform::Object::Destroy(stuck);
-            return;
-        }
-        Game* controller = weapon->game();
-        Transform* turning = controller ? controller->GetRotationContainer() : nullptr;
-        if (struckIsPlatform) {
-            // Under the platform itself it turns with the car and goes with the scenery when the
-            // next level replaces it, instead of piling up in the rotation container.
-            if (Transform* platformNode = struck.get()) stuck->transform()->SetParent(platformNode, true);
-            else if (turning) stuck->transform()->SetParent(turning, true);
-            return;
-        }
-        // A part gone during the jab leaves nothing to stick in: the unbound copy falls next frame.
-        Transform* part = struck.get();
-        if (part) stuck->transform()->SetParent(part, true);
-        else if (turning) stuck->transform()->SetParent(turning, true);
-        DestructibleElement* element = part ? part->gameObject()->GetComponentInChildren<DestructibleElement>() : nullptr;
-        stuck->AddComponent<DetachableObject>()->SetDestructibleElement(element);
-    });
+            if (!weapon || !weapon->isStayOnCar) {
+                platform::Object::Destroy(stuck);
+                return;
+            }
+            Game* controller = weapon->game();
+            Transform* turning = controller ? controller->GetRotationContainer() : nullptr;
+            if (struckIsPlatform) {
+                // Under the platform itself it turns with the car and goes with the scenery when the
+                // next level replaces it, instead of piling up in the rotation container.
+                if (Transform* platformNode = struck.get())
+                    stuck->transform()->SetParent(platformNode, true);
+                else if (turning)
+                    stuck->transform()->SetParent(turning, true);
+                return;
+            }
+            // A part gone during the jab leaves nothing to stick in: the unbound copy falls next frame.
+            Transform* part = struck.get();
+            if (part)
+                stuck->transform()->SetParent(part, true);
+            else if (turning)
+                stuck->transform()->SetParent(turning, true);
+            DestructibleElement* element = part ? part->gameObject()->GetComponentInChildren<DestructibleElement>() : nullptr;
+            stuck->AddComponent<DetachableObject>()->SetDestructibleElement(element);
+        });
 }
 
 void DeflateTireWeapon::BounceHit(bool hitFromTop, const Vector3& position, Transform* objHit) {
@@ -270,7 +278,8 @@ void DeflateTireWeapon::BounceHit(bool hitFromTop, const Vector3& position, Tran
             falling->gameObject()->AddComponent<DestroyedPart>();
         });
         body->StartRoutine(CONTINUOUS_DURATION, [bodyRef] {
-            if (platform::Rigidbody* falling = bodyRef.get()) falling->collisionDetectionMode = platform::CollisionDetectionMode::Discrete;
+            if (platform::Rigidbody* falling = bodyRef.get())
+                falling->collisionDetectionMode = platform::CollisionDetectionMode::Discrete;
         });
     });
 }
@@ -279,8 +288,10 @@ void DeflateTireWeapon::Vibrate(bool heavy) {
     Mosskit::QXManager* kit = Mosskit::QXManager::instance.get();
     Mosskit::VibrationManager* vibration = kit ? kit->vibrationManager.get() : nullptr;
     if (!vibration) return;
-    if (heavy) vibration->HeavyImpact(VIBRATION_INTERVAL);
-    else vibration->LightImpact(VIBRATION_INTERVAL);
+    if (heavy)
+        vibration->HeavyImpact(VIBRATION_INTERVAL);
+    else
+        vibration->LightImpact(VIBRATION_INTERVAL);
 }
 
 }  // namespace Tavrin

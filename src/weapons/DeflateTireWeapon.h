@@ -74,11 +74,11 @@ public:
     // One jab attempt per gesture update, whatever its state.
     void Hit(platform::PanGesture& gesture) override;
     // Spends the jab and chooses its ending; objRayHit is the touch ray's hit.
-    void Impact(const platform::Vector3& position, platform::Transform* objHit,
-                const std::optional<platform::RaycastHit>& objRayHit);
+    void Impact(
+        const platform::Vector3& position, platform::Transform* objHit, const std::optional<platform::RaycastHit>& objRayHit);
     // The jab that sticks.
     void NormalHit(bool hitFromTop, const platform::Vector3& position, platform::Transform* objHit,
-                   const std::optional<platform::RaycastHit>& hit);
+        const std::optional<platform::RaycastHit>& hit);
     // The jab that bounces off.
     void BounceHit(bool hitFromTop, const platform::Vector3& position, platform::Transform* objHit);
 

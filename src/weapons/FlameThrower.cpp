@@ -38,7 +38,8 @@ void FlameThrower::Reflect(platform::TypeBuilder<FlameThrower>& t) {
 
 std::vector<std::string> FlameThrower::TemplateProblems() const {
     std::vector<std::string> problems;
-    if (!transform()->FindDeepChild("ShootPoint")) problems.push_back("has no \"ShootPoint\" (the nozzle every tick's ray leaves from)");
+    if (!transform()->FindDeepChild("ShootPoint"))
+        problems.push_back("has no \"ShootPoint\" (the nozzle every tick's ray leaves from)");
     if (!fireFX) problems.push_back("has no flame effect (fireFX)");
     return problems;
 }
@@ -47,7 +48,8 @@ void FlameThrower::Awake() {
     IWeapon::Awake();
     std::vector<std::string> problems = TemplateProblems();
     // Without a nozzle there is nothing to fire from; a missing flame only goes unseen.
-    if (Transform* point = transform()->FindDeepChild("ShootPoint")) shootPoint = point->gameObject();
+    if (Transform* point = transform()->FindDeepChild("ShootPoint"))
+        shootPoint = point->gameObject();
     else {
         ReportMissing(gameObject(), "ShootPoint");
         _broken = true;
@@ -79,7 +81,8 @@ void FlameThrower::Update() {
     // Only the held weapon steers the platform: the others would undo its flag every frame.
     Player* holder = player();
     Map* level = map();
-    if (DestructibleCar* car = level ? level->car.get() : nullptr; car && holder && holder->weapon.get() == this) car->rotate = isShooting;
+    if (DestructibleCar* car = level ? level->car.get() : nullptr; car && holder && holder->weapon.get() == this)
+        car->rotate = isShooting;
     if (GameObject* fx = fireFX.get(); fx && fx->activeSelf() != isShooting) fx->SetActive(isShooting);
 }
 
@@ -129,7 +132,8 @@ void FlameThrower::Shoot() {
         DestructibleCar* car = level ? level->car.get() : nullptr;
         if (car && collider) {
             part = collider->gameObject()->name;
-            if (Spectator* bystander = Spectator::Under(collider->gameObject())) bystander->Die(hit.point, collider->gameObject());
+            if (Spectator* bystander = Spectator::Under(collider->gameObject()))
+                bystander->Die(hit.point, collider->gameObject());
             DestructibleElement* element = collider->GetComponent<DestructibleElement>();
             const bool wheel = element && DestructiblePartData::IsAWheel(element->GetElementType());
             hit.collider = collider.get();
@@ -162,8 +166,10 @@ void FlameThrower::Vibrate(bool heavy) {
     Mosskit::QXManager* kit = Mosskit::QXManager::instance.get();
     Mosskit::VibrationManager* vibration = kit ? kit->vibrationManager.get() : nullptr;
     if (!vibration) return;
-    if (heavy) vibration->HeavyImpact(VIBRATION_INTERVAL);
-    else vibration->LightImpact(VIBRATION_INTERVAL);
+    if (heavy)
+        vibration->HeavyImpact(VIBRATION_INTERVAL);
+    else
+        vibration->LightImpact(VIBRATION_INTERVAL);
 }
 
 }  // namespace Tavrin

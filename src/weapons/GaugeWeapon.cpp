@@ -11,8 +11,7 @@ namespace Tavrin {
 WY_REGISTER(GaugeWeapon)
 
 void GaugeWeapon::Reflect(platform::TypeBuilder<GaugeWeapon>& t) {
-    t.Field("iFill", &GaugeWeapon::iFill)
-        .Field("iBackground", &GaugeWeapon::iBackground);
+    t.Field("iFill", &GaugeWeapon::iFill).Field("iBackground", &GaugeWeapon::iBackground);
 }
 
 void GaugeWeapon::Start() {

@@ -54,12 +54,16 @@ bool Contains(const std::string& text, const char* word) { return text.find(word
 
 void Gun::Awake() {
     IWeapon::Awake();
-    if (Transform* point = transform()->FindDeepChild("ShootPoint")) shootPoint = point->gameObject();
-    else if (!shootPoint) ReportMissing(gameObject(), "ShootPoint");
+    if (Transform* point = transform()->FindDeepChild("ShootPoint"))
+        shootPoint = point->gameObject();
+    else if (!shootPoint)
+        ReportMissing(gameObject(), "ShootPoint");
     hitPainter = GetComponentInChildren<platform::HitPainter>(true);
     if (!_nuseleFX) {
-        if (Transform* fx = transform()->FindDeepChild("FX")) _nuseleFX = fx->gameObject();
-        else ReportMissing(gameObject(), "FX");
+        if (Transform* fx = transform()->FindDeepChild("FX"))
+            _nuseleFX = fx->gameObject();
+        else
+            ReportMissing(gameObject(), "FX");
     }
     if (Transform* barrel = transform()->FindDeepChild("RotatingCannon")) _rotatingCanon = barrel->gameObject();
     if (transform()->childCount() > 0) weaponSkin = transform()->GetChild(0)->gameObject();
@@ -89,7 +93,8 @@ void Gun::Update() {
         _rotatingCannonSpeed += (_isShooting ? ROTATION_SPEED_CANNON : -ROTATION_DECELERATION_CANON) * dt;
         _rotatingCannonSpeed = std::clamp(_rotatingCannonSpeed, 0.0f, MAX_ROTATION_SPEED_CANNON);
         Transform* node = barrel->transform();
-        node->SetLocalRotation(node->localRotation() * platform::Quaternion::AngleAxis(_rotatingCannonSpeed * dt, Vector3::forward()));
+        node->SetLocalRotation(
+            node->localRotation() * platform::Quaternion::AngleAxis(_rotatingCannonSpeed * dt, Vector3::forward()));
     }
 
     if (!CanShoot()) _isShooting = false;
@@ -235,15 +240,18 @@ void Gun::PlayFiringSound() {
 
 void Gun::PlayShotSound(const std::string& song, float volume, float pitch, const std::string& key, float delta) {
     Mosskit::QXManager* kit = Mosskit::QXManager::instance.get();
-    if (Mosskit::SoundManager* sound = kit ? kit->soundManager.get() : nullptr) sound->PlayEffect(song, volume, pitch, key, delta);
+    if (Mosskit::SoundManager* sound = kit ? kit->soundManager.get() : nullptr)
+        sound->PlayEffect(song, volume, pitch, key, delta);
 }
 
 void Gun::Vibrate(bool heavy) {
     Mosskit::QXManager* kit = Mosskit::QXManager::instance.get();
     Mosskit::VibrationManager* vibration = kit ? kit->vibrationManager.get() : nullptr;
     if (!vibration) return;
-    if (heavy) vibration->HeavyImpact(VIBRATION_INTERVAL);
-    else vibration->LightImpact(VIBRATION_INTERVAL);
+    if (heavy)
+        vibration->HeavyImpact(VIBRATION_INTERVAL);
+    else
+        vibration->LightImpact(VIBRATION_INTERVAL);
 }
 
 void Gun::ShakeRim(Transform* rim) {

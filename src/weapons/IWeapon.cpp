@@ -68,13 +68,16 @@ void IWeapon::Awake() {
     QXBehaviour::Awake();
     nbMaxMunition = static_cast<int32_t>(std::floor(static_cast<double>(nbMaxMunition) * 1.5));
     if (!_weapon) {
-        if (platform::Transform* model = transform()->Find("Weapon")) _weapon = model->gameObject();
-        else ReportMissing(gameObject(), "Weapon");
+        if (platform::Transform* model = transform()->Find("Weapon"))
+            _weapon = model->gameObject();
+        else
+            ReportMissing(gameObject(), "Weapon");
     }
     ammunition = nbMaxMunition;
     // Every weapon sits `zoom` along the camera's view axis, where the camera will stand for it.
     platform::Vector3 forward = platform::Vector3::forward();
-    if (Cam* camera = cam()) forward = camera->qxCamera ? camera->qxCamera->transform()->forward() : camera->transform()->forward();
+    if (Cam* camera = cam())
+        forward = camera->qxCamera ? camera->qxCamera->transform()->forward() : camera->transform()->forward();
     transform()->SetPosition(transform()->position() + forward * zoom);
 }
 
@@ -141,7 +144,8 @@ bool IWeapon::RayToTarget(const platform::Ray& ray, platform::RaycastHit& hit, f
     // Spectators and walkers have trigger colliders (nothing bumps into them), yet a shot sees them.
     const float reach = solid ? hit.distance : length;
     const platform::RaycastHit* nearest = nullptr;
-    std::vector<platform::RaycastHit> passed = platform::Physics::RaycastAll(ray, reach, layerMask, platform::QueryTriggers::Collide);
+    std::vector<platform::RaycastHit> passed =
+        platform::Physics::RaycastAll(ray, reach, layerMask, platform::QueryTriggers::Collide);
     for (const platform::RaycastHit& h : passed) {
         if (!h.collider || !h.collider->isTrigger) continue;
         platform::GameObject* touched = h.collider->gameObject();
@@ -152,13 +156,13 @@ bool IWeapon::RayToTarget(const platform::Ray& ray, platform::RaycastHit& hit, f
     return solid || nearest;
 }
 
-bool IWeapon::RayToTarget(const platform::Vector3& origin, const platform::Vector3& direction, platform::RaycastHit& hit,
-                          float length, int layerMask) {
+bool IWeapon::RayToTarget(
+    const platform::Vector3& origin, const platform::Vector3& direction, platform::RaycastHit& hit, float length, int layerMask) {
     return RayToTarget(platform::Ray(origin, direction), hit, length, layerMask);
 }
 
 bool IWeapon::RayToTargetFromScreen(const platform::Camera& camera, const platform::Vector2& screenPoint,
-                                    platform::RaycastHit& hit, float length, int layerMask) {
+    platform::RaycastHit& hit, float length, int layerMask) {
     return RayToTarget(camera.ScreenPointToRay(screenPoint), hit, length, layerMask);
 }
 

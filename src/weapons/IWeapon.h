@@ -34,7 +34,7 @@ public:
     using PartType = DestructiblePartData::Type;
     // Layers every weapon ray and probe tests: Default, Ground, HighLight, 14 and 15 (0xCC01).
     static constexpr int32_t HIT_LAYER = Layers::Bit(Layers::Default) | Layers::Bit(Layers::Ground) |
-                                         Layers::Bit(Layers::HighLight) | Layers::Bit(14) | Layers::Bit(15);
+        Layers::Bit(Layers::HighLight) | Layers::Bit(14) | Layers::Bit(15);
     static constexpr float MAX_ROTATION_SPEED = 5.0f;
 
     static void Reflect(platform::TypeBuilder<IWeapon>& t);
@@ -94,9 +94,9 @@ public:
     // (trigger) collider comes before it.
     static bool RayToTarget(const platform::Ray& ray, platform::RaycastHit& hit, float length, int layerMask);
     static bool RayToTarget(const platform::Vector3& origin, const platform::Vector3& direction, platform::RaycastHit& hit,
-                            float length, int layerMask);
+        float length, int layerMask);
     static bool RayToTargetFromScreen(const platform::Camera& camera, const platform::Vector2& screenPoint,
-                                      platform::RaycastHit& hit, float length, int layerMask);
+        platform::RaycastHit& hit, float length, int layerMask);
     // Every small-glass part within 0.3 of the point takes the damage (short form).
     static void HitSmallGlass(const platform::Vector3& hitPosition, int32_t damage);
     // The parts around a hit (not wheels, not firstElement, not already at 0) take it too.

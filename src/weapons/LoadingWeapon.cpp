@@ -19,8 +19,7 @@ using platform::Vector3;
 WY_REGISTER(LoadingWeapon)
 
 void LoadingWeapon::Reflect(platform::TypeBuilder<LoadingWeapon>& t) {
-    t.Field("projectilPowerMax", &LoadingWeapon::projectilPowerMax)
-        .Field("onLoadEffect", &LoadingWeapon::onLoadEffect);
+    t.Field("projectilPowerMax", &LoadingWeapon::projectilPowerMax).Field("onLoadEffect", &LoadingWeapon::onLoadEffect);
 }
 
 std::vector<std::string> LoadingWeapon::TemplateProblems() const {
@@ -36,9 +35,7 @@ void LoadingWeapon::Awake() {
     if (GameObject* effect = onLoadEffect.get()) effect->SetActive(false);
 }
 
-bool LoadingWeapon::IsFullyCharged() const {
-    return attackSpeed > 0.0f && _cooldown >= attackSpeed - FULL_CHARGE_TOLERANCE;
-}
+bool LoadingWeapon::IsFullyCharged() const { return attackSpeed > 0.0f && _cooldown >= attackSpeed - FULL_CHARGE_TOLERANCE; }
 
 float LoadingWeapon::GetForce() const { return ForceAtCharge(projectilPowerMax); }
 
@@ -66,8 +63,10 @@ void LoadingWeapon::Update() {
         }
         if (GameObject* effect = onLoadEffect.get(); effect && effect->activeSelf() != charging) effect->SetActive(charging);
         // No upper bound: the ratio stops at 1 and a long hold stays full.
-        if (_isShooting) _cooldown += platform::Time::deltaTime();
-        else _cooldown = 0.0f;
+        if (_isShooting)
+            _cooldown += platform::Time::deltaTime();
+        else
+            _cooldown = 0.0f;
         // Sized after the charge moved, so the frame shows the charge a release now would have.
         if (GameObject* shown = projectil.get()) {
             if (DestroyedPart* debris = shown->GetComponent<DestroyedPart>()) platform::Object::DestroyImmediate(debris);

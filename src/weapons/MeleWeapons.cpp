@@ -48,9 +48,7 @@ void MeleWeapons::Reflect(platform::TypeBuilder<MeleWeapons>& t) {
         .Field("_tapTime", &MeleWeapons::_tapTime);
 }
 
-std::vector<std::string> MeleWeapons::TemplateProblems() const {
-    return WeaponSwing::Problems(transform(), "model", "a strike");
-}
+std::vector<std::string> MeleWeapons::TemplateProblems() const { return WeaponSwing::Problems(transform(), "model", "a strike"); }
 
 void MeleWeapons::Awake() {
     IWeapon::Awake();
@@ -60,8 +58,10 @@ void MeleWeapons::Awake() {
     // The strikes come from where the player looks.
     Cam* camera = cam();
     platform::Camera* lens = camera ? camera->qxCamera.get() : nullptr;
-    if (lens) transform()->SetPosition(lens->transform()->position());
-    else if (camera) transform()->SetPosition(camera->transform()->position());
+    if (lens)
+        transform()->SetPosition(lens->transform()->position());
+    else if (camera)
+        transform()->SetPosition(camera->transform()->position());
 }
 
 void MeleWeapons::Update() {
@@ -134,11 +134,9 @@ void MeleWeapons::WakeRim(platform::Collider* struck) {
 bool MeleWeapons::StrikeCar(DestructibleCar& car, const RaycastHit& hit) {
     const std::string part = hit.collider ? hit.collider->gameObject()->name : std::string();
     const bool counted = hit.collider && car.HitCar(hit, weaponStrengthAnimation, this, false);
-    platform::Trace::Event("strike", {{"weapon", fixID},
-                                      {"part", part},
-                                      {"counted", counted},
-                                      {"at", {hit.point.x, hit.point.y, hit.point.z}},
-                                      {"ammunition", ammunition}});
+    platform::Trace::Event("strike",
+        {{"weapon", fixID}, {"part", part}, {"counted", counted}, {"at", {hit.point.x, hit.point.y, hit.point.z}},
+            {"ammunition", ammunition}});
     return counted;
 }
 
@@ -175,29 +173,36 @@ void MeleWeapons::Impact(const Vector3& position, const RaycastHit& hitRay, bool
     ResourcesManager* catalogue = resourcesManager();
     Player* holder = player();
     GameObject* fxTemplate = nullptr;
-    if (catalogue) fxTemplate = holder && holder->isBoost && catalogue->meleeBoostFX ? catalogue->meleeBoostFX.get() : catalogue->meleHitFX.get();
+    if (catalogue)
+        fxTemplate =
+            holder && holder->isBoost && catalogue->meleeBoostFX ? catalogue->meleeBoostFX.get() : catalogue->meleHitFX.get();
     Game* controller = game();
-    GameObject* effect = fxTemplate ? platform::Object::Instantiate(fxTemplate, controller ? controller->transform() : nullptr) : nullptr;
+    GameObject* effect =
+        fxTemplate ? platform::Object::Instantiate(fxTemplate, controller ? controller->transform() : nullptr) : nullptr;
     if (effect) platform::Object::Destroy(effect, HIT_FX_LIFETIME);
 
     WeaponSwing::Play(pivot, SwingGeometry(ProbeTopSurface(position), position), SPEED, true);
     if (effect) effect->transform()->SetPosition(position + Vector3::up() * HIT_FX_HEIGHT);
 
     if (unlockSpriteName().find("glassbreaker") != std::string::npos)
-        PlayHitSound(platform::Random::Range(0.2f, 0.4f), platform::Random::Range(2.0f, 2.2f), std::to_string(GetInstanceID()), VIBRATION_INTERVAL);
+        PlayHitSound(platform::Random::Range(0.2f, 0.4f), platform::Random::Range(2.0f, 2.2f), std::to_string(GetInstanceID()),
+            VIBRATION_INTERVAL);
 }
 
 void MeleWeapons::PlayHitSound(float volume, float pitch, const std::string& key, float delta) {
     Mosskit::QXManager* kit = Mosskit::QXManager::instance.get();
-    if (Mosskit::SoundManager* sound = kit ? kit->soundManager.get() : nullptr) sound->PlayEffect("HitCar", volume, pitch, key, delta);
+    if (Mosskit::SoundManager* sound = kit ? kit->soundManager.get() : nullptr)
+        sound->PlayEffect("HitCar", volume, pitch, key, delta);
 }
 
 void MeleWeapons::Vibrate(bool heavy) {
     Mosskit::QXManager* kit = Mosskit::QXManager::instance.get();
     Mosskit::VibrationManager* vibration = kit ? kit->vibrationManager.get() : nullptr;
     if (!vibration) return;
-    if (heavy) vibration->HeavyImpact(VIBRATION_INTERVAL);
-    else vibration->LightImpact(VIBRATION_INTERVAL);
+    if (heavy)
+        vibration->HeavyImpact(VIBRATION_INTERVAL);
+    else
+        vibration->LightImpact(VIBRATION_INTERVAL);
 }
 
 }  // namespace Tavrin

@@ -39,8 +39,8 @@ void Playershoot::Start() {
 void Playershoot::Update() {
     using platform::Input;
     platform::Transform* self = transform();
-    self->SetPosition(self->position() + self->forward() * Input::GetAxis("Vertical") +
-                      self->right() * Input::GetAxis("Horizontal"));
+    self->SetPosition(
+        self->position() + self->forward() * Input::GetAxis("Vertical") + self->right() * Input::GetAxis("Horizontal"));
 
     float dt = platform::Time::deltaTime();
     rotY += Input::GetAxis("Mouse X") * mouseSensitivity * dt;
@@ -51,8 +51,9 @@ void Playershoot::Update() {
     if (Input::GetMouseButtonDown(0)) Fire();
 
     if (Input::GetKeyDown(platform::KeyCode::Escape))
-        Input::SetCursorLockState(Input::cursorLockState() == platform::CursorLockMode::Locked ? platform::CursorLockMode::None
-                                                                                             : platform::CursorLockMode::Locked);
+        Input::SetCursorLockState(Input::cursorLockState() == platform::CursorLockMode::Locked
+                ? platform::CursorLockMode::None
+                : platform::CursorLockMode::Locked);
 
     float scroll = Input::GetAxis("Mouse ScrollWheel");
     if (scroll != 0.0f) {

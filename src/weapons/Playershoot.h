@@ -21,7 +21,7 @@ class Playershoot : public platform::Behaviour {
 public:
     static constexpr int32_t MIN_SHOT_POWER = 1;
     static constexpr int32_t MAX_AUTHORED_SHOT_POWER = 20;  // bound of the authored value
-    static constexpr int32_t MAX_SHOT_POWER = 10;           // bound of the wheel's steps
+    static constexpr int32_t MAX_SHOT_POWER = 10;  // bound of the wheel's steps
     static constexpr const char* SHOT_POWER_HINT = " (Scroll to change)";
 
     static void Reflect(platform::TypeBuilder<Playershoot>& t);
@@ -31,7 +31,7 @@ public:
     ShotType shotType = ShotType::NORMAL;
     platform::Ref<platform::Text> shotPowerText;
     float mouseSensitivity = 100.0f;  // degrees per second per unit of mouse axis
-    float clampAngle = 80.0f;         // pitch limit, degrees either way
+    float clampAngle = 80.0f;  // pitch limit, degrees either way
     float rotY = 0.0f;
     float rotX = 0.0f;
 

@@ -48,7 +48,8 @@ void Projectile::Awake() {
 
 void Projectile::Init(Canon* firedBy) {
     weapon = firedBy;
-    if (GameObject* shown = firedBy ? firedBy->projectil.get() : nullptr) transform()->SetLocalScale(shown->transform()->localScale());
+    if (GameObject* shown = firedBy ? firedBy->projectil.get() : nullptr)
+        transform()->SetLocalScale(shown->transform()->localScale());
     if (firedBy && firedBy->destroy) platform::Object::Destroy(gameObject(), LIFE_TIME);
     if (GameObject* o = fx.get()) o->SetActive(true);
 }
@@ -84,8 +85,10 @@ void Projectile::OnCollisionEnter(const platform::Collision& collision) {
     GameObject* touched = collision.collider ? collision.collider->gameObject() : collision.gameObject;
     if (Spectator* bystander = Spectator::Under(touched)) bystander->Die(touched->transform()->position(), touched);
     if (!used) {
-        if (ProjectileRaygun* ray = GetComponentInChildren<ProjectileRaygun>(true)) ray->CustomCollision(collision, this);
-        else ManageCollision(collision);
+        if (ProjectileRaygun* ray = GetComponentInChildren<ProjectileRaygun>(true))
+            ray->CustomCollision(collision, this);
+        else
+            ManageCollision(collision);
     }
     if (foceDestroy && !IsDestroyed()) platform::Object::Destroy(gameObject());
 }
@@ -128,11 +131,10 @@ void Projectile::ManageCollision(const platform::Collision& collision) {
             leaving->SetDestructibleElement(elementRef.get());
         }
     }
-    platform::Trace::Event("projectile_contact", {{"weapon", firedBy ? firedBy->fixID : std::string()},
-                                                  {"part", elementRef ? nlohmann::json(elementRef->gameObject()->name) : nlohmann::json()},
-                                                  {"object", touchedRef ? touchedRef->name : std::string()},
-                                                  {"valid", valid},
-                                                  {"taken", taken}});
+    platform::Trace::Event("projectile_contact",
+        {{"weapon", firedBy ? firedBy->fixID : std::string()},
+            {"part", elementRef ? nlohmann::json(elementRef->gameObject()->name) : nlohmann::json()},
+            {"object", touchedRef ? touchedRef->name : std::string()}, {"valid", valid}, {"taken", taken}});
 
     GameObject* now = touchedRef.get();
     const bool onPlatform = now && now->name == DestroyedPart::PLATFORM_NAME;
@@ -157,7 +159,8 @@ void Projectile::Stick(GameObject* touched, const Vector3& point, bool onPlatfor
     Transform* parent = touched ? touched->transform() : nullptr;
     if (onPlatform && controller) parent = controller->GetRotationContainer();
     // The ground never moves: parked with the level's debris instead, so it is cleared with it.
-    else if (onGround && controller && controller->trash) parent = controller->trash.get();
+    else if (onGround && controller && controller->trash)
+        parent = controller->trash.get();
     if (parent) transform()->SetParent(parent, true);
     // Half a unit of its own length back from where it struck: a shot's models are unit shapes
     // scaled to size, so its front ends at the contact (a bolt's head just in, its shaft out),
@@ -165,8 +168,8 @@ void Projectile::Stick(GameObject* touched, const Vector3& point, bool onPlatfor
     const float depth = STICK_DEPTH * std::fabs(transform()->lossyScale().z);
     platform::Tweens::Move(transform(), point - transform()->forward() * depth, STICK_DURATION);
     _outcome = "stuck";
-    platform::Trace::Event("projectile_stuck", {{"weapon", weapon ? weapon->fixID : std::string()},
-                                                {"on", touched ? touched->name : std::string()}});
+    platform::Trace::Event("projectile_stuck",
+        {{"weapon", weapon ? weapon->fixID : std::string()}, {"on", touched ? touched->name : std::string()}});
 }
 
 void Projectile::Hit(const Vector3& position, Game* controller) {

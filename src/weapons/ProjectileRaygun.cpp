@@ -46,11 +46,10 @@ void ProjectileRaygun::CustomCollision(const platform::Collision& collision, Pro
         }
         Projectile::HeavyVibration();
     }
-    platform::Trace::Event("projectile_contact", {{"weapon", weapon ? weapon->fixID : std::string()},
-                                                  {"part", element ? nlohmann::json(element->gameObject()->name) : nlohmann::json()},
-                                                  {"valid", valid},
-                                                  {"taken", taken},
-                                                  {"raygun", true}});
+    platform::Trace::Event("projectile_contact",
+        {{"weapon", weapon ? weapon->fixID : std::string()},
+            {"part", element ? nlohmann::json(element->gameObject()->name) : nlohmann::json()}, {"valid", valid},
+            {"taken", taken}, {"raygun", true}});
     projectile->Hit(point, game());
     platform::Object::Destroy(gameObject());
 }

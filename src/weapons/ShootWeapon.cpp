@@ -8,9 +8,7 @@ namespace Tavrin {
 
 WY_REGISTER(ShootWeapon)
 
-void ShootWeapon::Reflect(platform::TypeBuilder<ShootWeapon>& t) {
-    t.Field("displayGauge", &ShootWeapon::displayGauge);
-}
+void ShootWeapon::Reflect(platform::TypeBuilder<ShootWeapon>& t) { t.Field("displayGauge", &ShootWeapon::displayGauge); }
 
 float ShootWeapon::GetLoadPercent() const {
     // A zero charge time is a broken template (reported on creation): it reads as uncharged.

@@ -61,8 +61,10 @@ void Vibrate(bool heavy) {
     Mosskit::QXManager* kit = Mosskit::QXManager::instance.get();
     Mosskit::VibrationManager* v = kit ? kit->vibrationManager.get() : nullptr;
     if (!v) return;
-    if (heavy) v->HeavyImpact(ThrowProjectile::VIBRATION_INTERVAL);
-    else v->LightImpact(ThrowProjectile::VIBRATION_INTERVAL);
+    if (heavy)
+        v->HeavyImpact(ThrowProjectile::VIBRATION_INTERVAL);
+    else
+        v->LightImpact(ThrowProjectile::VIBRATION_INTERVAL);
 }
 }  // namespace
 
@@ -72,8 +74,10 @@ void ThrowProjectile::Awake() {
     if (GameObject* o = fxBoost.get()) o->SetActive(false);
     hitPainter = GetComponentInChildren<platform::HitPainter>(true);
     if (!_rb) _rb = GetComponentInChildren<platform::Rigidbody>(true);
-    if (Transform* skin = transform()->FindDeepChild("Skin")) _skin = skin->gameObject();
-    else ReportMissing(gameObject(), "Skin");
+    if (Transform* skin = transform()->FindDeepChild("Skin"))
+        _skin = skin->gameObject();
+    else
+        ReportMissing(gameObject(), "Skin");
     Player* holder = player();
     _weapon = holder ? dynamic_cast<ThrowWeapon*>(holder->weapon.get()) : nullptr;
 }
@@ -234,11 +238,9 @@ DestructibleElement* ThrowProjectile::CarCollision(const platform::Collision& co
             Hit(point);
         }
     }
-    platform::Trace::Event("projectile_contact", {{"weapon", weapon ? weapon->fixID : std::string()},
-                                                  {"thrown", true},
-                                                  {"part", ref ? nlohmann::json(ref->gameObject()->name) : nlohmann::json()},
-                                                  {"valid", valid},
-                                                  {"counted", _counted}});
+    platform::Trace::Event("projectile_contact",
+        {{"weapon", weapon ? weapon->fixID : std::string()}, {"thrown", true},
+            {"part", ref ? nlohmann::json(ref->gameObject()->name) : nlohmann::json()}, {"valid", valid}, {"counted", _counted}});
     if (!ref) return nullptr;
     if (!valid) return ref.get();
     return _counted ? ref.get() : nullptr;
@@ -261,8 +263,10 @@ void ThrowProjectile::OtherCollision(const platform::Collision& collision, Destr
     if (collider) collider->isTrigger = true;
     if (body) body->isKinematic = true;
     Transform* parent = touched ? touched->transform() : nullptr;
-    if (onPlatform && controller) parent = controller->GetRotationContainer();
-    else if (onGround && controller && controller->trash) parent = controller->trash.get();
+    if (onPlatform && controller)
+        parent = controller->GetRotationContainer();
+    else if (onGround && controller && controller->trash)
+        parent = controller->trash.get();
     if (parent) transform()->SetParent(parent, true);
     const Vector3 point = Projectile::ContactPoint(collision, transform()->position());
     platform::Ref<ThrowProjectile> self = this;
@@ -296,7 +300,8 @@ void ThrowProjectile::OtherCollision(const platform::Collision& collision, Destr
 
 void ThrowProjectile::Outcome(const char* what) {
     _outcome = what;
-    platform::Trace::Event(std::string("projectile_") + what, {{"weapon", _weapon ? _weapon->fixID : std::string()}, {"thrown", true}});
+    platform::Trace::Event(
+        std::string("projectile_") + what, {{"weapon", _weapon ? _weapon->fixID : std::string()}, {"thrown", true}});
 }
 
 void ThrowProjectile::Hit(const Vector3& position) {
@@ -319,7 +324,7 @@ void ThrowProjectile::Hit(const Vector3& position) {
         Mosskit::QXManager* kit = qxManager();
         if (Mosskit::SoundManager* sound = kit ? kit->soundManager.get() : nullptr)
             sound->PlayEffect("Explosion", platform::Random::Range(0.9f, 1.1f), platform::Random::Range(0.8f, 1.2f),
-                              std::to_string(GetInstanceID()), VIBRATION_INTERVAL);
+                std::to_string(GetInstanceID()), VIBRATION_INTERVAL);
     }
 }
 

@@ -34,8 +34,10 @@ void ThrowWeapon::Reflect(platform::TypeBuilder<ThrowWeapon>& t) {
 std::vector<std::string> ThrowWeapon::TemplateProblems() const {
     std::vector<std::string> problems;
     ThrowProjectile* thrown = pfProjectile.get();
-    if (!thrown) problems.push_back("has no projectile template (pfProjectile)");
-    else if (!thrown->transform()->FindDeepChild("Skin")) problems.push_back("projectile template \"" + thrown->gameObject()->name + "\" has no \"Skin\"");
+    if (!thrown)
+        problems.push_back("has no projectile template (pfProjectile)");
+    else if (!thrown->transform()->FindDeepChild("Skin"))
+        problems.push_back("projectile template \"" + thrown->gameObject()->name + "\" has no \"Skin\"");
     if (!(attackSpeed > 0.0f)) problems.push_back("attackSpeed " + std::to_string(attackSpeed) + " is not above 0");
     return problems;
 }
@@ -44,7 +46,8 @@ void ThrowWeapon::Awake() {
     IWeapon::Awake();
     std::vector<std::string> problems = TemplateProblems();
     _broken = !problems.empty();
-    for (const std::string& p : problems) platform::Debug::LogError(gameObject()->name + " (weapon " + fixID + "): " + p + ", it will not throw");
+    for (const std::string& p : problems)
+        platform::Debug::LogError(gameObject()->name + " (weapon " + fixID + "): " + p + ", it will not throw");
     if (!weaponSkin && transform()->childCount() > 0) weaponSkin = transform()->GetChild(0)->gameObject();
     if (GameObject* skin = weaponSkin.get()) skin->SetActive(false);
     _cooldown = 0.0f;
@@ -104,12 +107,14 @@ void ThrowWeapon::Shoot(platform::PanGesture& gesture) {
         _lastThrown = thrown;
     }
     ++_throws;
-    platform::Trace::Event("projectile_fired", {{"weapon", fixID}, {"thrown", true}, {"target", {targetPoint.x, targetPoint.y, targetPoint.z}},
-                                                {"ammunition", ammunition}});
+    platform::Trace::Event("projectile_fired",
+        {{"weapon", fixID}, {"thrown", true}, {"target", {targetPoint.x, targetPoint.y, targetPoint.z}},
+            {"ammunition", ammunition}});
     Mosskit::QXManager* kit = qxManager();
     if (Mosskit::VibrationManager* v = kit ? kit->vibrationManager.get() : nullptr) v->LightImpact(VIBRATION_INTERVAL);
     if (Mosskit::SoundManager* sound = kit ? kit->soundManager.get() : nullptr)
-        sound->PlayEffect("Woosh", 1.0f, platform::Random::Range(1.0f, 1.4f), std::to_string(GetInstanceID()), VIBRATION_INTERVAL);
+        sound->PlayEffect(
+            "Woosh", 1.0f, platform::Random::Range(1.0f, 1.4f), std::to_string(GetInstanceID()), VIBRATION_INTERVAL);
 }
 
 }  // namespace Tavrin

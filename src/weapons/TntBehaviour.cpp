@@ -59,7 +59,8 @@ void TntBehaviour::Explode() {
         platform::Collider* collider = ref.get();
         if (!collider) continue;
         DestructibleElement* element = collider->GetComponent<DestructibleElement>();
-        if (!element || element->GetRemainingHp() <= 0 || element->GetElementType() == DestructiblePartData::Type::Wheel) continue;
+        if (!element || element->GetRemainingHp() <= 0 || element->GetElementType() == DestructiblePartData::Type::Wheel)
+            continue;
         if (std::find(handled.begin(), handled.end(), element) != handled.end()) continue;
         DestructibleCar* car = collider->GetComponentInParent<DestructibleCar>();
         if (!car) continue;

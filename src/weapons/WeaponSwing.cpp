@@ -21,12 +21,13 @@ Transform* WeaponSwing::ModelOf(const Transform* weaponRoot) {
 
 std::vector<std::string> WeaponSwing::Problems(const Transform* weaponRoot, const std::string& what, const std::string& action) {
     std::vector<std::string> problems;
-    if (!ModelOf(weaponRoot)) problems.push_back("has no " + what + " inside \"Weapon\" (its first child is what " + action + " swings)");
+    if (!ModelOf(weaponRoot))
+        problems.push_back("has no " + what + " inside \"Weapon\" (its first child is what " + action + " swings)");
     return problems;
 }
 
 bool WeaponSwing::SetUp(IWeapon& weapon, const std::vector<std::string>& problems, const std::string& consequence,
-                        platform::Ref<GameObject>& weaponSkin) {
+    platform::Ref<GameObject>& weaponSkin) {
     for (const std::string& p : problems)
         platform::Debug::LogError(weapon.gameObject()->name + " (weapon " + weapon.fixID + "): " + p + ", " + consequence);
     if (Transform* model = ModelOf(weapon.transform())) weaponSkin = model->gameObject();
@@ -36,7 +37,8 @@ bool WeaponSwing::SetUp(IWeapon& weapon, const std::vector<std::string>& problem
 
 bool WeaponSwing::TopSurfaceBelow(const Vector3& position) {
     platform::RaycastHit below;
-    return platform::Physics::Raycast(position + Vector3::back() * PROBE_BACK, Vector3::down(), below, PROBE_LENGTH, IWeapon::HIT_LAYER);
+    return platform::Physics::Raycast(
+        position + Vector3::back() * PROBE_BACK, Vector3::down(), below, PROBE_LENGTH, IWeapon::HIT_LAYER);
 }
 
 GameObject* WeaponSwing::MakePivot(IWeapon& weapon, GameObject* copy) {

@@ -35,12 +35,12 @@ public:
     // The model inside the weapon's "Weapon" child; null when there is none.
     static platform::Transform* ModelOf(const platform::Transform* weaponRoot);
     // What a template misses for swinging: its model (`what` names it, `action` what the swing is).
-    static std::vector<std::string> Problems(const platform::Transform* weaponRoot, const std::string& what,
-                                             const std::string& action);
+    static std::vector<std::string> Problems(
+        const platform::Transform* weaponRoot, const std::string& what, const std::string& action);
     // On creation: logs each problem once with the weapon named (`consequence`: what the weapon
     // will not do), finds and hides the model. False when the weapon cannot swing.
     static bool SetUp(IWeapon& weapon, const std::vector<std::string>& problems, const std::string& consequence,
-                      platform::Ref<platform::GameObject>& weaponSkin);
+        platform::Ref<platform::GameObject>& weaponSkin);
     // True when a surface lies just below the point.
     static bool TopSurfaceBelow(const platform::Vector3& position);
 

@@ -33,8 +33,8 @@ void Sql(const fs::path& db, const char* sql) {
 }
 
 enum class Outcome {
-    KeptAside,   // starts from defaults with the bad file beside the new one, and says so
-    OpensAsIs,   // the file is usable; nothing is moved
+    KeptAside,  // starts from defaults with the bad file beside the new one, and says so
+    OpensAsIs,  // the file is usable; nothing is moved
     RunsOrStops  // may run (a user the permissions do not bind) or stop naming the path; loses nothing
 };
 
@@ -42,7 +42,7 @@ struct BadSave {
     const char* name;
     void (*make)(const fs::path& data);  // `data` holds the save of a first run
     Outcome outcome;
-    const char* dataDirSuffix = "";       // the data path given to the program, under `data`
+    const char* dataDirSuffix = "";  // the data path given to the program, under `data`
 };
 
 void PrintTo(const BadSave& c, std::ostream* os) { *os << c.name; }
@@ -64,7 +64,7 @@ protected:
     // Exit code, or -1 when the program did not exit by itself (a signal).
     int Run(const fs::path& data, std::string& err) {
         std::string cmd = std::string("'") + WY_BINARY + "' --headless --frames 2 --resources '" + WY_TEST_RESOURCES +
-                          "' --data-dir '" + data.string() + "' >/dev/null 2>'" + (dir / "err.txt").string() + "'";
+            "' --data-dir '" + data.string() + "' >/dev/null 2>'" + (dir / "err.txt").string() + "'";
         int status = std::system(cmd.c_str());
         err = ReadAll(dir / "err.txt");
         if (!WIFEXITED(status)) return -1;
@@ -110,63 +110,59 @@ TEST_P(BadSavesTest, RecoverOrStopWithAMessageAndNeverCrash) {
                 EXPECT_EQ(code, 1) << err;
                 EXPECT_NE(err.find(given.string()), std::string::npos) << "the message names the path: " << err;
             }
-            if (!before.empty()) {
-                EXPECT_TRUE(fs::exists(db));
-            }
+            if (!before.empty()) { EXPECT_TRUE(fs::exists(db)); }
             break;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Program, BadSavesTest,
-    ::testing::Values(
-        BadSave{"Truncated",
-                [](const fs::path& data) {
-                    fs::path db = data / "prefs.db";
-                    Sql(db, "PRAGMA wal_checkpoint(TRUNCATE); CREATE TABLE filler (x); "
-                            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
-                            "INSERT INTO filler SELECT hex(randomblob(40)) FROM n; PRAGMA wal_checkpoint(TRUNCATE);");
-                    fs::resize_file(db, fs::file_size(db) / 2);
-                },
-                Outcome::KeptAside},
+INSTANTIATE_TEST_SUITE_P(Program, BadSavesTest,
+    ::testing::Values(BadSave{"Truncated",
+                          [](const fs::path& data) {
+                              fs::path db = data / "prefs.db";
+                              Sql(db,
+                                  "PRAGMA wal_checkpoint(TRUNCATE); CREATE TABLE filler (x); "
+                                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                                  "INSERT INTO filler SELECT hex(randomblob(40)) FROM n; PRAGMA wal_checkpoint(TRUNCATE);");
+                              fs::resize_file(db, fs::file_size(db) / 2);
+                          },
+                          Outcome::KeptAside},
         BadSave{"RandomBytes",
-                [](const fs::path& data) {
-                    std::mt19937 random(7);
-                    std::string bytes(4096, '\0');
-                    for (char& b : bytes) b = static_cast<char>(random());
-                    fs::remove(data / "prefs.db-wal");
-                    fs::remove(data / "prefs.db-shm");
-                    std::ofstream(data / "prefs.db", std::ios::binary | std::ios::trunc) << bytes;
-                },
-                Outcome::KeptAside},
+            [](const fs::path& data) {
+                std::mt19937 random(7);
+                std::string bytes(4096, '\0');
+                for (char& b : bytes) b = static_cast<char>(random());
+                fs::remove(data / "prefs.db-wal");
+                fs::remove(data / "prefs.db-shm");
+                std::ofstream(data / "prefs.db", std::ios::binary | std::ios::trunc) << bytes;
+            },
+            Outcome::KeptAside},
         BadSave{"NoPrefsTable", [](const fs::path& data) { Sql(data / "prefs.db", "DROP TABLE prefs"); }, Outcome::OpensAsIs},
         BadSave{"WrongColumnTypes",
-                [](const fs::path& data) {
-                    Sql(data / "prefs.db",
-                        "DROP TABLE prefs; CREATE TABLE prefs (key BLOB PRIMARY KEY NOT NULL, type INTEGER NOT NULL, "
-                        "value NOT NULL); INSERT INTO prefs VALUES ('LEVEL1', 1, 3);");
-                },
-                Outcome::KeptAside},
+            [](const fs::path& data) {
+                Sql(data / "prefs.db",
+                    "DROP TABLE prefs; CREATE TABLE prefs (key BLOB PRIMARY KEY NOT NULL, type INTEGER NOT NULL, "
+                    "value NOT NULL); INSERT INTO prefs VALUES ('LEVEL1', 1, 3);");
+            },
+            Outcome::KeptAside},
         BadSave{"IntRowHoldingText",
-                [](const fs::path& data) {
-                    Sql(data / "prefs.db", "INSERT OR REPLACE INTO prefs VALUES ('LEVEL1', 'int', 'three'), ('COINS1', 'int', 'lots')");
-                },
-                Outcome::OpensAsIs},
+            [](const fs::path& data) {
+                Sql(data / "prefs.db",
+                    "INSERT OR REPLACE INTO prefs VALUES ('LEVEL1', 'int', 'three'), ('COINS1', 'int', 'lots')");
+            },
+            Outcome::OpensAsIs},
         BadSave{"ReadOnlyFile", [](const fs::path& data) { fs::permissions(data / "prefs.db", fs::perms::owner_read); },
-                Outcome::RunsOrStops},
+            Outcome::RunsOrStops},
         BadSave{"ReadOnlyFolder",
-                [](const fs::path& data) {
-                    fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec);
-                },
-                Outcome::RunsOrStops},
+            [](const fs::path& data) { fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec); },
+            Outcome::RunsOrStops},
         BadSave{"FolderWhereTheFileShouldBe",
-                [](const fs::path& data) {
-                    for (const char* name : {"prefs.db", "prefs.db-wal", "prefs.db-shm"}) fs::remove(data / name);
-                    fs::create_directories(data / "prefs.db");
-                },
-                Outcome::RunsOrStops},
-        BadSave{"DataPathIsAFile", [](const fs::path& data) { std::ofstream(data / "plain-file") << "x"; },
-                Outcome::RunsOrStops, "plain-file"}),
+            [](const fs::path& data) {
+                for (const char* name : {"prefs.db", "prefs.db-wal", "prefs.db-shm"}) fs::remove(data / name);
+                fs::create_directories(data / "prefs.db");
+            },
+            Outcome::RunsOrStops},
+        BadSave{"DataPathIsAFile", [](const fs::path& data) { std::ofstream(data / "plain-file") << "x"; }, Outcome::RunsOrStops,
+            "plain-file"}),
     [](const ::testing::TestParamInfo<BadSave>& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -47,7 +47,8 @@ SceneFile CarScene(int wheels = 4, bool body = true, bool rims = true) {
     int door = f.AddMesh("Door", {SceneFile::Box(0.03f, 0.3f, 0.5f, paint)});
     f.SetMesh(f.AddNode("Door_FL", group, {-0.87, 0, 0.3}), door);
     f.SetMesh(f.AddNode("Door_FR", group, {0.87, 0, 0.3}), door);
-    f.SetMesh(f.AddNode("Window_Front", group, {0, 0.55, 0.75}), f.AddMesh("Windshield", {SceneFile::Box(0.7f, 0.2f, 0.03f, glass)}));
+    f.SetMesh(
+        f.AddNode("Window_Front", group, {0, 0.55, 0.75}), f.AddMesh("Windshield", {SceneFile::Box(0.7f, 0.2f, 0.03f, glass)}));
     f.SetMesh(f.AddNode("Headlight_L_Break_", group, {-0.5, 0, 2.01}), f.AddMesh("Lamp", {SceneFile::Box(0.15f, 0.08f, 0.02f)}));
     f.SetMesh(f.AddNode("Spoiler", group, {0, 0.45, -1.9}), f.AddMesh("Spoiler", {SceneFile::Box(0.8f, 0.03f, 0.15f, paint)}));
     int tyre = f.AddMesh("Tyre/Mesh", {SceneFile::Box(0.12f, 0.35f, 0.35f, rubber)});
@@ -68,7 +69,8 @@ SceneFile SceneryScene(int places) {
     f.SetMesh(f.AddNode("Ground", root, {0, -1, 0}), f.AddMesh("Ground", {SceneFile::Box(20, 0.1f, 20)}));
     f.SetMesh(f.AddNode("platform", root, {2, -0.6, 0}), f.AddMesh("Platform", {SceneFile::Box(3, 0.2f, 3)}));
     int characters = f.AddNode("Characters", root);
-    for (int i = 0; i < places; ++i) f.AddNode("Place" + std::to_string(i), characters, {std::cos(i * 0.6) * 6, -0.9, std::sin(i * 0.6) * 6});
+    for (int i = 0; i < places; ++i)
+        f.AddNode("Place" + std::to_string(i), characters, {std::cos(i * 0.6) * 6, -0.9, std::sin(i * 0.6) * 6});
     f.SetMesh(f.AddNode("Fence", root), f.AddMesh("Fence", {SceneFile::Box(5, 0.5f, 0.1f)}));
     return f;
 }
@@ -76,16 +78,16 @@ SceneFile SceneryScene(int places) {
 class ImportTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::path(::testing::TempDir()) / ("wy-import-" + std::to_string(::getpid()) + "-" +
-                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::path(::testing::TempDir()) /
+            ("wy-import-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
         data = dir / "data";
     }
     void TearDown() override { fs::remove_all(dir); }
     RunResult Run(const std::string& args) {
-        std::string cmd = std::string("'") + WY_BINARY + "' --resources '" + WY_TEST_RESOURCES + "' --data-dir '" + data.string() +
-                          "' " + args + " >'" + (dir / "out.txt").string() + "' 2>'" + (dir / "err.txt").string() + "'";
+        std::string cmd = std::string("'") + WY_BINARY + "' --resources '" + WY_TEST_RESOURCES + "' --data-dir '" +
+            data.string() + "' " + args + " >'" + (dir / "out.txt").string() + "' 2>'" + (dir / "err.txt").string() + "'";
         int status = std::system(cmd.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(dir / "out.txt"), Slurp(dir / "err.txt")};
     }
@@ -121,9 +123,9 @@ TEST_F(ImportTest, ACarSceneBecomesAGarageCarWithItsPartsNamedAndNothingLeavesTh
     RunResult r = Run("--import-car '" + file.string() + "' --price 600 --name '../../Shipped/Car0'");
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
     for (const char* said : {"body panels (2): Body_Main (Body), Hood (Hood)", "doors (2): Door_FL (Door), Door_FR (Door)",
-                             "glass (1): Window_Front (FrontGlass)", "wheels with rims (4): Wheel_0 (tyre Tire, rim Metal)",
-                             "Headlight_L_Break_", "not recognised (dented when hit, worth no health) (1): Spoiler",
-                             "turned half round", "made safe as a file name", "Mods/Vehicules/Cars/Car0"})
+             "glass (1): Window_Front (FrontGlass)", "wheels with rims (4): Wheel_0 (tyre Tire, rim Metal)", "Headlight_L_Break_",
+             "not recognised (dented when hit, worth no health) (1): Spoiler", "turned half round", "made safe as a file name",
+             "Mods/Vehicules/Cars/Car0"})
         EXPECT_NE(r.out.find(said), std::string::npos) << said << "\n" << r.out;
     // Everything written lies in the user content folder, under the made-safe name.
     for (const auto& entry : fs::recursive_directory_iterator(dir)) {

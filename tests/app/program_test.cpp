@@ -43,15 +43,15 @@ std::string ReadFile(const fs::path& p) {
 class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::path(::testing::TempDir()) / ("wy-program-" + std::to_string(::getpid()) + "-" +
-                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::path(::testing::TempDir()) /
+            ("wy-program-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
     void TearDown() override { fs::remove_all(dir); }
     RunResult Run(const std::string& args) {
         std::string cmd = std::string("'") + WY_BINARY + "' " + args + " >'" + (dir / "out.txt").string() + "' 2>'" +
-                          (dir / "err.txt").string() + "'";
+            (dir / "err.txt").string() + "'";
         int status = std::system(cmd.c_str());
         RunResult r;
         r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -207,8 +207,8 @@ TEST_F(ProgramTest, TheBotPlaysThreeLevelsAndTheProgressSurvivesARestart) {
         GTEST_SKIP() << "this machine has no network: the game covers its home screen then, and no one can press PLAY";
     fs::path data = dir / "data";
     fs::path trace = dir / "trace.jsonl";
-    RunResult r = Run("--headless --autoplay --levels 3 --seed 3 --data-dir '" + data.string() + "' --trace '" +
-                      trace.string() + "'");
+    RunResult r =
+        Run("--headless --autoplay --levels 3 --seed 3 --data-dir '" + data.string() + "' --trace '" + trace.string() + "'");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     nlohmann::json summary = nlohmann::json::parse(r.out);
     EXPECT_EQ(summary["levels_won"], 3);
@@ -280,7 +280,7 @@ TEST_F(ProgramTest, TheBotDestroysTheFirstCarWithShotsThatFly) {
         SCOPED_TRACE(weapon);
         fs::path data = dir / (std::string("data-") + weapon);
         RunResult r = Run("--headless --autoplay --levels 1 --seconds 240 --seed 1 --weapon " + std::string(weapon) +
-                          " --data-dir '" + data.string() + "'");
+            " --data-dir '" + data.string() + "'");
         ASSERT_EQ(r.exitCode, 0) << r.err;
         nlohmann::json summary = nlohmann::json::parse(r.out);
         EXPECT_EQ(summary["levels_won"], 1);
@@ -306,7 +306,7 @@ TEST_F(ProgramTest, TheBotFinishesACarWithTheScrewdriverThroughItsCrackedPanes) 
 
     fs::path trace = dir / "trace.jsonl";
     RunResult r = Run("--headless --autoplay --levels 1 --seconds 120 --seed 1 --weapon 11 --data-dir '" + data.string() +
-                      "' --trace '" + trace.string() + "'");
+        "' --trace '" + trace.string() + "'");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     nlohmann::json summary = nlohmann::json::parse(r.out);
     EXPECT_EQ(summary["levels_won"], 1) << r.out;
@@ -330,9 +330,9 @@ TEST_F(ProgramTest, OffscreenRunPlaysATouchScriptAndWritesThePicture) {
         {"t": 1.0, "type": "drag", "from": [200, 700], "to": [500, 650], "duration": 0.3}]})";
     fs::path picture = dir / "out.png";
     fs::path trace = dir / "trace.jsonl";
-    RunResult r = Run("--offscreen --window 360x640 --frames 45 --seed 1 --data-dir '" + (dir / "data").string() +
-                      "' --touch-script '" + (dir / "tap.json").string() + "' --trace '" + trace.string() +
-                      "' --screenshot '" + picture.string() + "'");
+    RunResult r =
+        Run("--offscreen --window 360x640 --frames 45 --seed 1 --data-dir '" + (dir / "data").string() + "' --touch-script '" +
+            (dir / "tap.json").string() + "' --trace '" + trace.string() + "' --screenshot '" + picture.string() + "'");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     std::string events = ReadFile(trace);
     EXPECT_NE(events.find("\"state\":\"WillPlaying\""), std::string::npos) << "the play button was pressed";
@@ -353,8 +353,8 @@ TEST_F(ProgramTest, OffscreenRunPlaysATouchScriptAndWritesThePicture) {
 }
 
 TEST_F(ProgramTest, ProfileAddsTheFrameDistributionAndEveryStageToTheSummary) {
-    const char* stages[] = {"scripts", "physics", "deformation_upload", "particles", "culling", "shadow",
-                            "opaque", "transparent", "interface", "read_back", "other"};
+    const char* stages[] = {"scripts", "physics", "deformation_upload", "particles", "culling", "shadow", "opaque", "transparent",
+        "interface", "read_back", "other"};
     for (const char* mode : {"--headless", "--offscreen --window 360x640"}) {
         RunResult r = Run(std::string(mode) + " --frames 20 --seed 2 --profile --data-dir '" + (dir / "data").string() + "'");
         ASSERT_EQ(r.exitCode, 0) << mode << ": " << r.err;
@@ -399,26 +399,26 @@ TEST_F(ProgramTest, CheckContentNamesEveryBrokenFileAndObject) {
     write("Vehicules/Cars/Car0.prefab.json", R"({"name": "Car0", "components": [{"type": "DestructibleCar", "fixId": "0"}],
         "children": [{"name": "Hood", "components": [{"type": "DestructiblePartData", "partType": 42}]}]})");
     write("Vehicules/Cars/Car1.prefab.json", R"({"name": "Car1", "components": [{"type": "DestructibleCar", "fixId": "0"}]})");
-    write("Background/Background0.prefab.json", R"({"name": "Yard", "children": [{"name": "Ground", "tag": "Ground", "layer": 10}]})");
+    write("Background/Background0.prefab.json",
+        R"({"name": "Yard", "children": [{"name": "Ground", "tag": "Ground", "layer": 10}]})");
     write("Weapons/Weapon0.prefab.json", R"({"name": "Gun", "components": [{"type": "IWeapon", "fixID": "0"}]})");
     write("Weapons/Weapon1.prefab.json", R"({"name": "Bad", "components": [{"type": "IWeapon", "fixID": 7}]})");
     RunResult r = Run("--check-content --resources '" + dir.string() + "'");
     EXPECT_EQ(r.exitCode, 1);
-    for (const char* expected : {
-             "Car0.prefab.json: object \"Car0/Hood\": part type 42 is not a part kind",
+    for (const char* expected : {"Car0.prefab.json: object \"Car0/Hood\": part type 42 is not a part kind",
              "Car1.prefab.json: object \"Car1\": fixId \"0\" is used by another car",
              "Background0.prefab.json: object \"Yard\": has no \"platform\"",
              "Background0.prefab.json: object \"Yard\": has no \"Characters\" group",
              "Weapon0.prefab.json: object \"Gun\": has no \"Weapon\" child",
-             "Weapon1.prefab.json: object \"Bad\": component IWeapon: field \"fixID\" (string): expected a string",
-             "cars: 2", "weapons: 1 (1 broken)"})
+             "Weapon1.prefab.json: object \"Bad\": component IWeapon: field \"fixID\" (string): expected a string", "cars: 2",
+             "weapons: 1 (1 broken)"})
         EXPECT_NE(r.out.find(expected), std::string::npos) << expected << "\n" << r.out;
 }
 
 TEST_F(ProgramTest, PreviewShowsOneTemplateTurning) {
     fs::path picture = dir / "car.png";
     RunResult r = Run("--offscreen --window 256x256 --frames 5 --data-dir '" + (dir / "d").string() +
-                      "' --preview Vehicules/Cars/Car0 --screenshot '" + picture.string() + "'");
+        "' --preview Vehicules/Cars/Car0 --screenshot '" + picture.string() + "'");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     int w = 0, h = 0, channels = 0;
     unsigned char* pixels = stbi_load(picture.c_str(), &w, &h, &channels, 3);
@@ -445,9 +445,9 @@ TEST_F(ProgramTest, VersionAndHelp) {
 TEST(CommandLine, ParsesEveryFlag) {
     Tavrin::App::Options o;
     std::string error;
-    ASSERT_TRUE(Tavrin::App::ParseCommandLine({"--offscreen", "--seed", "9", "--fixed-dt", "0.05", "--seconds", "2.5",
-                                               "--trace", "t", "--log", "l", "--data-dir", "d", "--resources", "r"},
-                                              o, error))
+    ASSERT_TRUE(Tavrin::App::ParseCommandLine({"--offscreen", "--seed", "9", "--fixed-dt", "0.05", "--seconds", "2.5", "--trace",
+                                                  "t", "--log", "l", "--data-dir", "d", "--resources", "r"},
+        o, error))
         << error;
     EXPECT_EQ(o.mode, Tavrin::App::RunMode::Offscreen);
     EXPECT_EQ(*o.seed, 9u);

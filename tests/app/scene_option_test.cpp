@@ -47,8 +47,10 @@ TEST(SceneOption, TheNameMustBeAPlainSceneName) {
         bool ok = ParseCommandLine(c.args, options, error);
         std::string shown = c.args.size() > 1 ? c.args[1] : "(none)";
         EXPECT_EQ(ok, c.ok) << shown << ": " << error;
-        if (ok) EXPECT_EQ(options.scene, c.scene);
-        else EXPECT_NE(error.find("--"), std::string::npos) << error;
+        if (ok)
+            EXPECT_EQ(options.scene, c.scene);
+        else
+            EXPECT_NE(error.find("--"), std::string::npos) << error;
     }
     EXPECT_NE(Tavrin::App::UsageText().find("--scene NAME"), std::string::npos);
 }
@@ -56,8 +58,8 @@ TEST(SceneOption, TheNameMustBeAPlainSceneName) {
 class SceneProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::path(::testing::TempDir()) / ("wy-scene-" + std::to_string(::getpid()) + "-" +
-                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::path(::testing::TempDir()) /
+            ("wy-scene-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -70,7 +72,7 @@ protected:
     }
     int Run(const std::string& args) {
         std::string cmd = std::string("'") + WY_BINARY + "' --data-dir '" + (dir / "data").string() + "' " + args + " >'" +
-                          (dir / "out.txt").string() + "' 2>'" + (dir / "err.txt").string() + "'";
+            (dir / "out.txt").string() + "' 2>'" + (dir / "err.txt").string() + "'";
         int status = std::system(cmd.c_str());
         out = Read(dir / "out.txt");
         err = Read(dir / "err.txt");

@@ -30,7 +30,7 @@ protected:
 
     // A box part of the car: `size` around `centre`, of the given type.
     DestructibleElement* Part(const std::string& name, DestructiblePartData::Type type, const platform::Vector3& centre,
-                              const platform::Vector3& size = platform::Vector3(2, 2, 0.05f)) {
+        const platform::Vector3& size = platform::Vector3(2, 2, 0.05f)) {
         return WeaponStageTest::Part(name, type, centre, size, {.tough = false, .boxCollider = true});
     }
 

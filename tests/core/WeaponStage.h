@@ -110,8 +110,8 @@ protected:
 
     // A closed box part of the car centred at `centre`, woken and initialised as the car does.
     template <class Element = DestructibleElement>
-    Element* Part(const std::string& name, T type, const platform::Vector3& centre, const platform::Vector3& size,
-                  PartStyle style = {}) {
+    Element* Part(
+        const std::string& name, T type, const platform::Vector3& centre, const platform::Vector3& size, PartStyle style = {}) {
         scene.SuspendLifecycle();
         platform::GameObject* o = platform::GameObject::Create(name, car->transform());
         o->transform()->SetPosition(centre);
@@ -146,7 +146,7 @@ protected:
     // then woken and held. Null, with the test failed, when the template or its component is missing.
     template <class Weapon, class Authored = Weapon>
     Weapon* HoldFromTemplate(const std::string& path, const std::string& name,
-                             const std::type_identity_t<std::function<void(Weapon&, const Authored&)>>& copyRecord) {
+        const std::type_identity_t<std::function<void(Weapon&, const Authored&)>>& copyRecord) {
         std::string error;
         prefab = platform::Resources::Load<platform::Prefab>(path, &error);
         EXPECT_TRUE(prefab) << path << ": " << error;
@@ -155,8 +155,8 @@ protected:
         EXPECT_NE(authored, nullptr) << path << " has no weapon of the family the case needs";
         if (!authored) return nullptr;
         scene.SuspendLifecycle();
-        platform::GameObject* root = platform::GameObject::Create(name.empty() ? prefab->root()->name : name,
-                                                                  holder->transform());
+        platform::GameObject* root =
+            platform::GameObject::Create(name.empty() ? prefab->root()->name : name, holder->transform());
         for (platform::Transform* child : prefab->root()->transform()->children()) {
             platform::GameObject* copy = platform::Object::Instantiate(child->gameObject(), root->transform());
             copy->name = child->gameObject()->name;  // as when the whole template is copied

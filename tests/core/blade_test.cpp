@@ -96,7 +96,9 @@ TEST_F(BladeTest, ACutSlicesThePartInTwoAndBothHalvesFlyAway) {
     EXPECT_FLOAT_EQ(weapon->_cooldown, weapon->attackSpeed);
     ASSERT_NE(door->GetComponent<CarSlicerManager>(), nullptr) << "added at once";
     EXPECT_TRUE(door->GetComponent<CarSlicerManager>()->asynchronous);
-    GameObject* sweep = car->transform()->childCount() > 0 ? car->transform()->GetChild(car->transform()->childCount() - 1)->gameObject() : nullptr;
+    GameObject* sweep = car->transform()->childCount() > 0
+        ? car->transform()->GetChild(car->transform()->childCount() - 1)->gameObject()
+        : nullptr;
     ASSERT_NE(sweep, nullptr);
     EXPECT_EQ(sweep->name, "Slash(Clone)");
     EXPECT_NEAR(sweep->transform()->position().y, 7.0f, 1e-3f) << "starts 6 above the point";

@@ -102,8 +102,9 @@ TEST_F(BoostTest, TheOfferSlidesInFourSecondsIntoTheLevelAndShowsItsKindsPicture
         }
     }
     const Kind kind = boost()->type;
-    const std::shared_ptr<Texture>& picture =
-        kind == Kind::Damage ? boost()->sDamage : kind == Kind::Speed ? boost()->sSpeed : boost()->sAmmo;
+    const std::shared_ptr<Texture>& picture = kind == Kind::Damage ? boost()->sDamage
+        : kind == Kind::Speed                                      ? boost()->sSpeed
+                                                                   : boost()->sAmmo;
     ASSERT_TRUE(picture);
     EXPECT_EQ(boost()->iBoost->sprite, picture);
     EXPECT_TRUE(boost()->bBoost->IsInteractable()) << "a video is ready";
@@ -121,7 +122,7 @@ TEST_F(BoostTest, OnlyAVideoWatchedToTheEndGivesTheBoost) {
         bool boosted;
     };
     for (Case c : {Case{"skipped", TestAdNetwork::Answer::Skipped, false}, Case{"no video", TestAdNetwork::Answer::None, false},
-                   Case{"watched", TestAdNetwork::Answer::Watched, true}}) {
+             Case{"watched", TestAdNetwork::Answer::Watched, true}}) {
         SCOPED_TRACE(c.name);
         network->answer = c.answer;
         StartLevel();
@@ -145,12 +146,12 @@ TEST_F(BoostTest, OnlyAVideoWatchedToTheEndGivesTheBoost) {
 TEST_F(BoostTest, MultipliersFollowTheHeldWeaponAcrossASwitchAndAreGivenBack) {
     struct Case {
         Kind kind;
-        int damageTemplate;    // 0: the catalogue's own
-        int boostedDamage;     // -2: same as the template
+        int damageTemplate;  // 0: the catalogue's own
+        int boostedDamage;  // -2: same as the template
         float cooldownFactor;  // of the template's attackSpeed while boosted
     };
     for (Case c : {Case{Kind::Damage, 10, 20, 1.0f}, Case{Kind::Damage, 7, 14, 1.0f}, Case{Kind::Damage, -1, -1, 1.0f},
-                   Case{Kind::Speed, 0, -2, 0.5f}, Case{Kind::Ammo, 0, -2, 1.0f}}) {
+             Case{Kind::Speed, 0, -2, 0.5f}, Case{Kind::Ammo, 0, -2, 1.0f}}) {
         SCOPED_TRACE(std::string(Boost::TypeName(c.kind)) + " " + std::to_string(c.damageTemplate));
         StartLevel("0");
         const std::string other = OtherWeapon();

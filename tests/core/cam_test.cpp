@@ -18,8 +18,7 @@ using namespace platform;
 
 namespace {
 bool Near(const Color& a, const Color& b, float eps = 1e-4f) {
-    return std::abs(a.r - b.r) < eps && std::abs(a.g - b.g) < eps && std::abs(a.b - b.b) < eps &&
-           std::abs(a.a - b.a) < eps;
+    return std::abs(a.r - b.r) < eps && std::abs(a.g - b.g) < eps && std::abs(a.b - b.b) < eps && std::abs(a.a - b.a) < eps;
 }
 }  // namespace
 
@@ -146,10 +145,10 @@ TEST_F(CamTest, InterruptedFlashEndsAtTheRestingColour) {
     struct Case {
         const char* name;
         int framesBefore;  // into the running flash: red half, or way back
-        bool shake;        // interrupted by a shake instead of another flash
+        bool shake;  // interrupted by a shake instead of another flash
     };
     for (const Case& c : {Case{"flash in red half", 1, false}, Case{"flash on way back", 6, false},
-                          Case{"shake in red half", 2, true}, Case{"shake on way back", 5, true}}) {
+             Case{"shake in red half", 2, true}, Case{"shake on way back", 5, true}}) {
         SCOPED_TRACE(c.name);
         cam->HitMarker();
         Frames(c.framesBefore);

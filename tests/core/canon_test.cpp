@@ -62,7 +62,7 @@ TEST_F(CanonTest, TheFirstContactDecidesDamageAndWhereTheProjectileEnds) {
     struct Case {
         const char* name;
         bool stayOnCar;
-        bool wallIsPart;        // else the shot flies down to the platform
+        bool wallIsPart;  // else the shot flies down to the platform
         std::vector<T> target;  // what the weapon accepts
         bool damaged;
         const char* outcome;
@@ -95,16 +95,10 @@ TEST_F(CanonTest, TheFirstContactDecidesDamageAndWhereTheProjectileEnds) {
         EXPECT_TRUE(ref->used);
         EXPECT_EQ(ref->outcome(), c.outcome);
         EXPECT_EQ(door->GetRemainingHp() < full, c.damaged);
-        if (c.damaged) {
-            EXPECT_EQ(full - door->GetRemainingHp(), 20);
-        }
+        if (c.damaged) { EXPECT_EQ(full - door->GetRemainingHp(), 20); }
         Transform* parent = ref->transform()->parent();
-        if (std::string(c.outcome) == "stuck" && c.wallIsPart) {
-            EXPECT_EQ(parent, door->transform());
-        }
-        if (c.underTurntable) {
-            EXPECT_EQ(parent, stage.game->GetRotationContainer());
-        }
+        if (std::string(c.outcome) == "stuck" && c.wallIsPart) { EXPECT_EQ(parent, door->transform()); }
+        if (c.underTurntable) { EXPECT_EQ(parent, stage.game->GetRotationContainer()); }
         if (std::string(c.outcome) == "stuck") {
             EXPECT_TRUE(ref->GetComponent<Rigidbody>()->isKinematic);
             EXPECT_TRUE(ref->GetComponent<Collider>()->isTrigger);
@@ -234,18 +228,20 @@ TEST_F(CanonTest, ATemplateMissingItsMuzzleOrWithNoForceIsReportedAndNeverFires)
         const char* says;
     };
     for (const Case& c : {Case{"no muzzle", false, true, 1.0f, 100.0f, "ShootPoint"},
-                          Case{"no projectile", true, false, 1.0f, 100.0f, "Projectile"},
-                          Case{"zero rate", true, true, 0.0f, 100.0f, "attackSpeed"},
-                          Case{"negative force", true, true, 1.0f, -5.0f, "projectilPower"}}) {
+             Case{"no projectile", true, false, 1.0f, 100.0f, "Projectile"},
+             Case{"zero rate", true, true, 0.0f, 100.0f, "attackSpeed"},
+             Case{"negative force", true, true, 1.0f, -5.0f, "projectilPower"}}) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> logged;
         int id = Debug::AddListener([&](LogLevel level, std::string_view m) {
             if (level == LogLevel::Error) logged.emplace_back(m);
         });
-        Canon* canon = MakeWeapon<Canon>([&](Canon& w) {
-            w.attackSpeed = c.rate;
-            w.projectilPower = c.force;
-        }, c.muzzle, c.projectile);
+        Canon* canon = MakeWeapon<Canon>(
+            [&](Canon& w) {
+                w.attackSpeed = c.rate;
+                w.projectilPower = c.force;
+            },
+            c.muzzle, c.projectile);
         Down();
         Frames(10);
         Up();
@@ -254,7 +250,8 @@ TEST_F(CanonTest, ATemplateMissingItsMuzzleOrWithNoForceIsReportedAndNeverFires)
         EXPECT_FALSE(canon->CanFire());
         EXPECT_EQ(canon->shots(), 0);
         bool named = false;
-        for (const auto& m : logged) named = named || (m.find(c.says) != std::string::npos && m.find("Launcher") != std::string::npos);
+        for (const auto& m : logged)
+            named = named || (m.find(c.says) != std::string::npos && m.find("Launcher") != std::string::npos);
         EXPECT_TRUE(named);
         Object::DestroyImmediate(canon->gameObject());
     }

@@ -20,8 +20,8 @@ namespace {
 constexpr int RASTER = 512;
 
 struct Layout {
-    int outside = 0;           // texture coordinates outside [0,1]
-    int overlapping = 0;       // raster cells covered by more than one triangle
+    int outside = 0;  // texture coordinates outside [0,1]
+    int overlapping = 0;  // raster cells covered by more than one triangle
     double textureArea = 0.0;  // of the unit square
     // Share of the surface whose texture density (texture length per metre) is below a quarter of
     // the main faces' (those of the densest tenth of the surface).
@@ -47,7 +47,8 @@ Layout Measure(const Mesh& mesh) {
     for (int s = 0; s < mesh.subMeshCount(); ++s) {
         const std::vector<int>& tris = mesh.GetTriangles(s);
         for (size_t k = 0; k + 2 < tris.size(); k += 3) {
-            const size_t i[3] = {static_cast<size_t>(tris[k]), static_cast<size_t>(tris[k + 1]), static_cast<size_t>(tris[k + 2])};
+            const size_t i[3] = {
+                static_cast<size_t>(tris[k]), static_cast<size_t>(tris[k + 1]), static_cast<size_t>(tris[k + 2])};
             Vector2 a = mesh.uv[i[0]] * static_cast<float>(RASTER), b = mesh.uv[i[1]] * static_cast<float>(RASTER);
             Vector2 c = mesh.uv[i[2]] * static_cast<float>(RASTER);
             float area2 = Cross2(a, b, c);
@@ -56,7 +57,8 @@ Layout Measure(const Mesh& mesh) {
                 area2 = -area2;
             }
             const float uvArea = 0.5f * area2 / static_cast<float>(RASTER * RASTER);
-            const float space = 0.5f * Vector3::Cross(mesh.vertices[i[1]] - mesh.vertices[i[0]], mesh.vertices[i[2]] - mesh.vertices[i[0]]).magnitude();
+            const float space = 0.5f *
+                Vector3::Cross(mesh.vertices[i[1]] - mesh.vertices[i[0]], mesh.vertices[i[2]] - mesh.vertices[i[0]]).magnitude();
             out.textureArea += uvArea;
             spaceArea += space;
             // Slivers a millimetre across carry no mark.

@@ -118,7 +118,8 @@ TEST_F(CarsTest, EveryCarLoadsInstantiatesAndCarriesItsParts) {
             if (Has(name, "_Interior")) ++interiors;
             if (auto* light = o->GetComponent<Light>(); light && light->type == LightType::Spot) ++headlights;
         }
-        for (int kind : {0, 1, 2, 3, 4, 6, 7, 8, 10, 11, 12, 17, 18}) EXPECT_TRUE(kinds.count(kind)) << "no part of kind " << kind;
+        for (int kind : {0, 1, 2, 3, 4, 6, 7, 8, 10, 11, 12, 17, 18})
+            EXPECT_TRUE(kinds.count(kind)) << "no part of kind " << kind;
         EXPECT_GE(wheels, 4);
         EXPECT_GE(panes, 6);
         EXPECT_GE(interiors, 1);
@@ -169,7 +170,8 @@ TEST_F(CarsTest, MeshesSitOnTheGroundAtTheirSizeAndFaceOutward) {
             for (int s = 0; s < mesh.subMeshCount(); ++s) {
                 const auto& tris = mesh.GetTriangles(s);
                 for (size_t k = 0; k + 2 < tris.size(); k += 3) {
-                    size_t a = static_cast<size_t>(tris[k]), b = static_cast<size_t>(tris[k + 1]), c = static_cast<size_t>(tris[k + 2]);
+                    size_t a = static_cast<size_t>(tris[k]), b = static_cast<size_t>(tris[k + 1]),
+                           c = static_cast<size_t>(tris[k + 2]);
                     Vector3 face = Vector3::Cross(mesh.vertices[b] - mesh.vertices[a], mesh.vertices[c] - mesh.vertices[a]);
                     if (face.sqrMagnitude() < 1e-14f) continue;
                     ++triangles;
@@ -191,9 +193,7 @@ TEST_F(CarsTest, MeshesSitOnTheGroundAtTheirSizeAndFaceOutward) {
                 EXPECT_GT(tread, 20) << name;
                 EXPECT_EQ(treadOut, tread) << name;
             }
-            if (convex) {
-                EXPECT_GE(outward, triangles * 95 / 100) << name;
-            }
+            if (convex) { EXPECT_GE(outward, triangles * 95 / 100) << name; }
         }
         // Real car sizes, the front at +Z (the headlights), on the ground.
         Vector3 size = hi - lo;

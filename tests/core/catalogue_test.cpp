@@ -26,8 +26,9 @@ namespace fs = std::filesystem;
 class CatalogueTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::path(::testing::TempDir()) / ("wy-catalogue-" + std::to_string(::getpid()) + "-" +
-                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::path(::testing::TempDir()) /
+            ("wy-catalogue-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
         Resources::SetRoot(dir.string());
@@ -50,8 +51,9 @@ protected:
         std::ofstream(dir / relative) << text;
     }
     void Weapon(const std::string& file, const std::string& fixID, int magazine = 0) {
-        Write(file, R"({"name": "W)" + fixID + R"(", "components": [{"type": "IWeapon", "fixID": ")" + fixID +
-                        R"(", "nbMaxMunition": )" + std::to_string(magazine) + R"(}], "children": [{"name": "Weapon"}]})");
+        Write(file,
+            R"({"name": "W)" + fixID + R"(", "components": [{"type": "IWeapon", "fixID": ")" + fixID + R"(", "nbMaxMunition": )" +
+                std::to_string(magazine) + R"(}], "children": [{"name": "Weapon"}]})");
     }
     ResourcesManager* Catalogue() {
         GameObject* root = GameObject::Create("Game");
@@ -70,7 +72,8 @@ protected:
 
 TEST_F(CatalogueTest, SeriesEndAtTheFirstMissingNumberAndWithheldWeaponsNeverAppear) {
     for (int i : {0, 1, 3}) Write("Vehicules/Cars/Car" + std::to_string(i) + ".prefab.json", R"({"name": "Car"})");
-    for (int i : {0, 1, 2}) Write("Background/Background" + std::to_string(i) + ".prefab.json", R"({"name": "B)" + std::to_string(i) + R"("})");
+    for (int i : {0, 1, 2})
+        Write("Background/Background" + std::to_string(i) + ".prefab.json", R"({"name": "B)" + std::to_string(i) + R"("})");
     const char* first[] = {"0", "7", "17", "11", "18"};
     for (int i = 0; i < 5; ++i) Weapon("Weapons/Weapon" + std::to_string(i) + ".prefab.json", first[i]);
     const char* second[] = {"2V0", "2V3", "19"};
@@ -82,7 +85,7 @@ TEST_F(CatalogueTest, SeriesEndAtTheFirstMissingNumberAndWithheldWeaponsNeverApp
     AResourcesManager::activeLogs = 0;
     Debug::RemoveListener(listener);
     EXPECT_NE(std::find(logged.begin(), logged.end(), "[Mosskit - Ressource Loader] [Vehicules/Cars/Car] : 2 GameObject load !"),
-              logged.end());
+        logged.end());
 
     EXPECT_EQ(catalogue->cars.size(), 2u);
     ASSERT_EQ(catalogue->weapons.size(), 3u);

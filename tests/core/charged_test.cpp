@@ -57,8 +57,8 @@ TEST_F(ChargedTest, TheEnergyGunFiresOnlyAtFullChargeAndThenAtItsTopForce) {
         bool fires;
     };
     // attackSpeed is 1 s.
-    const std::vector<Case> cases = {{0.0f, false}, {0.5f, false}, {0.9f, false}, {0.95f, false},
-                                     {1.0f, true},  {1.5f, true},  {4.0f, true}};
+    const std::vector<Case> cases = {
+        {0.0f, false}, {0.5f, false}, {0.9f, false}, {0.95f, false}, {1.0f, true}, {1.5f, true}, {4.0f, true}};
     LoadingWeapon* gun = MakeEnergyGun();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hold);
@@ -154,8 +154,8 @@ TEST_F(ChargedTest, TheBowsForceGrowsWithTheChargeAndItsStringAndArrowAreDrawnBa
     };
     // projectilPower 200 at no charge, projectilPowerMax 1000 at full (attackSpeed 1 s); a hold
     // past the charge time stays at full.
-    const std::vector<Case> cases = {{0.0f, 0.0f, 200.0f},  {0.25f, 0.25f, 400.0f}, {0.5f, 0.5f, 600.0f},
-                                     {0.75f, 0.75f, 800.0f}, {1.0f, 1.0f, 1000.0f}, {3.0f, 1.0f, 1000.0f}};
+    const std::vector<Case> cases = {{0.0f, 0.0f, 200.0f}, {0.25f, 0.25f, 400.0f}, {0.5f, 0.5f, 600.0f}, {0.75f, 0.75f, 800.0f},
+        {1.0f, 1.0f, 1000.0f}, {3.0f, 1.0f, 1000.0f}};
     Arc* bow = MakeBow();
     Transform* arrow = bow->projectil->transform();
     Transform* string = bow->skinnedMeshRenderer->transform();

@@ -70,7 +70,8 @@ TEST_F(CrowdTest, EachSpectatorIdlesFromItsOwnMomentInOneOfTheSkins) {
         EXPECT_TRUE(s->GetComponent<AnimatorManager>());
         EXPECT_TRUE(s->handPosition());
         int shown = 0;
-        for (Transform* skin : s->transform()->FindDeepChild(Spectator::SKINS)->children()) shown += skin->gameObject()->activeSelf();
+        for (Transform* skin : s->transform()->FindDeepChild(Spectator::SKINS)->children())
+            shown += skin->gameObject()->activeSelf();
         EXPECT_EQ(shown, 1);
         // Standing: driven bodies, trigger colliders.
         for (Rigidbody* body : s->GetComponentsInChildren<Rigidbody>(true)) EXPECT_TRUE(body->isKinematic);
@@ -84,7 +85,7 @@ TEST_F(CrowdTest, PaymentsThrowTheCoinsBackFromTheHandWithTheGesture) {
     struct Case {
         const char* name;
         std::vector<std::pair<float, int>> payments;  // (seconds from the start, coins)
-        float killAt;                                 // below 0: never
+        float killAt;  // below 0: never
         float checkAt;
         bool givingThen;
         int coinsThen;
@@ -273,8 +274,8 @@ TEST_F(CrowdTest, ABrokenSpectatorTemplateIsReportedOnceWithItsFileAndTheLevelHa
         if (l == LogLevel::Error) errors.emplace_back(m);
     });
     std::string why;
-    auto broken = Prefab::FromText(R"({"name": "Spectator", "components": [{"type": "Animator"}, {"type": "Spectator"}]})",
-                                   "Crowd/Broken.prefab.json", why);
+    auto broken = Prefab::FromText(
+        R"({"name": "Spectator", "components": [{"type": "Animator"}, {"type": "Spectator"}]})", "Crowd/Broken.prefab.json", why);
     ASSERT_TRUE(broken) << why;
     catalogue()->spectator = broken->root();
     for (int round = 0; round < 2; ++round) {

@@ -206,8 +206,8 @@ TEST_F(DebrisTest, DebrisSettlesOnTheGroundOrOnThePlatformWhenAskedAndMayShrinkA
         const char* name;
         bool onGround;  // dropped on the ground, else on the platform
         bool activateOnPlatform, destroyOnActivate;
-        bool settles;        // comes to rest at all
-        float freezeAfter;   // seconds after the first touch
+        bool settles;  // comes to rest at all
+        float freezeAfter;  // seconds after the first touch
         bool toTrash, vanishes;
     };
     const Case cases[] = {
@@ -219,8 +219,8 @@ TEST_F(DebrisTest, DebrisSettlesOnTheGroundOrOnThePlatformWhenAskedAndMayShrinkA
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DestroyedPart* part = Debris(c.name, c.onGround ? GROUND_CENTRE : Vector3::zero(), c.activateOnPlatform,
-                                     c.destroyOnActivate);
+        DestroyedPart* part =
+            Debris(c.name, c.onGround ? GROUND_CENTRE : Vector3::zero(), c.activateOnPlatform, c.destroyOnActivate);
         Ref<GameObject> object = part->gameObject();
         Rigidbody* body = object->GetComponent<Rigidbody>();
         if (!c.settles) {
@@ -282,7 +282,8 @@ TEST_F(DebrisTest, DebrisAtRestOnTheCarFreezesThereTurnsWithItAndFallsWhenThePar
     }
     spin(2.0f);
     for (size_t i = 0; i < pieces.size(); ++i)
-        EXPECT_LT(Vector3::Distance(roof->transform()->InverseTransformPoint(pieces[i]->transform()->position()), onRoof[i]), 1e-3f)
+        EXPECT_LT(
+            Vector3::Distance(roof->transform()->InverseTransformPoint(pieces[i]->transform()->position()), onRoof[i]), 1e-3f)
             << "stays where it lay on the turning roof";
 
     // The roof goes (it flew off): the pieces fall to the platform and stay free bodies there.
@@ -310,8 +311,8 @@ TEST_F(DebrisTest, NoMoreThanSoManyPiecesStayFreeOnThePlatform) {
     };
     std::vector<DestroyedPart*> pieces;
     for (int i = 0; i < 24; ++i)
-        pieces.push_back(Debris("Piece", Vector3(-2.5f + 0.5f * static_cast<float>(i % 6), 0, -1.5f + 0.6f * static_cast<float>(i / 6)),
-                                false, false));
+        pieces.push_back(Debris("Piece",
+            Vector3(-2.5f + 0.5f * static_cast<float>(i % 6), 0, -1.5f + 0.6f * static_cast<float>(i / 6)), false, false));
     EXPECT_EQ(DestroyedPart::FreeDebrisCount(), 24);
     spin(1.5f);
     EXPECT_EQ(DestroyedPart::FreeDebrisCount(), 24) << "landed, not yet held still long enough";
@@ -345,7 +346,7 @@ TEST_F(DebrisTest, AStuckObjectFallsWhenItsPartIsWornDownToItsShareOrGone) {
     struct Case {
         const char* name;
         T type;
-        int damage;       // taken by the part
+        int damage;  // taken by the part
         bool removePart;  // the part is destroyed
         bool bound;
         bool falls;

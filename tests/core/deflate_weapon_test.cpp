@@ -82,8 +82,8 @@ protected:
     }
     // The shipped template under the player, the held weapon; `setUp` runs before its creation step.
     RecordingDeflate* MakeWeapon(const std::function<void(RecordingDeflate&)>& setUp = nullptr) {
-        return HoldFromTemplate<RecordingDeflate, DeflateTireWeapon>("Weapons/Weapon11", "Screwdriver",
-            [&](RecordingDeflate& weapon, const DeflateTireWeapon& authored) {
+        return HoldFromTemplate<RecordingDeflate, DeflateTireWeapon>(
+            "Weapons/Weapon11", "Screwdriver", [&](RecordingDeflate& weapon, const DeflateTireWeapon& authored) {
                 // The template's record, then the fixture's targets: body parts and tyres, not glass.
                 CopyRecord(weapon, authored);
                 weapon.weaponStrengthAnimation = authored.weaponStrengthAnimation;

@@ -153,10 +153,18 @@ TEST_F(DestructibleCarTest, DiscoveryDecidesEachObjectByItsName) {
         const char* expect;  // "none", "collider", "off", "glass", "mesh"
     };
     const Case cases[] = {
-        {"Seat_Interior_", true, "none"},     {"Dash_Interior", true, "collider"},  {"Shadow_Tesselated_", true, "off"},
-        {"Window_Front", true, "glass"},      {"Mirror_Glass_L", true, "glass"},    {"Bits_Break_", true, "none"},
-        {"target", true, "none"},             {"Wheel_FL", true, "none"},           {"Metal", true, "none"},
-        {"Disc_R", true, "none"},             {"Tire", true, "none"},               {"Door_FL", true, "mesh"},
+        {"Seat_Interior_", true, "none"},
+        {"Dash_Interior", true, "collider"},
+        {"Shadow_Tesselated_", true, "off"},
+        {"Window_Front", true, "glass"},
+        {"Mirror_Glass_L", true, "glass"},
+        {"Bits_Break_", true, "none"},
+        {"target", true, "none"},
+        {"Wheel_FL", true, "none"},
+        {"Metal", true, "none"},
+        {"Disc_R", true, "none"},
+        {"Tire", true, "none"},
+        {"Door_FL", true, "mesh"},
         {"Empty", false, "none"},
     };
     for (const Case& c : cases) {
@@ -172,10 +180,14 @@ TEST_F(DestructibleCarTest, DiscoveryDecidesEachObjectByItsName) {
     for (const Case& c : cases) {
         GameObject* o = car->transform()->Find(c.name)->gameObject();
         std::string got = "none";
-        if (!o->activeSelf()) got = "off";
-        else if (o->GetComponent<DestructibleGlass>()) got = "glass";
-        else if (o->GetComponent<DestructibleMesh>()) got = "mesh";
-        else if (o->GetComponent<MeshCollider>()) got = "collider";
+        if (!o->activeSelf())
+            got = "off";
+        else if (o->GetComponent<DestructibleGlass>())
+            got = "glass";
+        else if (o->GetComponent<DestructibleMesh>())
+            got = "mesh";
+        else if (o->GetComponent<MeshCollider>())
+            got = "collider";
         EXPECT_EQ(got, c.expect) << c.name;
     }
     EXPECT_NE(nested->GetComponent<DestructibleMesh>(), nullptr);
@@ -292,8 +304,8 @@ TEST_F(DestructibleCarTest, APanelThatCameOffDentsIntoItselfWithinTheFallOff) {
 
     // Off the car, lying on the platform beside it, face up (its local +z points down).
     door->transform()->SetParent(rotationNode->transform(), true);
-    door->transform()->SetPositionAndRotation(car->transform()->position() + Vector3(2.2f, 0.05f, 0.4f),
-                                              Quaternion::Euler(90.0f, 30.0f, 0.0f));
+    door->transform()->SetPositionAndRotation(
+        car->transform()->position() + Vector3(2.2f, 0.05f, 0.4f), Quaternion::Euler(90.0f, 30.0f, 0.0f));
     auto* deformer = door->GetComponent<MeshDeformer>();
     ASSERT_NE(deformer, nullptr);
     const std::vector<Vector3> before = deformer->currentVertices;

@@ -141,19 +141,32 @@ TEST_F(DestructibleElementTest, HealthComesFromTheTableOrTheOverrideAndScalesFro
         int level1, level2;
     };
     const Case cases[] = {
-        {T::Body, -1, 80, 120},      {T::Door, -1, 50, 75},      {T::FrontGlass, -1, 50, 75},
-        {T::BackGlass, -1, 40, 60},  {T::SideGlass, -1, 40, 60}, {T::SmallGlass, -1, 10, 15},
-        {T::Hood, -1, 70, 105},      {T::Roof, -1, 60, 90},      {T::Trunk, -1, 60, 90},
-        {T::Wheel, -1, 40, 60},      {T::BumperFront, -1, 40, 60}, {T::BumperBack, -1, 40, 60},
-        {T::SidePanel, -1, 10, 15},  {T::Other, -1, 0, 0},       {T::Mirror, -1, 10, 15},
-        {T::Wing, -1, 40, 60},       {T::Door, 37, 37, 55},      {T::Body, 0, 0, 0},
-        {T::Glass, 25, 25, 37},      {T::All, 3, 3, 4},
+        {T::Body, -1, 80, 120},
+        {T::Door, -1, 50, 75},
+        {T::FrontGlass, -1, 50, 75},
+        {T::BackGlass, -1, 40, 60},
+        {T::SideGlass, -1, 40, 60},
+        {T::SmallGlass, -1, 10, 15},
+        {T::Hood, -1, 70, 105},
+        {T::Roof, -1, 60, 90},
+        {T::Trunk, -1, 60, 90},
+        {T::Wheel, -1, 40, 60},
+        {T::BumperFront, -1, 40, 60},
+        {T::BumperBack, -1, 40, 60},
+        {T::SidePanel, -1, 10, 15},
+        {T::Other, -1, 0, 0},
+        {T::Mirror, -1, 10, 15},
+        {T::Wing, -1, 40, 60},
+        {T::Door, 37, 37, 55},
+        {T::Body, 0, 0, 0},
+        {T::Glass, 25, 25, 37},
+        {T::All, 3, 3, 4},
     };
     for (int lvl : {1, 2}) {
         SetLevel(lvl);
         for (const Case& c : cases) {
-            DestructibleElement* e = Part(DestructiblePartData::TypeName(c.type), c.type, nullptr,
-                                          c.overrideHp >= 0 ? c.overrideHp : NO_OVERRIDE);
+            DestructibleElement* e =
+                Part(DestructiblePartData::TypeName(c.type), c.type, nullptr, c.overrideHp >= 0 ? c.overrideHp : NO_OVERRIDE);
             int expected = lvl == 1 ? c.level1 : c.level2;
             int table = c.overrideHp >= 0 ? c.overrideHp : DestructiblePartData::PV_BY_TYPE.at(c.type);
             SCOPED_TRACE(std::string(DestructiblePartData::TypeName(c.type)) + " level " + std::to_string(lvl));
@@ -199,7 +212,12 @@ TEST_F(DestructibleElementTest, HitsTakeWhatIsLeftAndNeverMore) {
         int health, damage, taken, left;
     };
     const Case cases[] = {
-        {37, -1, 37, 0}, {50, 30, 30, 20}, {20, 30, 20, 0}, {50, 0, 0, 50}, {50, -5, 0, 50}, {50, -2, 0, 50},
+        {37, -1, 37, 0},
+        {50, 30, 30, 20},
+        {20, 30, 20, 0},
+        {50, 0, 0, 50},
+        {50, -5, 0, 50},
+        {50, -2, 0, 50},
     };
     for (const Case& c : cases) {
         DestructibleElement* e = Part("Roof", T::Roof, nullptr, c.health);
@@ -260,8 +278,13 @@ TEST_F(DestructibleElementTest, OnlyStruckPanelsShakeAndNeverUnderAFlameThrower)
         bool part, parent;
     };
     const Case cases[] = {
-        {T::Door, true, false}, {T::Roof, true, false}, {T::Hood, true, false}, {T::Other, true, false},
-        {T::Body, false, false}, {T::FrontGlass, false, false}, {T::SmallGlass, false, false},
+        {T::Door, true, false},
+        {T::Roof, true, false},
+        {T::Hood, true, false},
+        {T::Other, true, false},
+        {T::Body, false, false},
+        {T::FrontGlass, false, false},
+        {T::SmallGlass, false, false},
         {T::Wheel, false, true},
     };
     for (const Case& c : cases) {
@@ -310,8 +333,16 @@ TEST_F(DestructibleElementTest, LoosePanelsFlyOffTheCarAndBecomeDebris) {
         bool fliesOff;
     };
     const Case cases[] = {
-        {T::Door, true},  {T::Hood, true},   {T::Trunk, true},      {T::BumperFront, true}, {T::BumperBack, true},
-        {T::SidePanel, true}, {T::Mirror, true}, {T::Wing, true}, {T::Roof, false},       {T::Body, false},
+        {T::Door, true},
+        {T::Hood, true},
+        {T::Trunk, true},
+        {T::BumperFront, true},
+        {T::BumperBack, true},
+        {T::SidePanel, true},
+        {T::Mirror, true},
+        {T::Wing, true},
+        {T::Roof, false},
+        {T::Body, false},
         {T::Other, false},
     };
     std::vector<DestructibleElement*> parts;

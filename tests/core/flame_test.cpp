@@ -75,9 +75,7 @@ TEST_F(FlameTest, TicksAtTheRateAtMostOnceAFrameWithTheFlameAndTheSteeringFlag) 
         for (const auto& b : Burns()) EXPECT_EQ(b["part"], "Door");
         EXPECT_TRUE(weapon->fireFX->activeSelf());
         EXPECT_TRUE(car->rotate);
-        if (weapon->_laser) {
-            EXPECT_FALSE(weapon->_laser->activeSelf()) << "the sight never shows";
-        }
+        if (weapon->_laser) { EXPECT_FALSE(weapon->_laser->activeSelf()) << "the sight never shows"; }
 
         Trigger(weapon, PanGesture::State::Ended);
         Frames(5);

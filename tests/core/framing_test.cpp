@@ -45,7 +45,7 @@ std::vector<Vector3> CarPoints(GameObject* car, Transform* container) {
         for (const Vector3& v : mesh->vertices) {
             Vector3 p = m.MultiplyPoint3x4(v);
             auto cell = std::make_tuple(static_cast<int>(std::floor(p.x / 0.04f)), static_cast<int>(std::floor(p.y / 0.04f)),
-                                        static_cast<int>(std::floor(p.z / 0.04f)));
+                static_cast<int>(std::floor(p.z / 0.04f)));
             if (seen.insert(cell).second) points.push_back(p);
         }
     }
@@ -151,10 +151,9 @@ TEST_P(FramingTest, EveryHeldWeaponsModelIsInViewFromItsStand) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(PhoneSizes, FramingTest,
-                         ::testing::Values(std::make_pair(720, 1280), std::make_pair(1080, 1920)),
-                         [](const ::testing::TestParamInfo<std::pair<int, int>>& size) {
-                             return std::to_string(size.param.first) + "x" + std::to_string(size.param.second);
-                         });
+INSTANTIATE_TEST_SUITE_P(PhoneSizes, FramingTest, ::testing::Values(std::make_pair(720, 1280), std::make_pair(1080, 1920)),
+    [](const ::testing::TestParamInfo<std::pair<int, int>>& size) {
+        return std::to_string(size.param.first) + "x" + std::to_string(size.param.second);
+    });
 
 }  // namespace Tavrin

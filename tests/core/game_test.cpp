@@ -132,8 +132,8 @@ TEST_F(GameTest, AWholeLevelWalksEveryStateWithItsTimers) {
     Frames(1);
     EXPECT_EQ(CarsOnPlatform(), 0) << "the played car is gone";
     EXPECT_TRUE(game()->menuHome->gameObject()->activeSelf());
-    EXPECT_EQ(States(), (std::vector<std::string>{"Home", "WillPlaying", "Playing", "PickWeapon", "Playing",
-                                                  "WillWinning", "Winning", "Home"}));
+    EXPECT_EQ(States(),
+        (std::vector<std::string>{"Home", "WillPlaying", "Playing", "PickWeapon", "Playing", "WillWinning", "Winning", "Home"}));
     // Every entry into Playing reports a start, but only the first of a game counts.
     EXPECT_EQ(Count("game_finished"), 1);
     nlohmann::json finished;
@@ -235,7 +235,7 @@ TEST_F(GameTest, TheCatalogueHoldsTheEffectTemplatesAndTheyPlay) {
     LoadMainScene();
     ResourcesManager* catalogue = QXBehaviour::RESOURCESMANAGER.get();
     for (GameObject* effect : {catalogue->DestructionSmoke.get(), catalogue->meleHitFX.get(), catalogue->meleeBoostFX.get(),
-                               catalogue->wheelsSmoke.get(), catalogue->wheelsExplosion.get(), catalogue->smokeManager.get()})
+             catalogue->wheelsSmoke.get(), catalogue->wheelsExplosion.get(), catalogue->smokeManager.get()})
         ASSERT_NE(effect, nullptr);
     GameObject* smoke = Object::Instantiate(catalogue->DestructionSmoke.get(), nullptr);
     Frames(5);

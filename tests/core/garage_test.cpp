@@ -31,7 +31,9 @@ protected:
         Seconds(1.2);
     }
     UiCarsItem* Tile(size_t i) { return garage()->GetItems().at(i); }
-    std::string FixIdAt(int index) { return catalogue()->cars[static_cast<size_t>(index)]->GetComponentInChildren<DestructibleCar>(true)->fixId; }
+    std::string FixIdAt(int index) {
+        return catalogue()->cars[static_cast<size_t>(index)]->GetComponentInChildren<DestructibleCar>(true)->fixId;
+    }
     static Color Hex(const char* hex) {
         Color c;
         Color::FromHex(hex, c);

@@ -60,8 +60,8 @@ TEST_F(GeneratedMediaTest, SoundsLoadWithTheirLengthPeakAndSilentEnds) {
         int peak;  // -3 dBFS for the effects, lower for the music
     };
     std::vector<Case> cases;
-    for (const char* name : {"GlassHit", "GlassBreak", "HitCar", "TireBlow", "MachineGun", "BowShot", "PistolShot",
-                             "CanonShot", "LaserShot", "Woosh", "Explosion", "coin"})
+    for (const char* name : {"GlassHit", "GlassBreak", "HitCar", "TireBlow", "MachineGun", "BowShot", "PistolShot", "CanonShot",
+             "LaserShot", "Woosh", "Explosion", "coin"})
         cases.push_back({std::string("Sounds/Effects/") + name + ".wav", 44100, 0.05f, 1.2f, 23198});
     cases.push_back({"Sounds/Musics/music0.wav", 22050, 20.0f, 40.0f, 20000});
     // The machine gun is replayed many times a second: its shot must stay short.
@@ -95,18 +95,14 @@ TEST_F(GeneratedMediaTest, PicturesHaveTheirSizesTransparentCornersAndOpaqueCent
         int width, height;
         int centre = 255;  // the alpha in the middle; ANY where a stroke may pass or not
     };
-    std::vector<Case> cases = {{"UI/coin.png", 128, 128},        {"UI/star.png", 128, 128},
-                               {"UI/button.png", 256, 96},       {"UI/panel.png", 256, 256},
-                               {"UI/bar.png", 256, 48},          {"UI/tile.png", 256, 320},
-                               {"UI/circle.png", 128, 128},      {"UI/rays.png", 512, 512},
-                               {"UI/glow.png", 256, 256},        {"UI/icon_left.png", 128, 128, ANY},
-                               {"UI/icon_right.png", 128, 128, ANY}, {"UI/icon_back.png", 128, 128},
-                               {"UI/icon_settings.png", 128, 128, 0},  // the gear's hole
-                               {"UI/icon_next.png", 128, 128, ANY}, {"UI/icon_video.png", 128, 128, ANY},
-                               {"UI/icon_lock.png", 128, 128},   {"UI/icon_ammo.png", 128, 128},
-                               {"UI/icon_sound.png", 128, 128, ANY}, {"UI/icon_music.png", 128, 128, ANY},
-                               {"UI/icon_vibration.png", 128, 128, ANY}, {"UI/icon_offline.png", 128, 128, ANY},
-                               {"UI/icon_close.png", 128, 128}};
+    std::vector<Case> cases = {{"UI/coin.png", 128, 128}, {"UI/star.png", 128, 128}, {"UI/button.png", 256, 96},
+        {"UI/panel.png", 256, 256}, {"UI/bar.png", 256, 48}, {"UI/tile.png", 256, 320}, {"UI/circle.png", 128, 128},
+        {"UI/rays.png", 512, 512}, {"UI/glow.png", 256, 256}, {"UI/icon_left.png", 128, 128, ANY},
+        {"UI/icon_right.png", 128, 128, ANY}, {"UI/icon_back.png", 128, 128},
+        {"UI/icon_settings.png", 128, 128, 0},  // the gear's hole
+        {"UI/icon_next.png", 128, 128, ANY}, {"UI/icon_video.png", 128, 128, ANY}, {"UI/icon_lock.png", 128, 128},
+        {"UI/icon_ammo.png", 128, 128}, {"UI/icon_sound.png", 128, 128, ANY}, {"UI/icon_music.png", 128, 128, ANY},
+        {"UI/icon_vibration.png", 128, 128, ANY}, {"UI/icon_offline.png", 128, 128, ANY}, {"UI/icon_close.png", 128, 128}};
     for (int i = 0; i < 6; ++i) {
         std::string prefix = "UI-characters/" + std::to_string(i) + "-";
         cases.push_back({prefix + "Bubble.png", 256, 128});
@@ -124,10 +120,9 @@ TEST_F(GeneratedMediaTest, PicturesHaveTheirSizesTransparentCornersAndOpaqueCent
         EXPECT_EQ(channels, 4);
         auto alpha = [&](int x, int y) { return pixels[(static_cast<size_t>(y) * w + x) * 4 + 3]; };
         if (w == c.width && h == c.height) {
-            for (auto [x, y] : {std::pair{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}}) EXPECT_EQ(alpha(x, y), 0) << x << "," << y;
-            if (c.centre != ANY) {
-                EXPECT_EQ(alpha(w / 2, h / 2), c.centre);
-            }
+            for (auto [x, y] : {std::pair{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}})
+                EXPECT_EQ(alpha(x, y), 0) << x << "," << y;
+            if (c.centre != ANY) { EXPECT_EQ(alpha(w / 2, h / 2), c.centre); }
         }
         stbi_image_free(pixels);
         if (path.filename().string().find("chara") != std::string::npos) characters.insert(ReadAll(path));
@@ -141,10 +136,8 @@ TEST_F(GeneratedMediaTest, SlicedPicturesRepeatBetweenTheirBorders) {
     struct Case {
         std::string file;
         int left, right, top, bottom;  // the slice borders in pixels
-    } cases[] = {{"UI/bar.png", 24, 24, 24, 24},
-                 {"UI/tile.png", 40, 40, 40, 40},
-                 {"UI/button.png", 32, 32, 32, 38},
-                 {"UI/panel.png", 46, 46, 52, 44}};
+    } cases[] = {{"UI/bar.png", 24, 24, 24, 24}, {"UI/tile.png", 40, 40, 40, 40}, {"UI/button.png", 32, 32, 32, 38},
+        {"UI/panel.png", 46, 46, 52, 44}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         int w = 0, h = 0, channels = 0;

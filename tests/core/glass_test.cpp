@@ -291,10 +291,8 @@ TEST_F(GlassTest, SidePanesCrackIntoFourPiecesAndOthersIntoSeven) {
         int pieces;
         int iterations;
     };
-    const Case cases[] = {{T::FrontGlass, "Window_Front", 7, 2},
-                          {T::BackGlass, "Window_Back", 7, 2},
-                          {T::SideGlass, "Window_FL", 4, 2},
-                          {T::SmallGlass, "Mirror_Glass_L", 7, 1}};
+    const Case cases[] = {{T::FrontGlass, "Window_Front", 7, 2}, {T::BackGlass, "Window_Back", 7, 2},
+        {T::SideGlass, "Window_FL", 4, 2}, {T::SmallGlass, "Mirror_Glass_L", 7, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(DestructiblePartData::TypeName(c.type));
         DestructibleGlass* pane = Pane(c.type, c.mesh);

@@ -97,8 +97,7 @@ protected:
     }
 
     // A gun at the origin aiming along +Z, its muzzle half a metre ahead; the held weapon.
-    RecordingGun* MakeGun(const std::string& icon = "Weapons/Icons/machinegun", float attackSpeed = 0.1f,
-                          bool rotary = false) {
+    RecordingGun* MakeGun(const std::string& icon = "Weapons/Icons/machinegun", float attackSpeed = 0.1f, bool rotary = false) {
         scene.SuspendLifecycle();
         GameObject* root = GameObject::Create("Gun");
         GameObject* model = GameObject::Create("Weapon", root->transform());
@@ -264,8 +263,12 @@ TEST_F(GunTest, GlassTakesTheWindowDamageAndWheelsGetTheTyreFlagOnlyFromTyreDefl
         bool dontAplyAction;
     };
     const Case cases[] = {
-        {T::SideGlass, true, 20, false}, {T::FrontGlass, false, 20, false}, {T::SmallGlass, true, 20, false},
-        {T::Wheel, true, 12, true},      {T::Wheel, false, 12, false},      {T::Door, true, 12, false},
+        {T::SideGlass, true, 20, false},
+        {T::FrontGlass, false, 20, false},
+        {T::SmallGlass, true, 20, false},
+        {T::Wheel, true, 12, true},
+        {T::Wheel, false, 12, false},
+        {T::Door, true, 12, false},
         {T::Body, false, 12, false},
     };
     for (const Case& c : cases) {
@@ -419,8 +422,12 @@ TEST_F(GunTest, DraggingTurnsTheGunWithinTwentyFiveDegrees) {
         float pitch, yaw;  // local Euler angles read back in [0, 360)
     };
     const Case cases[] = {
-        {50, 0, 0, 5},   {-50, 0, 0, 355},  {0, 80, 352, 0},
-        {0, -80, 8, 0},  {900, 0, 0, 25},   {-900, 900, 335, 335},
+        {50, 0, 0, 5},
+        {-50, 0, 0, 355},
+        {0, 80, 352, 0},
+        {0, -80, 8, 0},
+        {900, 0, 0, 25},
+        {-900, 900, 335, 335},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.dx) + ", " + std::to_string(c.dy));

@@ -45,7 +45,8 @@ TEST_F(HudTest, TheBarShowsItsFloorThenFollowsTheCarAtHalfAUnitPerSecond) {
 
     // A second message while "Victory!" is up is dropped, and its action never runs.
     bool ran = false;
-    hud()->ShowMessage("Again", [&] { ran = true; }, 0.0f);
+    hud()->ShowMessage(
+        "Again", [&] { ran = true; }, 0.0f);
     EXPECT_EQ(hud()->tMessage->text, "Victory!");
     Seconds(4.0);
     EXPECT_FALSE(ran);

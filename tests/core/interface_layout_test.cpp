@@ -45,7 +45,7 @@ std::string PathOf(const GameObject& object) {
 
 bool Overlap(const Rect& a, const Rect& b, float margin) {
     return a.xMin() + margin < b.xMax() && b.xMin() + margin < a.xMax() && a.yMin() + margin < b.yMax() &&
-           b.yMin() + margin < a.yMax();
+        b.yMin() + margin < a.yMax();
 }
 }  // namespace
 
@@ -90,8 +90,7 @@ protected:
                         if (lo.x >= hi.x || lo.y >= hi.y) continue;  // scrolled out of its view
                     }
                     // Wholly off the screen (a tab or panel slid out of view) is not drawn.
-                    if (hi.x <= 0.0f || hi.y <= 0.0f || lo.x >= static_cast<float>(w) || lo.y >= static_cast<float>(h))
-                        continue;
+                    if (hi.x <= 0.0f || hi.y <= 0.0f || lo.x >= static_cast<float>(w) || lo.y >= static_cast<float>(h)) continue;
                     out.push_back({PathOf(object), text->text, Rect::MinMax(lo, hi)});
                 }
             });
@@ -131,17 +130,17 @@ TEST_P(InterfaceLayoutTest, EveryScreensTextsStayOnScreenAndClearOfEachOther) {
         {"home", {"Garage 1", "60"}, [&] { g->menuHome->Display(); }},
         {"hud", {"LEVEL", "DESTRUCTION"}, [&] { g->menuGame->Display(); }},
         {"picker", {"CHOOSE YOUR WEAPON"},
-         [&] {
-             g->menuGame->Display();
-             g->uIItemMenu->Display();
-         }},
+            [&] {
+                g->menuGame->Display();
+                g->uIItemMenu->Display();
+            }},
         {"victory", {"Victory!", "NEXT"}, [&] { g->menuGame->Display(); },
-         [&] {
-             ASSERT_TRUE(g->menuGame->tMessage && g->menuGame->bNext);
-             g->menuGame->ShowMessage("Victory!", nullptr, 5.0f);
-             Seconds(1.2);  // grown and faded in, not yet out
-             g->menuGame->bNext->gameObject()->SetActive(true);
-         }},
+            [&] {
+                ASSERT_TRUE(g->menuGame->tMessage && g->menuGame->bNext);
+                g->menuGame->ShowMessage("Victory!", nullptr, 5.0f);
+                Seconds(1.2);  // grown and faded in, not yet out
+                g->menuGame->bNext->gameObject()->SetActive(true);
+            }},
         {"sale", {"WRECKED!", "SELL"}, [&] { g->menuWin->Display(); }},
         {"settings", {"SETTINGS", "CLOSE"}, [&] { kit->settingManager->Show(); }},
     };
@@ -161,7 +160,7 @@ TEST_P(InterfaceLayoutTest, EveryScreensTextsStayOnScreenAndClearOfEachOther) {
             const Drawn& a = texts[i];
             const std::string where = std::string(screen.name) + ": \"" + a.text + "\" (" + a.path + ")";
             const std::string box = " at " + std::to_string(a.box.xMin()) + "," + std::to_string(a.box.yMin()) + " - " +
-                                    std::to_string(a.box.xMax()) + "," + std::to_string(a.box.yMax());
+                std::to_string(a.box.xMax()) + "," + std::to_string(a.box.yMax());
             EXPECT_GE(a.box.xMin(), -margin) << where << box;
             EXPECT_LE(a.box.xMax(), w + margin) << where << box;
             EXPECT_GE(a.box.yMin(), -margin) << where << box;
@@ -175,9 +174,9 @@ TEST_P(InterfaceLayoutTest, EveryScreensTextsStayOnScreenAndClearOfEachOther) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PhoneSizes, InterfaceLayoutTest,
-                         ::testing::Values(std::make_pair(720, 1280), std::make_pair(1080, 1920)),
-                         [](const ::testing::TestParamInfo<std::pair<int, int>>& size) {
-                             return std::to_string(size.param.first) + "x" + std::to_string(size.param.second);
-                         });
+    ::testing::Values(std::make_pair(720, 1280), std::make_pair(1080, 1920)),
+    [](const ::testing::TestParamInfo<std::pair<int, int>>& size) {
+        return std::to_string(size.param.first) + "x" + std::to_string(size.param.second);
+    });
 
 }  // namespace Tavrin

@@ -122,7 +122,7 @@ TEST_F(KitAdsTest, RewardedVideosAnswerWhetherTheyRanToTheEnd) {
             ++answers;
             watched = w;
         }),
-                  c.shown);
+            c.shown);
         EXPECT_EQ(answers, c.shown ? 0 : 1) << "no video: the answer comes at once";
         EXPECT_EQ(ads->IsInterstitialOrRewardedVisible(), c.shown);
         Seconds(1.5f);
@@ -221,8 +221,10 @@ TEST_F(KitAdsTest, HouseAdsCountDownAndPayAVideoOnlyAtItsEnd) {
         bool paid = true;
         ASSERT_TRUE(ads->ShowRewarded([&](bool w) { paid = w; }));
         EXPECT_TRUE(house->CanClose()) << "a video may always be closed, paying nothing early";
-        if (sitThrough) Seconds(HouseAdNetwork::REWARDED_SECONDS + 0.1f);
-        else Seconds(1.0f);
+        if (sitThrough)
+            Seconds(HouseAdNetwork::REWARDED_SECONDS + 0.1f);
+        else
+            Seconds(1.0f);
         EXPECT_EQ(house->Granted(), sitThrough);
         house->Close();
         EXPECT_EQ(paid, sitThrough);

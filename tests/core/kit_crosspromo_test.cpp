@@ -46,7 +46,8 @@ public:
                 res.set_content("{}", "application/json");
             }
         });
-        server.Post(R"(/v6/(.*))", [](const httplib::Request&, httplib::Response& res) { res.set_content("{}", "application/json"); });
+        server.Post(
+            R"(/v6/(.*))", [](const httplib::Request&, httplib::Response& res) { res.set_content("{}", "application/json"); });
         port = server.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { server.listen_after_bind(); });
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);

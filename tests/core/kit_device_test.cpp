@@ -10,8 +10,8 @@ TEST(KitDeviceTest, FactsComeFromTheSystemFilesWithCleanFallbacks) {
     const std::string cpuinfo =
         "processor\t: 0\nmodel name\t: Example CPU 3000\ncpu MHz\t\t: 2445.6\n\n"
         "processor\t: 1\nmodel name\t: Example CPU 3000\ncpu MHz\t\t: 1800.0\n";
-    DeviceInfo d = DeviceInfo::FromTexts(cpuinfo, "MemTotal:        8048576 kB\nMemFree: 1 kB\n", "Slab 7\n", "Linux",
-                                         "6.1.0", "x86_64");
+    DeviceInfo d =
+        DeviceInfo::FromTexts(cpuinfo, "MemTotal:        8048576 kB\nMemFree: 1 kB\n", "Slab 7\n", "Linux", "6.1.0", "x86_64");
     EXPECT_EQ(d.model, "Slab 7");
     EXPECT_EQ(d.operatingSystem, "Linux 6.1.0");
     EXPECT_EQ(d.memoryMb, 7859);

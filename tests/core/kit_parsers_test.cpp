@@ -13,20 +13,24 @@
 namespace Tavrin::Mosskit {
 namespace {
 
-std::string Nested(int levels) { return std::string(static_cast<size_t>(levels), '[') + std::string(static_cast<size_t>(levels), ']'); }
+std::string Nested(int levels) {
+    return std::string(static_cast<size_t>(levels), '[') + std::string(static_cast<size_t>(levels), ']');
+}
 
 TEST(KitParsers, ConfigurationRefusesNumbersThatDoNotFitAndKeepsTheDefaults) {
     struct Case {
         std::string text;
         std::string error;  // "" when it reads without an error
-        bool parsed;        // false: the whole file is refused
+        bool parsed;  // false: the whole file is refused
     } cases[] = {
-        {R"({"RequestTimeout": 1e400})", "cfg.json: not valid JSON ([json.exception.out_of_range.406] number overflow parsing '1e400')", false},
-        {R"({"RequestTimeout": 1e39})", "cfg.json: field \"RequestTimeout\": out of range for a number; the default is kept", true},
+        {R"({"RequestTimeout": 1e400})",
+            "cfg.json: not valid JSON ([json.exception.out_of_range.406] number overflow parsing '1e400')", false},
+        {R"({"RequestTimeout": 1e39})", "cfg.json: field \"RequestTimeout\": out of range for a number; the default is kept",
+            true},
         {R"({"RequestMaxAnswerBytes": 18446744073709551615})", "field \"RequestMaxAnswerBytes\": expected an integer from", true},
         {R"({"RequestMaxAnswerBytes": 4294967296})", "field \"RequestMaxAnswerBytes\": expected an integer from", true},
         {R"({"NotificationsAuto": [{"key": "k", "delaySeconds": 18446744073709551615}]})",
-         "notification 0: \"delaySeconds\" expected a whole number of seconds", true},
+            "notification 0: \"delaySeconds\" expected a whole number of seconds", true},
         {R"({"RequestTimeout": )" + Nested(100000) + "}", "cfg.json: not valid JSON (nested deeper than 512 levels", false},
         {R"({"RequestTimeout": 2.5, "RequestMaxAnswerBytes": 2048})", "", true},
     };
@@ -53,9 +57,10 @@ TEST(KitParsers, TranslationTablesAndAnswersThatCannotBeReadAreRefused) {
         const char* name;
         std::string text;
         const char* tableError;  // "" when the table reads
-        bool isAnswer;           // the answer parser gives an object
+        bool isAnswer;  // the answer parser gives an object
     } cases[] = {
-        {"too deep", R"({"languages": ["EN"], "strings": {"a": )" + Nested(100000) + "}}", "tr.json: not valid JSON (nested deeper", false},
+        {"too deep", R"({"languages": ["EN"], "strings": {"a": )" + Nested(100000) + "}}",
+            "tr.json: not valid JSON (nested deeper", false},
         {"huge number", R"({"languages": ["EN"], "strings": {"a": {"EN": 1e400}}})", "tr.json: not valid JSON", false},
         {"not a table", R"({"languages": 5})", "tr.json: not a translation table", true},
         {"a table", R"({"languages": ["EN", 4], "strings": {"a": {"EN": "A", "FR": 2}, "b": 3}})", "", true},

@@ -29,15 +29,19 @@ public:
     explicit LoopbackServer(int port = 0) {
         // One request a connection: stopping never waits for an idle kept-alive client.
         server.set_keep_alive_max_count(1);
-        server.Get("/v6/ok", [](const httplib::Request&, httplib::Response& res) { res.set_content("{\"a\":1}", "application/json"); });
+        server.Get(
+            "/v6/ok", [](const httplib::Request&, httplib::Response& res) { res.set_content("{\"a\":1}", "application/json"); });
         server.Get("/v6/fail", [](const httplib::Request&, httplib::Response& res) {
             res.status = 500;
             res.set_content("{\"error\":\"down\"}", "application/json");
         });
-        server.Get("/v6/garbage", [](const httplib::Request&, httplib::Response& res) { res.set_content("<<<not json>>>", "text/html"); });
+        server.Get("/v6/garbage",
+            [](const httplib::Request&, httplib::Response& res) { res.set_content("<<<not json>>>", "text/html"); });
         server.Get("/v6/empty", [](const httplib::Request&, httplib::Response& res) { res.set_content("", "application/json"); });
-        server.Get("/v6/truncated", [](const httplib::Request&, httplib::Response& res) { res.set_content("{\"a\": [1, 2", "application/json"); });
-        server.Get("/v6/array", [](const httplib::Request&, httplib::Response& res) { res.set_content("[1, 2]", "application/json"); });
+        server.Get("/v6/truncated",
+            [](const httplib::Request&, httplib::Response& res) { res.set_content("{\"a\": [1, 2", "application/json"); });
+        server.Get(
+            "/v6/array", [](const httplib::Request&, httplib::Response& res) { res.set_content("[1, 2]", "application/json"); });
         server.Get("/v6/huge", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("\"" + std::string(4096, 'x') + "\"", "application/json");
         });
@@ -108,8 +112,8 @@ TEST_F(KitRequestTest, AnswersComeBackOnTheMainThreadAsTextOrNothing) {
     RequestManager& requests = *kit->requestManager;
     struct Case {
         const char* path;
-        bool text;        // the plain callback gets text
-        bool object;      // the JSON callback gets an object
+        bool text;  // the plain callback gets text
+        bool object;  // the JSON callback gets an object
         const char* log;  // what a warning says ("" = none)
     } cases[] = {
         {"ok", true, true, ""},
@@ -147,8 +151,10 @@ TEST_F(KitRequestTest, AnswersComeBackOnTheMainThreadAsTextOrNothing) {
         EXPECT_TRUE(onMain) << c.path;
         EXPECT_EQ(text.has_value(), c.text) << c.path;
         EXPECT_EQ(object.has_value(), c.object) << c.path;
-        if (*c.log) EXPECT_TRUE(Warned(c.log)) << c.path << " logs \"" << c.log << "\"";
-        else EXPECT_TRUE(warnings.empty()) << c.path;
+        if (*c.log)
+            EXPECT_TRUE(Warned(c.log)) << c.path << " logs \"" << c.log << "\"";
+        else
+            EXPECT_TRUE(warnings.empty()) << c.path;
         for (const std::string& w : warnings)
             EXPECT_EQ(w.find("device_key"), std::string::npos) << "warnings leave the query out: " << w;
     }
@@ -244,10 +250,17 @@ TEST_F(KitRequestTest, OnlyHttpAndHttpsAddressesAndNoRequestsWithoutANetwork) {
         const char* url;
         bool allowed;
     } cases[] = {
-        {"http://127.0.0.1:8080", true},   {"https://example.org/v", true}, {"HTTP://example.org", true},
-        {"ftp://example.org", false},      {"file:///etc/passwd", false},   {"example.org/v", false},
-        {"http://", false},                {"http://exa mple.org", false},  {"", false},
-        {"gopher://example.org:70", false}, {"http://example.org/\r\nX: y", false},
+        {"http://127.0.0.1:8080", true},
+        {"https://example.org/v", true},
+        {"HTTP://example.org", true},
+        {"ftp://example.org", false},
+        {"file:///etc/passwd", false},
+        {"example.org/v", false},
+        {"http://", false},
+        {"http://exa mple.org", false},
+        {"", false},
+        {"gopher://example.org:70", false},
+        {"http://example.org/\r\nX: y", false},
     };
     for (const Case& c : cases) EXPECT_EQ(HttpClient::IsAllowedUrl(c.url), c.allowed) << c.url;
 

@@ -47,7 +47,8 @@ TEST_F(KitScreensTest, EveryTranslatedTextChangesWithTheLanguage) {
     EXPECT_EQ(i18n->GetLanguage(), "EN");
     EXPECT_EQ(PlayLabel()->text, "PLAY");
     EXPECT_EQ(i18n->GetString("no such key"), "no such key") << "a key without a translation reads as itself";
-    EXPECT_EQ(i18n->GetString("Ads keep [GAME] free. You choose what your data may be used for.").find("[GAME]"), std::string::npos);
+    EXPECT_EQ(
+        i18n->GetString("Ads keep [GAME] free. You choose what your data may be used for.").find("[GAME]"), std::string::npos);
 
     i18n->SetLanguage("FR");
     EXPECT_EQ(PlayLabel()->text, "JOUER") << "registered texts change at once";
@@ -59,7 +60,8 @@ TEST_F(KitScreensTest, EveryTranslatedTextChangesWithTheLanguage) {
     const struct {
         const char* locale;
         const char* code;
-    } locales[] = {{"fr_FR.UTF-8", "FR"}, {"de", "DE"}, {"pt_BR", "PT"}, {"C", ""}, {"C.UTF-8", ""}, {"POSIX", ""}, {"", ""}, {"fil_PH", ""}};
+    } locales[] = {{"fr_FR.UTF-8", "FR"}, {"de", "DE"}, {"pt_BR", "PT"}, {"C", ""}, {"C.UTF-8", ""}, {"POSIX", ""}, {"", ""},
+        {"fil_PH", ""}};
     for (const auto& l : locales) EXPECT_EQ(I18nManager::LanguageOfLocale(l.locale), l.code) << l.locale;
 }
 
@@ -140,9 +142,7 @@ TEST_F(KitScreensTest, TheConsentScreenStoresWhatThePlayerChose) {
     ASSERT_TRUE(Tap(consent->bS2Next.get()));
     EXPECT_EQ(consent->page(), 3);
     for (Toggle* toggle : {consent->togAnalytics.get(), consent->togAds.get()}) {
-        if (toggle->isOn()) {
-            ASSERT_TRUE(Tap(toggle->GetComponent<Button>()));
-        }
+        if (toggle->isOn()) { ASSERT_TRUE(Tap(toggle->GetComponent<Button>())); }
         EXPECT_FALSE(toggle->isOn());
     }
     ASSERT_TRUE(Tap(consent->bS3Accept.get()));

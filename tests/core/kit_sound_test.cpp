@@ -140,8 +140,8 @@ TEST_F(KitSoundTest, KitRootCollectsItsManagersAndTheShippedConfiguration) {
     SoundResourcesManager* rc = sound->resources();
     ASSERT_NE(rc, nullptr);
     EXPECT_EQ(rc->gameObject()->transform()->parent(), sound->transform());
-    for (const char* name : {"HitCar", "MachineGun", "PistolShot", "GlassBreak", "GlassHit", "TireBlow", "Explosion",
-                             "CanonShot", "BowShot", "LaserShot", "Woosh", "coin"})
+    for (const char* name : {"HitCar", "MachineGun", "PistolShot", "GlassBreak", "GlassHit", "TireBlow", "Explosion", "CanonShot",
+             "BowShot", "LaserShot", "Woosh", "coin"})
         EXPECT_TRUE(rc->GetEffect(name)) << name;
     EXPECT_TRUE(rc->GetMusic("music0"));
     EXPECT_TRUE(errors.empty()) << errors.front();
@@ -152,7 +152,7 @@ TEST_F(KitSoundTest, EffectsPlayOncePerElementKeyAndDelta) {
     struct Case {
         const char* firstKey;
         const char* secondKey;
-        float apart;      // seconds of frame time between the two requests
+        float apart;  // seconds of frame time between the two requests
         float delta;
         float timeScale;  // 0 while an ad is on screen
         int firstPlays, secondPlays;
@@ -352,8 +352,9 @@ TEST_F(KitSoundTest, VibrationPresetsReachTheHapticsInTheirOrder) {
     vibration->HeavyImpact(0.03f, "Money");
     loop.Frame(0.02f);
     vibration->LightImpact(0.03f, "Money");
-    EXPECT_EQ(Played(), (std::vector<HapticType>{HapticType::LightImpact, HapticType::LightImpact,
-                                                 HapticType::HeavyImpact, HapticType::LightImpact}));
+    EXPECT_EQ(Played(),
+        (std::vector<HapticType>{
+            HapticType::LightImpact, HapticType::LightImpact, HapticType::HeavyImpact, HapticType::LightImpact}));
 }
 
 TEST_F(KitSoundTest, SmartImpactChoosesByStrength) {
@@ -361,9 +362,8 @@ TEST_F(KitSoundTest, SmartImpactChoosesByStrength) {
     struct Case {
         float impact;
         HapticType type;
-    } cases[] = {{0.0f, HapticType::LightImpact},  {0.33f, HapticType::LightImpact},
-                 {0.34f, HapticType::MediumImpact}, {0.66f, HapticType::MediumImpact},
-                 {0.67f, HapticType::HeavyImpact},  {1.0f, HapticType::HeavyImpact}};
+    } cases[] = {{0.0f, HapticType::LightImpact}, {0.33f, HapticType::LightImpact}, {0.34f, HapticType::MediumImpact},
+        {0.66f, HapticType::MediumImpact}, {0.67f, HapticType::HeavyImpact}, {1.0f, HapticType::HeavyImpact}};
     for (const Case& c : cases) {
         Haptics::ClearHistory();
         vibration->SmartImpact(c.impact, 0.0f, "smart");
@@ -392,12 +392,10 @@ TEST_F(KitSoundTest, SettingsAreStoredUnderTheirVersionedKeys) {
         bool (*get)(const QXDataManager&);
         void (*toggle)(QXDataManager&);
     } cases[] = {
-        {"VIBRATION1", [](const QXDataManager& d) { return d.GetVibration(); },
-         [](QXDataManager& d) { d.ToggleVibration(); }},
+        {"VIBRATION1", [](const QXDataManager& d) { return d.GetVibration(); }, [](QXDataManager& d) { d.ToggleVibration(); }},
         {"SOUNDEFFECT1", [](const QXDataManager& d) { return d.GetSoundEffect(); },
-         [](QXDataManager& d) { d.ToggleSoundEffect(); }},
-        {"SOUNDMUSIC1", [](const QXDataManager& d) { return d.GetSoundMusic(); },
-         [](QXDataManager& d) { d.ToggleSoundMusic(); }},
+            [](QXDataManager& d) { d.ToggleSoundEffect(); }},
+        {"SOUNDMUSIC1", [](const QXDataManager& d) { return d.GetSoundMusic(); }, [](QXDataManager& d) { d.ToggleSoundMusic(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);

@@ -124,9 +124,9 @@ TEST_F(KitStartupTest, AdCountersSendTheirMilestones) {
     std::vector<std::string> milestones;
     for (const std::string& e : kit->mmpManager->primary->recorded())
         if (e.find("_watched") != std::string::npos) milestones.push_back(e);
-    EXPECT_EQ(milestones, (std::vector<std::string>{"10_interstitials_watched", "15_interstitials_watched",
-                                                     "20_interstitials_watched", "2_rewardeds_watched",
-                                                     "5_rewardeds_watched", "7_rewardeds_watched"}));
+    EXPECT_EQ(milestones,
+        (std::vector<std::string>{"10_interstitials_watched", "15_interstitials_watched", "20_interstitials_watched",
+            "2_rewardeds_watched", "5_rewardeds_watched", "7_rewardeds_watched"}));
     // Stored under the kit's key scheme.
     EXPECT_EQ(PlayerPrefs::GetInt("INTERSTITIALS_NB1"), 21);
 }
@@ -152,15 +152,14 @@ TEST_F(KitStartupTest, SessionRecordKeepsItsFieldsInOrderAndCountsFrames) {
     std::vector<std::string> keys, sessionKeys;
     for (auto& [k, v] : record.items()) keys.push_back(k);
     for (auto& [k, v] : record["session"].items()) sessionKeys.push_back(k);
-    EXPECT_EQ(keys, (std::vector<std::string>{"device_key", "device_platform", "device_advertising_id", "device_model",
-                                               "device_os_version", "device_memory_size", "device_processor_count",
-                                               "device_processor_frequency", "device_processor_type", "game_key",
-                                               "game_version", "game_ab_testing", "sdk_version", "session"}));
-    EXPECT_EQ(sessionKeys, (std::vector<std::string>{
-                               "key", "is_first", "nb_start", "nb_win", "nb_lose", "playtime", "time_load", "time_no_ads",
-                               "time_ads", "fps", "fps_no_ads", "fps_ads", "app_tracking_status", "push_notif_status",
-                               "attribution", "bundleID", "mmp", "mediation", "installerName", "events", "games",
-                               "ads_interstitial", "ads_rewarded", "ads_banner"}));
+    EXPECT_EQ(keys,
+        (std::vector<std::string>{"device_key", "device_platform", "device_advertising_id", "device_model", "device_os_version",
+            "device_memory_size", "device_processor_count", "device_processor_frequency", "device_processor_type", "game_key",
+            "game_version", "game_ab_testing", "sdk_version", "session"}));
+    EXPECT_EQ(sessionKeys,
+        (std::vector<std::string>{"key", "is_first", "nb_start", "nb_win", "nb_lose", "playtime", "time_load", "time_no_ads",
+            "time_ads", "fps", "fps_no_ads", "fps_ads", "app_tracking_status", "push_notif_status", "attribution", "bundleID",
+            "mmp", "mediation", "installerName", "events", "games", "ads_interstitial", "ads_rewarded", "ads_banner"}));
     const auto& s = record["session"];
     EXPECT_TRUE(QXUuid::IsV4(s["key"].get<std::string>()));
     EXPECT_NE(s["key"], empty["session"]["key"]) << "a new key per session";

@@ -72,10 +72,8 @@ TEST_F(MeleeTest, AHeldFingerStrikesAtTheRateAndSpendsByTheRules) {
         int left;
     };
     const Case cases[] = {
-        {"1", 20, false, 10, 20},
-        {"1", 4, false, 6, 0},
-        {"1", 4, true, 10, 6},
-        {"7", 4, true, 6, 0},    // the hammer spends even so
+        {"1", 20, false, 10, 20}, {"1", 4, false, 6, 0}, {"1", 4, true, 10, 6},
+        {"7", 4, true, 6, 0},  // the hammer spends even so
         {"1", 0, false, 10, -10},  // no magazine: strikes forever, the counter goes below zero
     };
     for (const Case& c : cases) {
@@ -94,9 +92,7 @@ TEST_F(MeleeTest, AHeldFingerStrikesAtTheRateAndSpendsByTheRules) {
         EXPECT_EQ(Strikes() - before, c.strikes);
         EXPECT_EQ(car->hits() - hitsBefore, c.strikes);
         EXPECT_EQ(weapon->ammunition, c.left);
-        if (c.magazine == 0) {
-            EXPECT_FLOAT_EQ(weapon->GetMunitionsPercentage(), 1.0f);
-        }
+        if (c.magazine == 0) { EXPECT_FLOAT_EQ(weapon->GetMunitionsPercentage(), 1.0f); }
         Input::QueueEvent({PointerEvent::Type::Up, ScreenOf(Vector3(0, 1, -0.05f)), 0});
         Frames(12);  // the last swing ends
         Object::DestroyImmediate(weapon->gameObject());
@@ -126,13 +122,15 @@ TEST_F(MeleeTest, TheSwingFollowsTheStruckSurface) {
         EXPECT_LT(pivot->GetChild(0)->localPosition().magnitude(), 1e-5f);
         const MeleWeapons::Swing expected = weapon->SwingGeometry(c.top, c.point);
         EXPECT_LT(Vector3::Distance(pivot->position(), expected.pivot), 1e-3f);
-        EXPECT_LT(Quaternion::Angle(pivot->localRotation(), Quaternion::Euler(c.top ? Vector3(90, 0, 0) : Vector3(0, 0, 90))), 0.1f);
+        EXPECT_LT(
+            Quaternion::Angle(pivot->localRotation(), Quaternion::Euler(c.top ? Vector3(90, 0, 0) : Vector3(0, 0, 90))), 0.1f);
         ASSERT_EQ(game->transform()->childCount(), effects + 1);
         EXPECT_LT(Vector3::Distance(game->transform()->GetChild(effects)->position(), c.point + Vector3(0, 0.1f, 0)), 1e-3f);
         Ref<Transform> pivotRef = pivot;
         Frames(8);
         ASSERT_TRUE(pivotRef);
-        EXPECT_LT(Quaternion::Angle(pivot->localRotation(), Quaternion::Euler(c.top ? Vector3(0, 0, 0) : Vector3(0, -40, 90))), 5.0f);
+        EXPECT_LT(
+            Quaternion::Angle(pivot->localRotation(), Quaternion::Euler(c.top ? Vector3(0, 0, 0) : Vector3(0, -40, 90))), 5.0f);
         Frames(3);
         EXPECT_FALSE(pivotRef) << "gone with the swing";
     }

@@ -192,8 +192,13 @@ TEST_F(MeshDeformerTest, ADoorBlowFallsOffLinearlyUpToTheLimitAndReachesMeshAndC
         float moved;
     };
     const Case cases[] = {
-        {{0, 0, 0}, 0.3f},      {{0.25f, 0, 0}, 0.25f}, {{0, -0.25f, 0}, 0.25f}, {{0.375f, 0, 0}, 0.125f},
-        {{0.5f, 0, 0}, 0.0f},   {{0, 0.625f, 0}, 0.0f}, {{1, 1, 0}, 0.0f},
+        {{0, 0, 0}, 0.3f},
+        {{0.25f, 0, 0}, 0.25f},
+        {{0, -0.25f, 0}, 0.25f},
+        {{0.375f, 0, 0}, 0.125f},
+        {{0.5f, 0, 0}, 0.0f},
+        {{0, 0.625f, 0}, 0.0f},
+        {{1, 1, 0}, 0.0f},
     };
     for (const Case& c : cases) {
         int i = IndexOf(*base, c.at);
@@ -249,7 +254,7 @@ TEST_F(MeshDeformerTest, APartDarkensWithTheHealthItLostAndItsSharedMeshStaysCle
             door->ImpactPoint(step.damage);
         lost = std::min(most, lost + step.damage);
         const Color want = Color::Lerp(Color::white(), DestructibleMesh::WORN_TINT,
-                                       DestructibleMesh::MAX_WEAR * static_cast<float>(lost) / static_cast<float>(most));
+            DestructibleMesh::MAX_WEAR * static_cast<float>(lost) / static_cast<float>(most));
         const std::vector<Color>& colors = deformer->deformingMesh->colors;
         ASSERT_EQ(colors.size(), deformer->deformingMesh->vertices.size());
         for (const Color& c : colors) ASSERT_EQ(c, want) << "after losing " << lost << " of " << most;
@@ -267,8 +272,10 @@ TEST_F(MeshDeformerTest, MirrorsAndActionlessHitsNeverDentAndWingsNeverMoveAlong
         bool movesAlongWorldZ;
     };
     const Case cases[] = {
-        {T::Mirror, false, {0, 0, 0}, false, false},  {T::Door, true, {0, 0, 0}, false, false},
-        {T::Wing, false, {0, 40, 0}, true, false},    {T::Wing, false, {20, 40, 10}, true, false},
+        {T::Mirror, false, {0, 0, 0}, false, false},
+        {T::Door, true, {0, 0, 0}, false, false},
+        {T::Wing, false, {0, 40, 0}, true, false},
+        {T::Wing, false, {20, 40, 10}, true, false},
         {T::Door, false, {0, 40, 0}, true, true},
     };
     std::vector<DestructibleMesh*> parts;
@@ -317,7 +324,7 @@ TEST_F(MeshDeformerTest, TheHitSoundIsBandedByDamageAndKeyedByThePart) {
         float volumeMin, volumeMax, pitchMin, pitchMax;
     };
     const Case cases[] = {{0, 0.2f, 0.4f, 2.0f, 2.2f}, {1, 0.4f, 0.6f, 1.6f, 1.8f}, {9, 0.4f, 0.6f, 1.6f, 1.8f},
-                          {10, 0.6f, 0.7f, 1.0f, 1.2f}, {35, 0.6f, 0.7f, 1.0f, 1.2f}};
+        {10, 0.6f, 0.7f, 1.0f, 1.2f}, {35, 0.6f, 0.7f, 1.0f, 1.2f}};
     DestructibleMesh* body = Part(T::Body, Grid(5, 0.25f));
     WarmUp();
     const std::string key = "HitCar" + std::to_string(body->GetInstanceID());
@@ -382,8 +389,10 @@ TEST_F(MeshDeformerTest, ChunksTakeCellsFromTheMaxCornerSplitOverfullOnesAndKeep
     };
     std::vector<Vector3> sheet, cloud, point(200, Vector3(0.4f, 0.4f, 0.4f));
     for (int j = 0; j < 10; ++j)
-        for (int i = 0; i < 15; ++i) sheet.emplace_back(0.3f, 0.1f + 0.05f * static_cast<float>(i), 0.1f + 0.08f * static_cast<float>(j));
-    for (int i = 0; i < 150; ++i) cloud.emplace_back(0.1f + 0.005f * static_cast<float>(i), 0.9f - 0.005f * static_cast<float>(i), 0.5f);
+        for (int i = 0; i < 15; ++i)
+            sheet.emplace_back(0.3f, 0.1f + 0.05f * static_cast<float>(i), 0.1f + 0.08f * static_cast<float>(j));
+    for (int i = 0; i < 150; ++i)
+        cloud.emplace_back(0.1f + 0.005f * static_cast<float>(i), 0.9f - 0.005f * static_cast<float>(i), 0.5f);
     const Packed packed[] = {{"sheet", sheet, 100}, {"diagonal", cloud, 100}, {"one point", point, 200}};
     for (const Packed& p : packed) {
         SCOPED_TRACE(p.what);
@@ -459,11 +468,11 @@ TEST_F(MeshDeformerTest, ChunkedBlowsMoveTheVerticesABlowOverEveryVertexMoves) {
         Vector3 point, velocity;  // the velocity as handed in (strength 0..2 maps to reach 0..0.5)
     };
     const std::vector<Blow> blows = {
-        {{0.1f, 0.2f, 0}, {0, 0, 2.0f}},          // full reach, pushes a patch out of its chunks' boxes
-        {{0.1f, 0.2f, 0.35f}, {0.4f, 0, 0.3f}},   // where that patch went, not where its boxes are
-        {{-0.6f, -0.6f, 0}, {0, 0, -0.8f}},       // a corner
-        {{0.6f, 0.0f, 0}, {0.5f, 0.5f, 0.5f}},    // an edge, slanting
-        {{0.0f, 0.0f, 0}, {0, 0, 0.05f}},         // a small one
+        {{0.1f, 0.2f, 0}, {0, 0, 2.0f}},  // full reach, pushes a patch out of its chunks' boxes
+        {{0.1f, 0.2f, 0.35f}, {0.4f, 0, 0.3f}},  // where that patch went, not where its boxes are
+        {{-0.6f, -0.6f, 0}, {0, 0, -0.8f}},  // a corner
+        {{0.6f, 0.0f, 0}, {0.5f, 0.5f, 0.5f}},  // an edge, slanting
+        {{0.0f, 0.0f, 0}, {0, 0, 0.05f}},  // a small one
     };
     for (const Blow& blow : blows) {
         const Vector3 push = MeshDeformer::RemapVector3(blow.velocity, 0, 2, 0, 0.5f);
@@ -517,11 +526,11 @@ TEST_F(MeshDeformerTest, WorkerThreadsGiveTheVerticesOfTheMainThread) {
         bool pre, runtime, limit;
     };
     const Options options[] = {{false, false, false}, {true, false, false}, {false, true, false}, {true, true, false},
-                               {false, false, true},  {true, true, true}};
+        {false, false, true}, {true, true, true}};
     std::vector<Vector3> reference, limitedReference;
     for (const Options& o : options) {
-        SCOPED_TRACE(std::string("pre ") + (o.pre ? "on" : "off") + ", runtime " + (o.runtime ? "on" : "off") +
-                     ", limit " + (o.limit ? "on" : "off"));
+        SCOPED_TRACE(std::string("pre ") + (o.pre ? "on" : "off") + ", runtime " + (o.runtime ? "on" : "off") + ", limit " +
+            (o.limit ? "on" : "off"));
         DestructibleMesh* body = Part(T::Body, Grid(33, 0.0625f));
         MeshDeformer* d = body->meshDeformer();
         d->UsePreCalulatedThreading = o.pre;

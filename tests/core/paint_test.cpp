@@ -63,8 +63,8 @@ PaintBrush Disc(float size, Color color = Color::black()) {
 }
 
 Color At(const Texture& t, Vector2 uv) {
-    return t.GetPixel(static_cast<int>(uv.x * static_cast<float>(t.width())),
-                      static_cast<int>(uv.y * static_cast<float>(t.height())));
+    return t.GetPixel(
+        static_cast<int>(uv.x * static_cast<float>(t.width())), static_cast<int>(uv.y * static_cast<float>(t.height())));
 }
 
 bool IsWhite(const Color& c) { return c.r > 0.99f && c.g > 0.99f && c.b > 0.99f; }
@@ -93,7 +93,7 @@ protected:
 
     // A part as cars have them: mesh, renderer and mesh collider on one object.
     GameObject* Part(const std::string& name, Vector3 position, std::vector<std::shared_ptr<Material>> materials,
-                     std::shared_ptr<Mesh> mesh = SquareMesh()) {
+        std::shared_ptr<Mesh> mesh = SquareMesh()) {
         GameObject* go = GameObject::Create(name);
         go->transform()->SetPosition(position);
         go->AddComponent<MeshFilter>()->sharedMesh = mesh;
@@ -211,8 +211,8 @@ TEST_F(PaintTest, PartSetUpLeavesOnePaintableAndOneClonerAndTexturePerSlot) {
 }
 
 TEST_F(PaintTest, AHitOnAMeshColliderPaintsItsSlotAtItsTextureCoordinate) {
-    GameObject* square = Part("Roof", {0, 0, 3}, {std::make_shared<Material>(Color::red()),
-                                                  std::make_shared<Material>(Color::gray())});
+    GameObject* square =
+        Part("Roof", {0, 0, 3}, {std::make_shared<Material>(Color::red()), std::make_shared<Material>(Color::gray())});
     square->transform()->SetLocalScale({2, 2, 1});  // 4 m across
     square->AddComponent<PaintableCar>();
     GameObject* box = GameObject::Create("Crate");
@@ -332,7 +332,9 @@ TEST_F(PaintTest, AMarkShowsInTheNextPicture) {
         renderer.Render(scene, 64, 64);
         ASSERT_TRUE(context.ReadPixels(pixels, w, h));
     };
-    auto pixel = [&](int x, int y) { return &pixels[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4]; };
+    auto pixel = [&](int x, int y) {
+        return &pixels[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
+    };
     draw();
     EXPECT_GT(pixel(32, 32)[0], 200);
 

@@ -106,7 +106,7 @@ TEST_F(PickerTest, TheLockedOfferNeedsTheWholeVideo) {
         bool unlocked;
     };
     for (const Case& c : {Case{TestAdNetwork::Answer::Skipped, false}, Case{TestAdNetwork::Answer::None, false},
-                          Case{TestAdNetwork::Answer::Watched, true}}) {
+             Case{TestAdNetwork::Answer::Watched, true}}) {
         SCOPED_TRACE(TestAdNetwork::AnswerName(c.answer));
         network->answer = c.answer;
         OpenPicker();
@@ -116,9 +116,7 @@ TEST_F(PickerTest, TheLockedOfferNeedsTheWholeVideo) {
         Seconds(1.0);
         EXPECT_EQ(data()->IsUnlockWeapon(id), c.unlocked);
         EXPECT_EQ(game()->state.get(), c.unlocked ? S::Playing : S::PickWeapon) << "a failed video leaves the picker open";
-        if (c.unlocked) {
-            EXPECT_EQ(player()->weapon->fixID, id);
-        }
+        if (c.unlocked) { EXPECT_EQ(player()->weapon->fixID, id); }
         TearDown();
         SetUp();
         network->answer = c.answer;

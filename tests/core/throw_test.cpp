@@ -158,7 +158,8 @@ TEST_F(ThrowTest, TheArcRisesAboveTheLineAndBecomesAPhysicalBodyAtItsEndOrFirstT
         const Vector3 start = knife->pos;
         auto fired = Events("projectile_fired");
         ASSERT_EQ(fired.size(), 1u);
-        const Vector3 target(fired[0]["target"][0].get<float>(), fired[0]["target"][1].get<float>(), fired[0]["target"][2].get<float>());
+        const Vector3 target(
+            fired[0]["target"][0].get<float>(), fired[0]["target"][1].get<float>(), fired[0]["target"][2].get<float>());
         // Halfway through the flight it is above the straight line, and still kinematic.
         Frames(6);
         ASSERT_TRUE(knife);
@@ -264,9 +265,7 @@ TEST_F(ThrowTest, OnlyTheFirstContactDamagesAndDecidesWhereTheObjectEnds) {
         }
         // Later contacts change nothing; the pivot the arc flew in is gone.
         Frames(30);
-        if (outcome != "stuck" || !c.onPart) {
-            EXPECT_EQ(full - door->GetRemainingHp(), c.damaged ? 30 : 0);
-        }
+        if (outcome != "stuck" || !c.onPart) { EXPECT_EQ(full - door->GetRemainingHp(), c.damaged ? 30 : 0); }
         EXPECT_EQ(stage.game->trash->Find("Throw Pivot"), nullptr);
         Object::DestroyImmediate(thrower->gameObject());
         if (thrown) Object::DestroyImmediate(thrown->gameObject());
@@ -315,8 +314,10 @@ TEST_F(ThrowTest, TheArcLeansWithTheWeaponAndWithInvertCurveAboutHalfTheThrowsLe
             ThrowProjectile* knife = thrower->lastThrown();
             ASSERT_NE(knife, nullptr);
             const float yaw = knife->transform()->parent()->eulerAngles().y;
-            if (std::abs(yaw - 10.0f) < 0.1f) ++leaning;
-            else if (std::abs(yaw - 350.0f) < 0.1f) ++inverted;
+            if (std::abs(yaw - 10.0f) < 0.1f)
+                ++leaning;
+            else if (std::abs(yaw - 350.0f) < 0.1f)
+                ++inverted;
             Object::DestroyImmediate(knife->transform()->parent()->gameObject());
         }
         EXPECT_EQ(leaning + inverted, 40);
@@ -340,7 +341,8 @@ TEST_F(ThrowTest, AThrowThatMissesEverythingStillSpendsFliesFarAlongTheTouchRayA
     EXPECT_EQ(thrower->ammunition, 149);
     auto fired = Events("projectile_fired");
     ASSERT_EQ(fired.size(), 1u);
-    const Vector3 target(fired[0]["target"][0].get<float>(), fired[0]["target"][1].get<float>(), fired[0]["target"][2].get<float>());
+    const Vector3 target(
+        fired[0]["target"][0].get<float>(), fired[0]["target"][1].get<float>(), fired[0]["target"][2].get<float>());
     EXPECT_NEAR(target.magnitude(), 100.0f, 0.01f);
     EXPECT_NEAR(Vector3::Angle(target, Vector3(0, 10, 10)), 0.0f, 0.5f);
     Ref<ThrowProjectile> grenade = thrower->lastThrown();
@@ -395,8 +397,8 @@ TEST_F(TntTest, TheBlastHitsEachPartInItsRadiusOnceAndSparesWheelsAndWhatLiesBey
     // The crate hangs at (0, 2, 0); each part is a 0.2 m box whose nearest face is at the distance shown.
     const Vector3 c(0, 2, 0);
     const Vector3 small(0.2f, 0.2f, 0.2f);
-    DestructibleElement* inside = Part("Door", T::Door, c + Vector3(3.0f, 0, 0), small);     // 2.9 m
-    DestructibleElement* outside = Part("Hood", T::Hood, c + Vector3(-3.2f, 0, 0), small);   // 3.1 m
+    DestructibleElement* inside = Part("Door", T::Door, c + Vector3(3.0f, 0, 0), small);  // 2.9 m
+    DestructibleElement* outside = Part("Hood", T::Hood, c + Vector3(-3.2f, 0, 0), small);  // 3.1 m
     DestructibleElement* wheel = Part("Wheel", T::Wheel, c + Vector3(0, 0, 1.5f), small);
     DestructibleElement* roof = Part("Roof", T::Roof, c + Vector3(0, 1.0f, 0), small);
     auto* second = roof->gameObject()->AddComponent<BoxCollider>();  // a part of two colliders

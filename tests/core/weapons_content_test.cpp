@@ -127,8 +127,10 @@ TEST_F(WeaponContentTest, EveryTemplateLoadsWithARecordAModelAndAnIconAndUnlocks
         EXPECT_NE(t.weapon->transform()->Find("Weapon"), nullptr);
         EXPECT_TRUE(t.weapon->unlockSprite) << "no icon";
         bool starter = t.weapon->fixID == "0" || t.weapon->fixID == "7" || t.weapon->fixID == "11";
-        if (starter) EXPECT_EQ(t.weapon->unlockLevel, 0);
-        else EXPECT_TRUE(t.weapon->unlockLevel >= 1 && t.weapon->unlockLevel <= 20) << t.weapon->unlockLevel;
+        if (starter)
+            EXPECT_EQ(t.weapon->unlockLevel, 0);
+        else
+            EXPECT_TRUE(t.weapon->unlockLevel >= 1 && t.weapon->unlockLevel <= 20) << t.weapon->unlockLevel;
         EXPECT_GT(t.weapon->damage, 0);
         EXPECT_GT(t.weapon->attackSpeed, 0.0f);
     }
@@ -250,8 +252,10 @@ TEST_F(WeaponContentTest, TheBowsStringIsDrawnByItsBlendShape) {
         const Vector3 drawn = mesh->vertices[v];
         const Vector3 rest = drawn + mesh->skin->blendShapes[0].deltaVertices[v];
         EXPECT_NEAR(rest.z, 0.0f, 0.005f) << v;
-        if (std::fabs(drawn.y) < 0.01f) EXPECT_NEAR(drawn.z, -Arc::DRAW_DISTANCE, 0.005f) << v;
-        else EXPECT_NEAR(drawn.z, 0.0f, 0.005f) << v;
+        if (std::fabs(drawn.y) < 0.01f)
+            EXPECT_NEAR(drawn.z, -Arc::DRAW_DISTANCE, 0.005f) << v;
+        else
+            EXPECT_NEAR(drawn.z, 0.0f, 0.005f) << v;
     }
     auto bow = Resources::Load<Prefab>("Weapons/Weapon16");
     ASSERT_TRUE(bow);

@@ -99,7 +99,7 @@ protected:
         holder = stage.player;
         catalogue = stage.catalogue;
         for (auto [name, slot] : {std::pair{"WheelSmokeTemplate", &catalogue->wheelsSmoke},
-                                  std::pair{"WheelExplosionTemplate", &catalogue->wheelsExplosion}}) {
+                 std::pair{"WheelExplosionTemplate", &catalogue->wheelsExplosion}}) {
             GameObject* effect = GameObject::Create(name, managers->transform());
             effect->SetActive(false);
             *slot = effect;
@@ -225,9 +225,7 @@ TEST_F(WheelTest, TheFirstHitFlattensWithTheDeflatingWeaponAndBurstsWithAnyOther
         States state;
     };
     const Case cases[] = {
-        {"11", false, States::Deflate},
-        {"11", true, States::Deflate},
-        {"0", false, States::Explode},
+        {"11", false, States::Deflate}, {"11", true, States::Deflate}, {"0", false, States::Explode},
         {"0", true, States::Explode},  // a gun with deflateTire: the wheel reacts all the same
     };
     for (const Case& c : cases) {
@@ -367,8 +365,10 @@ TEST_F(WheelTest, AFlatTyreClimbsToItsFlatLineInOneAndThreeQuarterSecondsAndItsC
         EXPECT_EQ(mesh->version(), version);  // a flat tyre costs nothing more
         for (size_t i = 0; i < round.size(); ++i) {
             const Vector3& v = mesh->vertices[i];
-            if (round[i].y < -0.15f) EXPECT_TRUE(v == Vector3(round[i].x, -0.15f, round[i].z)) << "vertex " << i;
-            else EXPECT_TRUE(v == round[i]) << "vertex " << i;
+            if (round[i].y < -0.15f)
+                EXPECT_TRUE(v == Vector3(round[i].x, -0.15f, round[i].z)) << "vertex " << i;
+            else
+                EXPECT_TRUE(v == round[i]) << "vertex " << i;
         }
         // The flat side faces down, and a shot from below meets it where it is drawn.
         EXPECT_TRUE(mesh->normals[lowest - 1] == Vector3::down());  // pointed out of the round side before
@@ -417,8 +417,7 @@ TEST_F(WheelTest, TheFlatLineFollowsTheTyresMountingScaleAndRoll) {
         if (c.scale == Vector3::one()) {
             // Whichever way it is mounted, the flat side is at the bottom in the world.
             float lowestWorld = 1e9f;
-            for (const Vector3& v : mesh->vertices)
-                lowestWorld = std::min(lowestWorld, tire->transform()->TransformPoint(v).y);
+            for (const Vector3& v : mesh->vertices) lowestWorld = std::min(lowestWorld, tire->transform()->TransformPoint(v).y);
             EXPECT_NEAR(lowestWorld, 1.0f - 0.15f, 1e-4f);
         }
         Object::DestroyImmediate(tire);

@@ -37,7 +37,8 @@ inline void Quiet() {
 // The input as a file named `name` in the scratch folder; its path.
 inline std::string AsFile(const uint8_t* data, size_t size, const std::string& name) {
     std::string path = (ScratchFolder() / name).string();
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     return path;
 }
 

@@ -36,7 +36,7 @@ std::shared_ptr<AnimationClip> Clip(const std::string& text) {
 // A looping clip that holds the root at one offset.
 std::shared_ptr<AnimationClip> Hold(const char* property, const char* value) {
     return Clip(std::string(R"({"length": 1, "loop": true, "curves": [{"property": ")") + property +
-                R"(", "keys": [{"t": 0, "value": )" + value + "}]}]}");
+        R"(", "keys": [{"t": 0, "value": )" + value + "}]}]}");
 }
 
 float X(const AnimationCurve& c, float t) { return c.Evaluate(t).x; }
@@ -84,7 +84,7 @@ TEST_F(AnimTest, ClipLoadsFromResourcesAndAnimatorFromATemplate) {
 
     auto prefab = Prefab::FromText(R"({"name": "Car", "components": [{"type": "Animator", "defaultState": "Slide",
         "speed": 2, "states": [{"name": "Slide", "clip": "Anims/Slide"}, {"name": "Still", "clip": null}]}]})",
-                                   "Car.prefab.json", error);
+        "Car.prefab.json", error);
     ASSERT_TRUE(prefab) << error;
     auto* animator = prefab->root()->GetComponent<Animator>();
     ASSERT_NE(animator, nullptr);
@@ -96,15 +96,14 @@ TEST_F(AnimTest, ClipLoadsFromResourcesAndAnimatorFromATemplate) {
     EXPECT_FLOAT_EQ(animator->speed, 2.0f);
 
     EXPECT_FALSE(Prefab::FromText(R"({"name": "Car", "components": [{"type": "Animator",
-        "states": [{"name": "Slide", "clip": "Anims/Missing"}]}]})", "Bad.prefab.json", error));
+        "states": [{"name": "Slide", "clip": "Anims/Missing"}]}]})",
+        "Bad.prefab.json", error));
     EXPECT_NE(error.find("Anims/Missing"), std::string::npos) << error;
 }
 
 TEST_F(AnimTest, BadClipsNameTheFileAndTheKey) {
     const std::string key = R"({"t": 0, "value": [0, 0, 0]})";
-    auto curve = [&](const std::string& fields) {
-        return R"({"length": 1, "curves": [)" + fields + "]}";
-    };
+    auto curve = [&](const std::string& fields) { return R"({"length": 1, "curves": [)" + fields + "]}"; };
     struct Case {
         std::string text;
         std::string expected;
@@ -121,26 +120,34 @@ TEST_F(AnimTest, BadClipsNameTheFileAndTheKey) {
         {curve(R"({"keys": [)" + key + "]}"), "\"curves[0].property\": missing"},
         {curve(R"({"property": "colour", "keys": [)" + key + "]}"), "\"curves[0].property\": expected \"localPosition\""},
         {curve(R"({"property": "localScale", "path": 3, "keys": [)" + key + "]}"), "\"curves[0].path\": expected a path"},
-        {curve(R"({"property": "localScale", "smooth": 1, "keys": [)" + key + "]}"), "\"curves[0].smooth\": expected true or false"},
+        {curve(R"({"property": "localScale", "smooth": 1, "keys": [)" + key + "]}"),
+            "\"curves[0].smooth\": expected true or false"},
         {curve(R"({"property": "localScale", "ease": 1, "keys": [)" + key + "]}"), "\"curves[0].ease\": unknown key"},
         {curve(R"({"property": "localScale"})"), "\"curves[0].keys\": missing"},
         {curve(R"({"property": "localScale", "keys": []})"), "\"curves[0].keys\": expected a list of at least one"},
         {curve(R"({"property": "localScale", "keys": [{"value": [0, 0, 0]}]})"), "\"curves[0].keys[0].t\": expected a time"},
-        {curve(R"({"property": "localScale", "keys": [{"t": 1.5, "value": [0, 0, 0]}]})"), "\"curves[0].keys[0].t\": expected a time from 0 to the length"},
+        {curve(R"({"property": "localScale", "keys": [{"t": 1.5, "value": [0, 0, 0]}]})"),
+            "\"curves[0].keys[0].t\": expected a time from 0 to the length"},
         {curve(R"({"property": "localScale", "keys": [{"t": 0.5, "value": [0, 0, 0]}, {"t": 0.5, "value": [1, 1, 1]}]})"),
-         "\"curves[0].keys[1].t\": times must increase"},
-        {curve(R"({"property": "localScale", "keys": [{"t": 0, "value": [0, 0]}]})"), "\"curves[0].keys[0].value\": expected [x, y, z]"},
-        {curve(R"({"property": "localScale", "keys": [{"t": 0, "value": [0, "a", 0]}]})"), "\"curves[0].keys[0].value\": expected [x, y, z]"},
-        {curve(R"({"property": "localScale", "keys": [{"t": 0, "value": [0, 0, 0], "in": 1}]})"), "\"curves[0].keys[0].in\": unknown key"},
-        {curve(R"({"property": "localScale", "keys": [)" + key + R"(]}, {"path": "", "property": "localScale", "keys": [)" + key + "]}"),
-         "\"curves[1]\": a second curve for \"\" localScale"},
+            "\"curves[0].keys[1].t\": times must increase"},
+        {curve(R"({"property": "localScale", "keys": [{"t": 0, "value": [0, 0]}]})"),
+            "\"curves[0].keys[0].value\": expected [x, y, z]"},
+        {curve(R"({"property": "localScale", "keys": [{"t": 0, "value": [0, "a", 0]}]})"),
+            "\"curves[0].keys[0].value\": expected [x, y, z]"},
+        {curve(R"({"property": "localScale", "keys": [{"t": 0, "value": [0, 0, 0], "in": 1}]})"),
+            "\"curves[0].keys[0].in\": unknown key"},
+        {curve(R"({"property": "localScale", "keys": [)" + key + R"(]}, {"path": "", "property": "localScale", "keys": [)" + key +
+             "]}"),
+            "\"curves[1]\": a second curve for \"\" localScale"},
         {curve(R"({"property": "localScale", "keys": [{"t": 0, "value": [0, NaN, 0]}]})"), "not valid JSON"},
-        {curve(R"({"property": "localScale", "keys": [{"t": 0, "value": [0, 1e39, 0]}]})"), "\"curves[0].keys[0].value\": expected [x, y, z]"},
-        {curve(R"({"property": "localRotation", "keys": [{"t": 0, "value": [0, 0, 0, 0]}]})"), "\"curves[0].keys[0].value\": expected"},
+        {curve(R"({"property": "localScale", "keys": [{"t": 0, "value": [0, 1e39, 0]}]})"),
+            "\"curves[0].keys[0].value\": expected [x, y, z]"},
+        {curve(R"({"property": "localRotation", "keys": [{"t": 0, "value": [0, 0, 0, 0]}]})"),
+            "\"curves[0].keys[0].value\": expected"},
         {curve(R"({"property": "localPosition", "keys": [{"t": 0, "value": [0, 0, 0, 1]}]})"),
-         "\"curves[0].keys[0].value\": expected [x, y, z]: four numbers are for localRotation"},
+            "\"curves[0].keys[0].value\": expected [x, y, z]: four numbers are for localRotation"},
         {curve(R"({"property": "localRotation", "interpolation": "cubic", "keys": [)" + key + "]}"),
-         "\"curves[0].interpolation\": expected \"linear\", \"step\" or \"smooth\""},
+            "\"curves[0].interpolation\": expected \"linear\", \"step\" or \"smooth\""},
     };
     int index = 0;
     for (const Case& c : cases) {
@@ -266,8 +273,7 @@ TEST_F(AnimTest, DisablingRestoresTheRestPoseAndATornOffPartIsLetGo) {
     Animator* animator = MakeCar();
     GameObject* hood = GameObject::Create("Hood", body->transform());
     hood->transform()->SetLocalPosition(Vector3(0, 0, 1));
-    animator->states = {{"Slide", Clip(SLIDE)},
-                        {"Lift", Hold("localPosition", "[0, 0.5, 0]")}};
+    animator->states = {{"Slide", Clip(SLIDE)}, {"Lift", Hold("localPosition", "[0, 0.5, 0]")}};
     animator->states[1].clip->curves[0].path = "Body/Hood";
     animator->Play("Slide");
     Frames(10);
@@ -381,13 +387,13 @@ TEST_F(AnimTest, RotationOffsetsTurnAfterTheRestPoseAndCrossFadeAlongTheSphere) 
     animator->states = {{"Lean", clip}, {"Still", still}};
     animator->Play("Lean", 0, 0.0f);
     EXPECT_NEAR(Quaternion::Angle(body->transform()->localRotation(), Quaternion::Euler(0, 90, 0) * Quaternion::Euler(0, 0, 40)),
-                0.0f, 0.05f)
+        0.0f, 0.05f)
         << "rest rotation, then the clip's turn in the body's own frame";
     animator->CrossFade("Still", 0.2f);
     animator->Advance(0.1f);
     EXPECT_NEAR(animator->blendWeight(), 0.5f, 1e-5f);
     EXPECT_NEAR(Quaternion::Angle(body->transform()->localRotation(), Quaternion::Euler(0, 90, 0) * Quaternion::Euler(0, 0, 20)),
-                0.0f, 0.05f)
+        0.0f, 0.05f)
         << "half the turn at half the fade";
     animator->Advance(0.1f);
     EXPECT_NEAR(Quaternion::Angle(body->transform()->localRotation(), Quaternion::Euler(0, 90, 0)), 0.0f, 0.05f);

@@ -114,8 +114,10 @@ protected:
         ::setenv("ALSOFT_CONF", (dir / "alsoft.conf").c_str(), 1);
     }
     static void TearDownTestSuite() {
-        if (savedDrivers.empty()) ::unsetenv("ALSOFT_DRIVERS");
-        else ::setenv("ALSOFT_DRIVERS", savedDrivers.c_str(), 1);
+        if (savedDrivers.empty())
+            ::unsetenv("ALSOFT_DRIVERS");
+        else
+            ::setenv("ALSOFT_DRIVERS", savedDrivers.c_str(), 1);
         ::unsetenv("ALSOFT_CONF");
         fs::remove_all(dir);
     }
@@ -158,8 +160,7 @@ TEST_F(AudioWaveTest, WrittenOutputIsAudibleAndPitchTwoHalvesItsLength) {
     auto clip = LoadClip(dir / "tone.wav");
     ASSERT_TRUE(clip);
     Heard normal = PlayThroughWaveWriter(clip, 1.0f);
-    if (!fs::exists(output))
-        GTEST_SKIP() << "OpenAL already chose another backend in this process; run this suite on its own";
+    if (!fs::exists(output)) GTEST_SKIP() << "OpenAL already chose another backend in this process; run this suite on its own";
     EXPECT_GT(normal.peak, 0.1f) << "the written file is silent";
     EXPECT_NEAR(normal.span, 0.2, 0.03);
     Heard fast = PlayThroughWaveWriter(clip, 2.0f);
@@ -183,8 +184,10 @@ TEST(AudioFallbackTest, NoSoundCardFallsBackToTheNullOutputOnce) {
     ASSERT_TRUE(AudioDevice::Open(false, error)) << error;
     AudioDevice::Close();
     Debug::RemoveListener(id);
-    if (savedDrivers.empty()) ::unsetenv("ALSOFT_DRIVERS");
-    else ::setenv("ALSOFT_DRIVERS", savedDrivers.c_str(), 1);
+    if (savedDrivers.empty())
+        ::unsetenv("ALSOFT_DRIVERS");
+    else
+        ::setenv("ALSOFT_DRIVERS", savedDrivers.c_str(), 1);
     ASSERT_TRUE(opened) << error;
     if (!fellBack) GTEST_SKIP() << "OpenAL already chose a working backend in this process; run this test on its own";
     EXPECT_EQ(warnings, 1) << "the fallback is reported once, not on every open";
@@ -238,7 +241,7 @@ TEST_F(AudioTest, ClipsLoadByNameAndFromTemplates) {
     auto prefab = Prefab::FromText(R"({"name": "Gun", "components": [{"type": "AudioSource",
         "clip": "Sounds/Effects/shot", "volume": 0.5, "pitch": 1.5, "loop": true, "playOnAwake": false,
         "mute": true, "spatialBlend": 1, "minDistance": 2, "maxDistance": 40}]})",
-                                   "Gun.prefab.json", error);
+        "Gun.prefab.json", error);
     ASSERT_TRUE(prefab) << error;
     auto* authored = prefab->root()->GetComponent<AudioSource>();
     ASSERT_NE(authored, nullptr);
@@ -272,9 +275,8 @@ TEST_F(AudioTest, BrokenSoundFilesAreReportedWithTheirName) {
         const char* file;
         const char* reason;
     };
-    for (const Case& c : {Case{"junk.wav", "cannot decode"}, Case{"empty.ogg", "cannot decode"},
-                          Case{"silent.wav", "no sound"}, Case{"surround.wav", "3 channels"},
-                          Case{"missing.wav", "cannot decode"}}) {
+    for (const Case& c : {Case{"junk.wav", "cannot decode"}, Case{"empty.ogg", "cannot decode"}, Case{"silent.wav", "no sound"},
+             Case{"surround.wav", "3 channels"}, Case{"missing.wav", "cannot decode"}}) {
         std::string error;
         std::string path = (dir / c.file).string();
         EXPECT_FALSE(AudioClip::LoadFile(path, c.file, error)) << c.file;
@@ -349,8 +351,8 @@ TEST_F(AudioTest, FallOffIsLinearBetweenMinAndMaxDistanceAndBlendsWith2D) {
         float blend;
         float gain;  // before volume
     };
-    for (const Case& c : {Case{0.5f, 1, 1}, Case{1, 1, 1}, Case{6, 1, 0.5f}, Case{8.5f, 1, 0.25f}, Case{11, 1, 0},
-                          Case{30, 1, 0}, Case{11, 0.5f, 0.5f}, Case{6, 0.5f, 0.75f}, Case{30, 0, 1}}) {
+    for (const Case& c : {Case{0.5f, 1, 1}, Case{1, 1, 1}, Case{6, 1, 0.5f}, Case{8.5f, 1, 0.25f}, Case{11, 1, 0}, Case{30, 1, 0},
+             Case{11, 0.5f, 0.5f}, Case{6, 0.5f, 0.75f}, Case{30, 0, 1}}) {
         source->spatialBlend = c.blend;
         source->transform()->SetPosition(Vector3(0, 0, c.distance));
         AudioDevice::Update();
@@ -422,8 +424,8 @@ TEST_F(AudioTest, DisabledDeactivatedOrDestroyedSourcesStopAndFreeTheirVoices) {
         std::function<void(AudioSource*)> act;
     };
     for (const Case& c : {Case{"disabled", [](AudioSource* s) { s->SetEnabled(false); }},
-                          Case{"deactivated", [](AudioSource* s) { s->gameObject()->SetActive(false); }},
-                          Case{"destroyed", [](AudioSource* s) { Object::DestroyImmediate(s->gameObject()); }}}) {
+             Case{"deactivated", [](AudioSource* s) { s->gameObject()->SetActive(false); }},
+             Case{"destroyed", [](AudioSource* s) { Object::DestroyImmediate(s->gameObject()); }}}) {
         AudioSource* source = MakeSource(clip);
         source->loop = true;
         source->Play();

@@ -77,8 +77,7 @@ std::shared_ptr<Mesh> CarPane(const std::string& name) {
     return Resources::Load<Mesh>("Vehicules/Cars/Meshes/Car0/" + name);
 }
 
-std::vector<MeshFracture::Piece> Split(const Mesh& mesh, int pieces, const Vector3* impact, uint64_t seed,
-                                       int iterations = 2) {
+std::vector<MeshFracture::Piece> Split(const Mesh& mesh, int pieces, const Vector3* impact, uint64_t seed, int iterations = 2) {
     RandomGenerator random(seed);
     MeshFracture::Settings settings;
     settings.pieces = pieces;
@@ -103,9 +102,8 @@ TEST(MeshFracture, PiecesTileThePaneExactly) {
         const char* what;
         std::shared_ptr<Mesh> mesh;
     };
-    std::vector<Case> cases = {{"front pane", CarPane("Window_Front")},
-                               {"side pane", CarPane("Window_FL")},
-                               {"tilted pane", TiltedSlab()}};
+    std::vector<Case> cases = {
+        {"front pane", CarPane("Window_Front")}, {"side pane", CarPane("Window_FL")}, {"tilted pane", TiltedSlab()}};
     for (const Case& c : cases) {
         ASSERT_TRUE(c.mesh) << c.what;
         MeshFracture::Pane pane;
@@ -138,7 +136,8 @@ TEST(MeshFracture, PiecesTileThePaneExactly) {
                 EXPECT_NEAR(sum, pane.area, 1e-4f * pane.area);
                 // One piece is the whole pane with no cut; more pieces have cut sides.
                 int cutTriangles = 0;
-                for (const MeshFracture::Piece& piece : pieces) cutTriangles += static_cast<int>(piece.mesh->GetTriangles(1).size());
+                for (const MeshFracture::Piece& piece : pieces)
+                    cutTriangles += static_cast<int>(piece.mesh->GetTriangles(1).size());
                 EXPECT_EQ(cutTriangles == 0, count == 1);
             }
         }
@@ -211,11 +210,9 @@ TEST(MeshFracture, RefusesMeshesThatAreNotAFlatPane) {
         std::shared_ptr<Mesh> mesh;
         const char* error;
     };
-    const Case cases[] = {{"no triangles", empty, "has no triangles"},
-                          {"zero area", flat, "has no area"},
-                          {"a cube", PrimitiveMeshes::Cube(), "is not a flat pane"},
-                          {"a sphere", PrimitiveMeshes::Sphere(), "is not a flat pane"},
-                          {"not a number", broken, "not finite"}};
+    const Case cases[] = {{"no triangles", empty, "has no triangles"}, {"zero area", flat, "has no area"},
+        {"a cube", PrimitiveMeshes::Cube(), "is not a flat pane"}, {"a sphere", PrimitiveMeshes::Sphere(), "is not a flat pane"},
+        {"not a number", broken, "not finite"}};
     for (const Case& c : cases) {
         RandomGenerator random(1);
         std::vector<MeshFracture::Piece> pieces;
@@ -365,8 +362,8 @@ TEST_F(RuntimeFractureTest, BadMeshesAreReportedAndTheObjectStaysWhole) {
         std::shared_ptr<Mesh> mesh;
         bool filter;
     };
-    const Case cases[] = {{"no mesh", nullptr, false}, {"empty mesh", std::make_shared<Mesh>(), true},
-                          {"a cube", PrimitiveMeshes::Cube(), true}};
+    const Case cases[] = {
+        {"no mesh", nullptr, false}, {"empty mesh", std::make_shared<Mesh>(), true}, {"a cube", PrimitiveMeshes::Cube(), true}};
     for (const Case& c : cases) {
         errors.clear();
         RuntimeFracture* fracture = Pane(c.mesh);

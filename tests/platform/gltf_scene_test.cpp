@@ -32,8 +32,9 @@ using testing_gltf::SceneFile;
 class GltfSceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::path(::testing::TempDir()) / ("wy-gltf-scene-" + std::to_string(::getpid()) + "-" +
-                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::path(::testing::TempDir()) /
+            ("wy-gltf-scene-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -138,8 +139,8 @@ TEST_F(GltfSceneTest, PicturesBesideTheFileAreReadAndNoneFromOutsideIt) {
     int paint = f.AddMaterial("Paint", {1, 1, 1, 1}, "paint%20pic.png");
     int grain = f.AddMaterial("Grain", {1, 1, 1, 1}, "grain.jpg");
     int inside = f.AddMaterialWithEmbeddedPicture("Inside", pngBytes);
-    f.SetMesh(f.AddNode("Body"), f.AddMesh("Body", {SceneFile::Box(1, 1, 1, paint), SceneFile::Box(1, 1, 1, grain),
-                                                    SceneFile::Box(1, 1, 1, inside)}));
+    f.SetMesh(f.AddNode("Body"),
+        f.AddMesh("Body", {SceneFile::Box(1, 1, 1, paint), SceneFile::Box(1, 1, 1, grain), SceneFile::Box(1, 1, 1, inside)}));
     std::string error;
     auto scene = Load(f, error);
     ASSERT_TRUE(scene) << error;
@@ -176,12 +177,17 @@ TEST_F(GltfSceneTest, BrokenFilesAreRefusedNamingTheFileAndTheNode) {
     const Case cases[] = {
         {"a node cycle", [](SceneFile& f) { f.nodes[1]["children"] = {0}; }, {"node \"Wheel\"", "reached twice"}},
         {"two parents", [](SceneFile& f) { f.roots.push_back(1); }, {"node \"Wheel\"", "reached twice"}},
-        {"an index out of range", [](SceneFile& f) { f.nodes[1]["mesh"] = f.AddMesh("Bad", {{{0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 9}}}); },
-         {"node \"Wheel\"", "index 9 is out of range"}},
+        {"an index out of range",
+            [](SceneFile& f) {
+                f.nodes[1]["mesh"] = f.AddMesh("Bad", {{{0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 9}}});
+            },
+            {"node \"Wheel\"", "index 9 is out of range"}},
         {"a missing child", [](SceneFile& f) { f.nodes[1]["children"] = {7}; }, {"node \"Wheel\"", "node 7"}},
         {"a missing mesh", [](SceneFile& f) { f.nodes[1]["mesh"] = 5; }, {"node \"Wheel\"", "mesh 5"}},
-        {"a missing material", [](SceneFile& f) { f.meshes[0]["primitives"][0]["material"] = 3; }, {"node \"Wheel\"", "material 3"}},
-        {"a matrix out of range", [](SceneFile& f) { f.nodes[1]["matrix"] = std::vector<double>(16, 1e300); }, {"node \"Wheel\"", "matrix"}},
+        {"a missing material", [](SceneFile& f) { f.meshes[0]["primitives"][0]["material"] = 3; },
+            {"node \"Wheel\"", "material 3"}},
+        {"a matrix out of range", [](SceneFile& f) { f.nodes[1]["matrix"] = std::vector<double>(16, 1e300); },
+            {"node \"Wheel\"", "matrix"}},
     };
     for (const Case& c : cases) {
         SceneFile f;

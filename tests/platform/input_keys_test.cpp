@@ -28,8 +28,7 @@ TEST_F(InputKeysTest, KeysAreHeldPressedAndReleasedByFrame) {
         bool held, pressed, released;
     };
     const std::vector<Frame> frames = {
-        {{{KeyCode::W, true}}, true, true, false},
-        {{}, true, false, false},
+        {{{KeyCode::W, true}}, true, true, false}, {{}, true, false, false},
         {{{KeyCode::W, true}}, true, false, false},  // a repeat of a held key is no new press
         {{{KeyCode::W, false}}, false, false, true},
         {{{KeyCode::W, false}}, false, false, false},  // a release with no press changes nothing

@@ -125,64 +125,38 @@ TEST_P(InputPanCases, GivesOneUpdatePerFrameWithDeltasAlongThePath) {
     Vector2 sum;
     for (size_t i = 0; i < steps.size(); ++i) {
         const Step& s = steps[i];
-        if (i + 1 == steps.size() || steps[i + 1].frame != s.frame) {
-            EXPECT_EQ(s.position, s.pointer) << s;
-        }
+        if (i + 1 == steps.size() || steps[i + 1].frame != s.frame) { EXPECT_EQ(s.position, s.pointer) << s; }
         if (s.state == State::Began) sum = Vector2::zero();
         sum += s.delta;
-        if (s.state == State::Ended) {
-            EXPECT_EQ(sum, s.position - s.start) << "path of the pan ending at " << s;
-        }
+        if (s.state == State::Ended) { EXPECT_EQ(sum, s.position - s.start) << "path of the pan ending at " << s; }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Input, InputPanCases,
-    ::testing::Values(
-        PanCase{"MovingStillAndSeveralMovesInOneFrame", 0,
-                {{Down(100, 100)},
-                 {Move(110, 105)},
-                 {},
-                 {Move(112, 100), Move(120, 90), Move(130, 95)},
-                 {Move(131, 96), Up(133, 96)}},
-                {{0, State::Began, {0, 0}, {100, 100}},
-                 {1, State::Executing, {10, 5}, {110, 105}},
-                 {2, State::Executing, {0, 0}, {110, 105}},
-                 {3, State::Executing, {20, -10}, {130, 95}},
-                 {4, State::Ended, {3, 1}, {133, 96}}}},
-        PanCase{"HeldStill", 0,
-                {{Down(5, 5)}, {}, {}, {}, {Up(5, 5)}},
-                {{0, State::Began, {0, 0}, {5, 5}},
-                 {1, State::Executing, {0, 0}, {5, 5}},
-                 {2, State::Executing, {0, 0}, {5, 5}},
-                 {3, State::Executing, {0, 0}, {5, 5}},
-                 {4, State::Ended, {0, 0}, {5, 5}}}},
-        PanCase{"DownAndUpInOneFrame", 0,
-                {{Down(50, 50), Move(60, 50), Up(70, 50)}},
-                {{0, State::Began, {0, 0}, {50, 50}}, {0, State::Ended, {20, 0}, {70, 50}}}},
-        PanCase{"UpAndNextDownInOneFrame", 0,
-                {{Down(0, 0)}, {Up(10, 0), Down(200, 200)}, {Move(210, 200)}, {Up(210, 200)}},
-                {{0, State::Began, {0, 0}, {0, 0}},
-                 {1, State::Ended, {10, 0}, {10, 0}},
-                 {1, State::Began, {0, 0}, {200, 200}},
-                 {2, State::Executing, {10, 0}, {210, 200}},
-                 {3, State::Ended, {0, 0}, {210, 200}}}},
-        PanCase{"ThresholdPassed", 20,
-                {{Down(100, 100)}, {Move(110, 100)}, {Move(125, 100)}, {}, {Move(130, 100), Up(130, 100)}},
-                {{2, State::Began, {25, 0}, {125, 100}},
-                 {3, State::Executing, {0, 0}, {125, 100}},
-                 {4, State::Ended, {5, 0}, {130, 100}}}},
-        PanCase{"ThresholdPassedEarlyInAFrame", 20,
-                {{Down(100, 100)}, {Move(130, 100), Move(140, 100)}, {}, {Up(140, 100)}},
-                {{1, State::Began, {40, 0}, {140, 100}},
-                 {2, State::Executing, {0, 0}, {140, 100}},
-                 {3, State::Ended, {0, 0}, {140, 100}}}},
-        PanCase{"LiftedBeforeThreshold", 20,
-                {{Down(100, 100)}, {Move(110, 100)}, {}, {Up(112, 100)}},
-                {{3, State::Failed, {12, 0}, {112, 100}}}},
-        PanCase{"LiftedPastThresholdWithoutMoves", 20,
-                {{Down(0, 0)}, {Up(0, 30)}},
-                {{1, State::Began, {0, 30}, {0, 30}}, {1, State::Ended, {0, 0}, {0, 30}}}}),
+INSTANTIATE_TEST_SUITE_P(Input, InputPanCases,
+    ::testing::Values(PanCase{"MovingStillAndSeveralMovesInOneFrame", 0,
+                          {{Down(100, 100)}, {Move(110, 105)}, {}, {Move(112, 100), Move(120, 90), Move(130, 95)},
+                              {Move(131, 96), Up(133, 96)}},
+                          {{0, State::Began, {0, 0}, {100, 100}}, {1, State::Executing, {10, 5}, {110, 105}},
+                              {2, State::Executing, {0, 0}, {110, 105}}, {3, State::Executing, {20, -10}, {130, 95}},
+                              {4, State::Ended, {3, 1}, {133, 96}}}},
+        PanCase{"HeldStill", 0, {{Down(5, 5)}, {}, {}, {}, {Up(5, 5)}},
+            {{0, State::Began, {0, 0}, {5, 5}}, {1, State::Executing, {0, 0}, {5, 5}}, {2, State::Executing, {0, 0}, {5, 5}},
+                {3, State::Executing, {0, 0}, {5, 5}}, {4, State::Ended, {0, 0}, {5, 5}}}},
+        PanCase{"DownAndUpInOneFrame", 0, {{Down(50, 50), Move(60, 50), Up(70, 50)}},
+            {{0, State::Began, {0, 0}, {50, 50}}, {0, State::Ended, {20, 0}, {70, 50}}}},
+        PanCase{"UpAndNextDownInOneFrame", 0, {{Down(0, 0)}, {Up(10, 0), Down(200, 200)}, {Move(210, 200)}, {Up(210, 200)}},
+            {{0, State::Began, {0, 0}, {0, 0}}, {1, State::Ended, {10, 0}, {10, 0}}, {1, State::Began, {0, 0}, {200, 200}},
+                {2, State::Executing, {10, 0}, {210, 200}}, {3, State::Ended, {0, 0}, {210, 200}}}},
+        PanCase{"ThresholdPassed", 20, {{Down(100, 100)}, {Move(110, 100)}, {Move(125, 100)}, {}, {Move(130, 100), Up(130, 100)}},
+            {{2, State::Began, {25, 0}, {125, 100}}, {3, State::Executing, {0, 0}, {125, 100}},
+                {4, State::Ended, {5, 0}, {130, 100}}}},
+        PanCase{"ThresholdPassedEarlyInAFrame", 20, {{Down(100, 100)}, {Move(130, 100), Move(140, 100)}, {}, {Up(140, 100)}},
+            {{1, State::Began, {40, 0}, {140, 100}}, {2, State::Executing, {0, 0}, {140, 100}},
+                {3, State::Ended, {0, 0}, {140, 100}}}},
+        PanCase{"LiftedBeforeThreshold", 20, {{Down(100, 100)}, {Move(110, 100)}, {}, {Up(112, 100)}},
+            {{3, State::Failed, {12, 0}, {112, 100}}}},
+        PanCase{"LiftedPastThresholdWithoutMoves", 20, {{Down(0, 0)}, {Up(0, 30)}},
+            {{1, State::Began, {0, 30}, {0, 30}}, {1, State::Ended, {0, 0}, {0, 30}}}}),
     [](const ::testing::TestParamInfo<PanCase>& param) { return std::string(param.param.name); });
 
 TEST_F(InputTest, GestureStaysPossibleUntilTheThresholdIsPassed) {
@@ -284,9 +258,9 @@ TEST_F(InputTest, InterfaceKeepsThePressItTookAndLeavesTheOthersToTheGame) {
     EXPECT_FALSE(Input::IsPointerOverInterface());
     Frame({Up(50, 50)});
     EXPECT_TRUE(Input::GetPointerUp());
-    EXPECT_EQ(steps, (std::vector<Step>{{0, State::Began, {0, 0}, {300, 300}},
-                                        {1, State::Executing, {-250, -250}, {50, 50}},
-                                        {2, State::Ended, {0, 0}, {50, 50}}}));
+    EXPECT_EQ(steps,
+        (std::vector<Step>{{0, State::Began, {0, 0}, {300, 300}}, {1, State::Executing, {-250, -250}, {50, 50}},
+            {2, State::Ended, {0, 0}, {50, 50}}}));
     ASSERT_EQ(button.seen.size(), 1u);  // only its Down was offered
     EXPECT_EQ(button.seen[0].type, Type::Down);
 }
@@ -307,9 +281,9 @@ TEST_F(InputTest, DisabledGestureIgnoresPressesAndDisablingEndsARunningPan) {
     pan->enabled = true;  // the finger is still down: the pan waits for the next press
     Frame({Move(15, 0)});
     Frame({Up(15, 0)});
-    EXPECT_EQ(steps, (std::vector<Step>{{2, State::Began, {0, 0}, {0, 0}},
-                                        {3, State::Executing, {5, 0}, {5, 0}},
-                                        {4, State::Ended, {0, 0}, {5, 0}}}));
+    EXPECT_EQ(steps,
+        (std::vector<Step>{
+            {2, State::Began, {0, 0}, {0, 0}}, {3, State::Executing, {5, 0}, {5, 0}}, {4, State::Ended, {0, 0}, {5, 0}}}));
 }
 
 TEST_F(InputTest, CallbackMayRemoveItsGesture) {
@@ -452,49 +426,47 @@ TEST_P(InputBadScripts, AreRejectedNamingFileIndexAndField) {
 #define EV0 R"({"t": 0, "type": "down", "x": 1, "y": 1})"
 // A coordinate nested past what is parsed, and one nested just within it (its message must not
 // carry the whole value).
-const std::string DEEP_X = R"({"events": [{"t": 0, "type": "down", "y": 1, "x": )" + std::string(100000, '[') +
-                           std::string(100000, ']') + "}]}";
-const std::string NESTED_X = R"({"events": [{"t": 0, "type": "down", "y": 1, "x": )" + std::string(400, '[') +
-                             std::string(400, ']') + "}]}";
-INSTANTIATE_TEST_SUITE_P(
-    Input, InputBadScripts,
-    ::testing::Values(
-        BadScript{"NotJson", R"({"events": [)", {"not valid JSON"}},
+const std::string DEEP_X =
+    R"({"events": [{"t": 0, "type": "down", "y": 1, "x": )" + std::string(100000, '[') + std::string(100000, ']') + "}]}";
+const std::string NESTED_X =
+    R"({"events": [{"t": 0, "type": "down", "y": 1, "x": )" + std::string(400, '[') + std::string(400, ']') + "}]}";
+INSTANTIATE_TEST_SUITE_P(Input, InputBadScripts,
+    ::testing::Values(BadScript{"NotJson", R"({"events": [)", {"not valid JSON"}},
         BadScript{"NoEventsArray", R"({"evnts": []})", {"\"events\" array"}},
         BadScript{"EntryNotObject", R"({"events": [)" EV0 R"(, 3]})", {"events[1]", "expected an object"}},
         BadScript{"UnknownType", R"({"events": [)" EV0 R"(, {"t": 0.1, "type": "tap", "x": 1, "y": 1}]})",
-                  {"events[1].type", "\"tap\""}},
+            {"events[1].type", "\"tap\""}},
         BadScript{"MissingType", R"({"events": [{"t": 0, "x": 1, "y": 1}]})", {"events[0].type", "missing"}},
         BadScript{"MissingCoordinate", R"({"events": [{"t": 0, "type": "down", "x": 1}]})", {"events[0].y", "missing"}},
-        BadScript{"TextCoordinate", R"({"events": [{"t": 0, "type": "move", "x": "12", "y": 1}]})",
-                  {"events[0].x", "not a number"}},
+        BadScript{
+            "TextCoordinate", R"({"events": [{"t": 0, "type": "move", "x": "12", "y": 1}]})", {"events[0].x", "not a number"}},
         BadScript{"MissingTime", R"({"events": [{"type": "up", "x": 1, "y": 1}]})", {"events[0].t", "missing"}},
-        BadScript{"NegativeTime", R"({"events": [{"t": -1, "type": "down", "x": 1, "y": 1}]})",
-                  {"events[0].t", "negative"}},
+        BadScript{"NegativeTime", R"({"events": [{"t": -1, "type": "down", "x": 1, "y": 1}]})", {"events[0].t", "negative"}},
         BadScript{"TimeGoesBackwards",
-                  R"({"events": [{"t": 0.5, "type": "down", "x": 1, "y": 1}, {"t": 0.2, "type": "up", "x": 1, "y": 1}]})",
-                  {"events[1].t", "earlier"}},
+            R"({"events": [{"t": 0.5, "type": "down", "x": 1, "y": 1}, {"t": 0.2, "type": "up", "x": 1, "y": 1}]})",
+            {"events[1].t", "earlier"}},
         BadScript{"PointerNotInteger", R"({"events": [{"t": 0, "type": "down", "x": 1, "y": 1, "pointer": 1.5}]})",
-                  {"events[0].pointer"}},
+            {"events[0].pointer"}},
         BadScript{"DragPointNotPair", R"({"events": [{"t": 0, "type": "drag", "from": [1], "to": [2, 2], "duration": 1}]})",
-                  {"events[0].from"}},
+            {"events[0].from"}},
         BadScript{"DragWithoutDuration", R"({"events": [{"t": 0, "type": "drag", "from": [1, 1], "to": [2, 2]}]})",
-                  {"events[0].duration", "missing"}},
+            {"events[0].duration", "missing"}},
         BadScript{"DragNegativeDuration",
-                  R"({"events": [{"t": 0, "type": "drag", "from": [1, 1], "to": [2, 2], "duration": -0.5}]})",
-                  {"events[0].duration", "negative"}},
+            R"({"events": [{"t": 0, "type": "drag", "from": [1, 1], "to": [2, 2], "duration": -0.5}]})",
+            {"events[0].duration", "negative"}},
         BadScript{"DragEndlessDuration",
-                  R"({"events": [{"t": 0, "type": "drag", "from": [1, 1], "to": [2, 2], "duration": 1e12}]})",
-                  {"events[0].duration", "limit"}},
-        BadScript{"NumberBeyondAnyType", R"({"events": [{"t": 1e400, "type": "down", "x": 1, "y": 1}]})",
-                  {"not valid JSON", "1e400"}},
+            R"({"events": [{"t": 0, "type": "drag", "from": [1, 1], "to": [2, 2], "duration": 1e12}]})",
+            {"events[0].duration", "limit"}},
+        BadScript{
+            "NumberBeyondAnyType", R"({"events": [{"t": 1e400, "type": "down", "x": 1, "y": 1}]})", {"not valid JSON", "1e400"}},
         BadScript{"CoordinateBeyondAFloat", R"({"events": [{"t": 0, "type": "down", "x": 1e39, "y": 1}]})",
-                  {"events[0].x", "out of range"}},
+            {"events[0].x", "out of range"}},
         BadScript{"DragPointBeyondAFloat",
-                  R"({"events": [{"t": 0, "type": "drag", "from": [1, -1e300], "to": [2, 2], "duration": 1}]})",
-                  {"events[0].from", "out of range"}},
-        BadScript{"PointerBeyondInt64", R"({"events": [{"t": 0, "type": "down", "x": 1, "y": 1, "pointer": 18446744073709551615}]})",
-                  {"events[0].pointer", "out of range"}},
+            R"({"events": [{"t": 0, "type": "drag", "from": [1, -1e300], "to": [2, 2], "duration": 1}]})",
+            {"events[0].from", "out of range"}},
+        BadScript{"PointerBeyondInt64",
+            R"({"events": [{"t": 0, "type": "down", "x": 1, "y": 1, "pointer": 18446744073709551615}]})",
+            {"events[0].pointer", "out of range"}},
         BadScript{"ValueNestedTooDeep", DEEP_X.c_str(), {"nested deeper than"}},
         BadScript{"NestedValueIsNotDumped", NESTED_X.c_str(), {"events[0].x", "not a number (an array of 1)"}}),
     [](const ::testing::TestParamInfo<BadScript>& param) { return std::string(param.param.name); });
@@ -506,7 +478,7 @@ TEST_F(InputScriptTest, OverlappingLongDragsLoadInOrder) {
     std::string json = R"({"events": [)";
     for (int i = 0; i < 20; ++i)
         json += std::string(i ? ", " : "") + R"({"t": )" + std::to_string(i) +
-                R"(, "type": "drag", "from": [0, 0], "to": [100, 0], "duration": 600, "pointer": )" + std::to_string(i) + "}";
+            R"(, "type": "drag", "from": [0, 0], "to": [100, 0], "duration": 600, "pointer": )" + std::to_string(i) + "}";
     json += "]}";
     TouchScript script;
     std::string error;

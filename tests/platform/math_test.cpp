@@ -26,14 +26,14 @@ namespace {
 
 ::testing::AssertionResult Near(const Vector3& a, const Vector3& b, float tolerance = 1e-4f) {
     if (Vector3::Distance(a, b) <= tolerance) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << a.ToString() << " vs " << b.ToString() << " (distance "
-                                         << Vector3::Distance(a, b) << ")";
+    return ::testing::AssertionFailure() << a.ToString() << " vs " << b.ToString() << " (distance " << Vector3::Distance(a, b)
+                                         << ")";
 }
 
 ::testing::AssertionResult SameRotation(const Quaternion& a, const Quaternion& b) {
     if (a == b) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << a.ToString() << " vs " << b.ToString() << " ("
-                                         << Quaternion::Angle(a, b) << " degrees apart)";
+    return ::testing::AssertionFailure() << a.ToString() << " vs " << b.ToString() << " (" << Quaternion::Angle(a, b)
+                                         << " degrees apart)";
 }
 
 ::testing::AssertionResult NearMatrix(const Matrix4x4& a, const Matrix4x4& b, float tolerance = 1e-4f) {
@@ -145,16 +145,31 @@ TEST(MathQuaternion, EulerFollowsAxisConventions) {
     EXPECT_TRUE(Near(Quaternion::Euler(0, 0, 90) * Vector3::right(), Vector3::up()));
     // z first, then x, then y: roll the right axis up, pitch leaves it, yaw turns it nowhere new.
     Quaternion q = Quaternion::Euler(90, 90, 90);
-    Vector3 expected = Quaternion::Euler(0, 90, 0) * (Quaternion::Euler(90, 0, 0) * (Quaternion::Euler(0, 0, 90) * Vector3(1, 2, 3)));
+    Vector3 expected =
+        Quaternion::Euler(0, 90, 0) * (Quaternion::Euler(90, 0, 0) * (Quaternion::Euler(0, 0, 90) * Vector3(1, 2, 3)));
     EXPECT_TRUE(Near(q * Vector3(1, 2, 3), expected));
 }
 
 TEST(MathQuaternion, EulerAnglesRoundTrip) {
     const Vector3 cases[] = {
-        {0, 0, 0},       {30, 60, 10},     {-30, 200, -45},  {179, 1, 359},   {45, 45, 45},
-        {90, 0, 0},      {90, 30, 40},     {-90, 10, 20},    {270, 100, 5},   {89.99f, 15, 25},
-        {90.01f, 15, 25}, {-89.9f, 0, 120}, {180, 0, 0},     {0, 180, 0},     {0, 0, 180},
-        {720, -360, 1080}, {135, 250, 300}, {12.5f, 359.9f, 0.1f},
+        {0, 0, 0},
+        {30, 60, 10},
+        {-30, 200, -45},
+        {179, 1, 359},
+        {45, 45, 45},
+        {90, 0, 0},
+        {90, 30, 40},
+        {-90, 10, 20},
+        {270, 100, 5},
+        {89.99f, 15, 25},
+        {90.01f, 15, 25},
+        {-89.9f, 0, 120},
+        {180, 0, 0},
+        {0, 180, 0},
+        {0, 0, 180},
+        {720, -360, 1080},
+        {135, 250, 300},
+        {12.5f, 359.9f, 0.1f},
     };
     for (const Vector3& e : cases) {
         Quaternion q = Quaternion::Euler(e);
@@ -179,7 +194,7 @@ TEST(MathQuaternion, EulerAnglesRoundTrip) {
         float nearLock = rng.Range(-1.0f, 1.0f);
         Quaternion q = i % 2 ? rng.rotation()
                              : Quaternion::Euler((i % 4 ? 90.0f : -90.0f) + nearLock * nearLock * nearLock,
-                                                 rng.Range(0.0f, 360.0f), rng.Range(0.0f, 360.0f));
+                                   rng.Range(0.0f, 360.0f), rng.Range(0.0f, 360.0f));
         EXPECT_TRUE(SameRotation(Quaternion::Euler(q.eulerAngles()), q)) << i;
     }
 }
@@ -200,10 +215,11 @@ TEST(MathQuaternion, InverseCompositionAndComparison) {
 }
 
 TEST(MathQuaternion, LookRotationAndFromToRotation) {
-    struct Case { Vector3 forward, up; };
-    const Case cases[] = {{{1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {0, 1, 0}}, {{1, 2, 3}, {0, 1, 0}},
-                          {{0, 1, 0}, {0, 1, 0}},  {{0, -5, 0}, {0, 1, 0}}, {{1, 1, 0}, {1, 0, 0}},
-                          {{0, 0, 1}, {1, 1, 0}}};
+    struct Case {
+        Vector3 forward, up;
+    };
+    const Case cases[] = {{{1, 0, 0}, {0, 1, 0}}, {{0, 0, -1}, {0, 1, 0}}, {{1, 2, 3}, {0, 1, 0}}, {{0, 1, 0}, {0, 1, 0}},
+        {{0, -5, 0}, {0, 1, 0}}, {{1, 1, 0}, {1, 0, 0}}, {{0, 0, 1}, {1, 1, 0}}};
     for (const Case& c : cases) {
         Quaternion q = Quaternion::LookRotation(c.forward, c.up);
         EXPECT_TRUE(Near(q * Vector3::forward(), c.forward.normalized())) << c.forward.ToString();
@@ -217,13 +233,13 @@ TEST(MathQuaternion, LookRotationAndFromToRotation) {
     EXPECT_TRUE(SameRotation(Quaternion::LookRotation(Vector3::zero()), Quaternion::identity()));
 
     const Vector3 pairs[][2] = {{{1, 0, 0}, {0, 1, 0}}, {{0, 0, 2}, {0, 0, 5}}, {{1, 2, 3}, {-3, 1, 0.5f}},
-                                {{0, 0, 1}, {0, 0, -1}}, {{1, 1, 0}, {-1, -1, 0}}};
+        {{0, 0, 1}, {0, 0, -1}}, {{1, 1, 0}, {-1, -1, 0}}};
     for (const auto& p : pairs) {
         Quaternion q = Quaternion::FromToRotation(p[0], p[1]);
         EXPECT_TRUE(Near(q * p[0].normalized(), p[1].normalized())) << p[0].ToString() << " -> " << p[1].ToString();
     }
     EXPECT_NEAR(Quaternion::Angle(Quaternion::identity(), Quaternion::FromToRotation(Vector3::forward(), Vector3::right())),
-                90.0f, 1e-3f);
+        90.0f, 1e-3f);
 }
 
 TEST(MathQuaternion, AnglesAndInterpolation) {
@@ -271,11 +287,13 @@ TEST(MathMatrix, LayoutIsColumnMajor) {
 }
 
 TEST(MathMatrix, TrsInverseAndDecomposition) {
-    struct Case { Vector3 position; Vector3 euler; Vector3 scale; };
-    const Case cases[] = {{{0, 0, 0}, {0, 0, 0}, {1, 1, 1}},
-                          {{1, 2, 3}, {10, 20, 30}, {2, 2, 2}},
-                          {{-5, 0.5f, 100}, {90, 45, 0}, {0.5f, 3, 1}},
-                          {{3, -7, 2}, {200, 310, 75}, {1, 0.25f, 4}}};
+    struct Case {
+        Vector3 position;
+        Vector3 euler;
+        Vector3 scale;
+    };
+    const Case cases[] = {{{0, 0, 0}, {0, 0, 0}, {1, 1, 1}}, {{1, 2, 3}, {10, 20, 30}, {2, 2, 2}},
+        {{-5, 0.5f, 100}, {90, 45, 0}, {0.5f, 3, 1}}, {{3, -7, 2}, {200, 310, 75}, {1, 0.25f, 4}}};
     for (const Case& c : cases) {
         Quaternion q = Quaternion::Euler(c.euler);
         Matrix4x4 m = Matrix4x4::TRS(c.position, q, c.scale);
@@ -365,9 +383,13 @@ TEST(MathBounds, ContainmentAndGrowth) {
     EXPECT_TRUE(b.min() == Vector3(-1, 0, -1));
     EXPECT_TRUE(b.max() == Vector3(1, 2, 1));
     EXPECT_TRUE(b.size() == Vector3(2, 2, 2));
-    struct Case { Vector3 point; bool inside; float sqrDistance; };
-    const Case cases[] = {{{0, 1, 0}, true, 0}, {{1, 2, 1}, true, 0}, {{1.5f, 1, 0}, false, 0.25f},
-                          {{3, 5, 1}, false, 13}, {{0, -2, 0}, false, 4}};
+    struct Case {
+        Vector3 point;
+        bool inside;
+        float sqrDistance;
+    };
+    const Case cases[] = {
+        {{0, 1, 0}, true, 0}, {{1, 2, 1}, true, 0}, {{1.5f, 1, 0}, false, 0.25f}, {{3, 5, 1}, false, 13}, {{0, -2, 0}, false, 4}};
     for (const Case& c : cases) {
         EXPECT_EQ(b.Contains(c.point), c.inside) << c.point.ToString();
         EXPECT_FLOAT_EQ(b.SqrDistance(c.point), c.sqrDistance) << c.point.ToString();
@@ -396,22 +418,24 @@ TEST(MathBounds, IntersectionsAndRays) {
     EXPECT_FALSE(b.Intersects(Bounds(Vector3(2.1f, 0, 0), Vector3(2, 2, 2))));
     EXPECT_FALSE(b.Intersects(Bounds(Vector3(0, 0, 3), Vector3(1, 1, 1))));
 
-    struct Case { Ray ray; bool hit; float distance; };
+    struct Case {
+        Ray ray;
+        bool hit;
+        float distance;
+    };
     const Case cases[] = {
         {Ray(Vector3(0, 0, -5), Vector3::forward()), true, 4},
-        {Ray(Vector3(-5, 0.5f, 0), Vector3(2, 0, 0)), true, 4},        // direction gets normalised
-        {Ray(Vector3(0, 0, 0), Vector3::up()), true, 0},                // starts inside
-        {Ray(Vector3(0, 0, 5), Vector3::forward()), false, 0},          // box is behind
-        {Ray(Vector3(0, 3, -5), Vector3::forward()), false, 0},         // parallel, above the box
+        {Ray(Vector3(-5, 0.5f, 0), Vector3(2, 0, 0)), true, 4},  // direction gets normalised
+        {Ray(Vector3(0, 0, 0), Vector3::up()), true, 0},  // starts inside
+        {Ray(Vector3(0, 0, 5), Vector3::forward()), false, 0},  // box is behind
+        {Ray(Vector3(0, 3, -5), Vector3::forward()), false, 0},  // parallel, above the box
         {Ray(Vector3(-5, -5, 0), Vector3(1, 1, 0)), true, std::sqrt(32.0f)},
-        {Ray(Vector3(-5, -2.5f, 0), Vector3(1, 1, 0)), false, 0},       // passes the corner
+        {Ray(Vector3(-5, -2.5f, 0), Vector3(1, 1, 0)), false, 0},  // passes the corner
     };
     for (const Case& c : cases) {
         float d = -1;
         EXPECT_EQ(b.IntersectRay(c.ray, &d), c.hit) << c.ray.ToString();
-        if (c.hit) {
-            EXPECT_NEAR(d, c.distance, 1e-4f) << c.ray.ToString();
-        }
+        if (c.hit) { EXPECT_NEAR(d, c.distance, 1e-4f) << c.ray.ToString(); }
     }
     EXPECT_TRUE(b.IntersectRay(Ray(Vector3(0, 0, -5), Vector3::forward())));
 }
@@ -433,10 +457,13 @@ TEST(MathPlane, SidesDistancesAndRaycasts) {
     EXPECT_TRUE(tri.normal == Vector3::up());
     EXPECT_FLOAT_EQ(tri.GetDistanceToPoint(Vector3(0, 3, 0)), 2.0f);
 
-    struct Case { Ray ray; bool hit; float enter; };
+    struct Case {
+        Ray ray;
+        bool hit;
+        float enter;
+    };
     const Case cases[] = {
-        {Ray(Vector3(0, 5, 0), Vector3::down()), true, 4},
-        {Ray(Vector3(0, -3, 0), Vector3(0, 1, 1)), true, std::sqrt(32.0f)},
+        {Ray(Vector3(0, 5, 0), Vector3::down()), true, 4}, {Ray(Vector3(0, -3, 0), Vector3(0, 1, 1)), true, std::sqrt(32.0f)},
         {Ray(Vector3(0, 5, 0), Vector3::up()), false, -4},  // plane behind the ray
         {Ray(Vector3(0, 5, 0), Vector3::right()), false, 0},  // parallel
     };
@@ -481,11 +508,13 @@ TEST(MathColor, HexRoundTripAndRejectsMalformed) {
 }
 
 TEST(MathColor, SpacesAndConversions) {
-    struct Case { Color rgb; float h, s, v; };
-    const Case cases[] = {{Color::red(), 0, 1, 1},           {Color::green(), 1 / 3.0f, 1, 1},
-                          {Color::blue(), 2 / 3.0f, 1, 1},   {Color(0.5f, 0.25f, 0.25f), 0, 0.5f, 0.5f},
-                          {Color::magenta(), 5 / 6.0f, 1, 1}, {Color::gray(), 0, 0, 0.5f},
-                          {Color::black(), 0, 0, 0}};
+    struct Case {
+        Color rgb;
+        float h, s, v;
+    };
+    const Case cases[] = {{Color::red(), 0, 1, 1}, {Color::green(), 1 / 3.0f, 1, 1}, {Color::blue(), 2 / 3.0f, 1, 1},
+        {Color(0.5f, 0.25f, 0.25f), 0, 0.5f, 0.5f}, {Color::magenta(), 5 / 6.0f, 1, 1}, {Color::gray(), 0, 0, 0.5f},
+        {Color::black(), 0, 0, 0}};
     for (const Case& c : cases) {
         float h, s, v;
         Color::RGBToHSV(c.rgb, h, s, v);
@@ -534,31 +563,35 @@ TEST(Mathf, InterpolationEdgeCases) {
 }
 
 TEST(Mathf, Approximately) {
-    struct Case { float a, b; bool equal; };
-    const Case cases[] = {{1.0f, 1.0f + 1e-7f, true}, {1.0f, 1.00001f, false}, {0.0f, 0.0f, true},
-                          {0.0f, -0.0f, true},         {1e6f, 1e6f + 0.5f, true}, {1e6f, 1e6f + 2.0f, false},
-                          {0.0f, 1e-7f, false},        {-1.0f, 1.0f, false}};
+    struct Case {
+        float a, b;
+        bool equal;
+    };
+    const Case cases[] = {{1.0f, 1.0f + 1e-7f, true}, {1.0f, 1.00001f, false}, {0.0f, 0.0f, true}, {0.0f, -0.0f, true},
+        {1e6f, 1e6f + 0.5f, true}, {1e6f, 1e6f + 2.0f, false}, {0.0f, 1e-7f, false}, {-1.0f, 1.0f, false}};
     for (const Case& c : cases) EXPECT_EQ(Mathf::Approximately(c.a, c.b), c.equal) << c.a << " vs " << c.b;
 }
 
 TEST(Mathf, RepeatPingPongAndAngles) {
-    struct Case { float t, length, repeat; };
-    const Case cases[] = {{5.5f, 2, 1.5f}, {-0.5f, 2, 1.5f}, {4, 2, 0}, {-4, 2, 0}, {0, 360, 0},
-                          {-1e-8f, 360, 0}, {725, 360, 5}, {3, 0, 0}};
+    struct Case {
+        float t, length, repeat;
+    };
+    const Case cases[] = {
+        {5.5f, 2, 1.5f}, {-0.5f, 2, 1.5f}, {4, 2, 0}, {-4, 2, 0}, {0, 360, 0}, {-1e-8f, 360, 0}, {725, 360, 5}, {3, 0, 0}};
     for (const Case& c : cases) {
         float r = Mathf::Repeat(c.t, c.length);
         EXPECT_NEAR(r, c.repeat, 1e-4f) << c.t << " mod " << c.length;
-        if (c.length > 0) {
-            EXPECT_LT(r, c.length) << c.t;
-        }
+        if (c.length > 0) { EXPECT_LT(r, c.length) << c.t; }
     }
     EXPECT_FLOAT_EQ(Mathf::PingPong(3, 2), 1.0f);
     EXPECT_FLOAT_EQ(Mathf::PingPong(5, 2), 1.0f);
     EXPECT_FLOAT_EQ(Mathf::PingPong(2, 2), 2.0f);
 
-    struct Delta { float from, to, delta; };
-    const Delta deltas[] = {{0, 190, -170}, {10, 350, -20}, {350, 10, 20}, {0, 180, 180},
-                            {180, 0, 180},  {0, 540, 180},  {-720, 45, 45}, {30, 30, 0}};
+    struct Delta {
+        float from, to, delta;
+    };
+    const Delta deltas[] = {
+        {0, 190, -170}, {10, 350, -20}, {350, 10, 20}, {0, 180, 180}, {180, 0, 180}, {0, 540, 180}, {-720, 45, 45}, {30, 30, 0}};
     for (const Delta& d : deltas) EXPECT_NEAR(Mathf::DeltaAngle(d.from, d.to), d.delta, 1e-4f) << d.from << " -> " << d.to;
     EXPECT_NEAR(Mathf::LerpAngle(350, 10, 0.5f), 360.0f, 1e-4f);
     EXPECT_NEAR(Mathf::MoveTowardsAngle(350, 10, 5), 355.0f, 1e-4f);
@@ -566,9 +599,12 @@ TEST(Mathf, RepeatPingPongAndAngles) {
 }
 
 TEST(Mathf, RoundingAndIntegers) {
-    struct Case { float f; float round; };
-    const Case cases[] = {{0.5f, 0}, {1.5f, 2}, {2.5f, 2}, {-0.5f, 0}, {-1.5f, -2}, {-2.5f, -2},
-                          {2.4f, 2}, {2.6f, 3},  {-2.6f, -3}, {8388609.0f, 8388609.0f}};
+    struct Case {
+        float f;
+        float round;
+    };
+    const Case cases[] = {{0.5f, 0}, {1.5f, 2}, {2.5f, 2}, {-0.5f, 0}, {-1.5f, -2}, {-2.5f, -2}, {2.4f, 2}, {2.6f, 3},
+        {-2.6f, -3}, {8388609.0f, 8388609.0f}};
     for (const Case& c : cases) EXPECT_EQ(Mathf::Round(c.f), c.round) << c.f;
     EXPECT_EQ(Mathf::RoundToInt(3.5f), 4);
     EXPECT_EQ(Mathf::FloorToInt(-0.5f), -1);
@@ -580,9 +616,12 @@ TEST(Mathf, RoundingAndIntegers) {
     EXPECT_EQ(Mathf::Sign(-0.0f), 1.0f);
     EXPECT_EQ(Mathf::Sign(-3.0f), -1.0f);
 
-    struct Pow { int value, next; bool isPower; };
-    const Pow pows[] = {{-5, 1, false}, {0, 1, false}, {1, 1, true}, {2, 2, true}, {3, 4, false},
-                        {1023, 1024, false}, {1024, 1024, true}, {1 << 30, 1 << 30, true}, {(1 << 30) + 1, 0, false}};
+    struct Pow {
+        int value, next;
+        bool isPower;
+    };
+    const Pow pows[] = {{-5, 1, false}, {0, 1, false}, {1, 1, true}, {2, 2, true}, {3, 4, false}, {1023, 1024, false},
+        {1024, 1024, true}, {1 << 30, 1 << 30, true}, {(1 << 30) + 1, 0, false}};
     for (const Pow& p : pows) {
         EXPECT_EQ(Mathf::NextPowerOfTwo(p.value), p.next) << p.value;
         EXPECT_EQ(Mathf::IsPowerOfTwo(p.value), p.isPower) << p.value;

@@ -52,7 +52,7 @@ int ChangedPixels(const Texture& a, const std::vector<uint8_t>& before) {
     int n = 0;
     for (size_t i = 0; i < before.size(); i += 4)
         n += !std::equal(before.begin() + static_cast<std::ptrdiff_t>(i), before.begin() + static_cast<std::ptrdiff_t>(i) + 4,
-                         a.pixels().begin() + static_cast<std::ptrdiff_t>(i));
+            a.pixels().begin() + static_cast<std::ptrdiff_t>(i));
     return n;
 }
 

@@ -173,7 +173,7 @@ TEST_F(ParticlesTest, MotionFollowsGravityDragAndDamping) {
     struct Case {
         float drag, damping, speed;
     } cases[] = {{0.0f, 0.0f, 10.0f}, {1.0f, 0.0f, 10.0f * std::exp(-1.0f)}, {0.0f, 0.9f, 10.0f * std::sqrt(0.1f)},
-                 {1.0f, 0.9f, 10.0f * std::exp(-1.0f) * std::sqrt(0.1f)}};
+        {1.0f, 0.9f, 10.0f * std::exp(-1.0f) * std::sqrt(0.1f)}};
     for (const Case& c : cases) {
         ParticleSystem* ps = Quiet();
         ps->coneAngle = 0.0f;
@@ -426,8 +426,10 @@ TEST_F(ParticlesTest, TemplateAuthorsEveryKindOfFieldAndCopiesPlay) {
         const char* component;
         const char* expected;
     } broken[] = {
-        {R"({"type": "ParticleSystem", "startSize": {"min": "big"}})", "field \"startSize\" (object): field \"min\": expected a number"},
-        {R"({"type": "ParticleSystem", "bursts": [{"time": 0, "cuont": 3}]})", "field \"bursts\" (list of object): item 0: unknown field \"cuont\""},
+        {R"({"type": "ParticleSystem", "startSize": {"min": "big"}})",
+            "field \"startSize\" (object): field \"min\": expected a number"},
+        {R"({"type": "ParticleSystem", "bursts": [{"time": 0, "cuont": 3}]})",
+            "field \"bursts\" (list of object): item 0: unknown field \"cuont\""},
         {R"({"type": "ParticleSystem", "colorOverLifetime": [{"t": 0, "color": "#XYZ"}]})", "expected a colour"},
         {R"({"type": "ParticleSystem", "startLifetime": 3})", "field \"startLifetime\" (object): expected an object"},
     };

@@ -110,9 +110,8 @@ std::shared_ptr<Mesh> CubeMesh() {
         mesh->vertices.push_back(v);
         mesh->uv.emplace_back(v.x + 0.5f, v.y + 0.5f);
     }
-    mesh->SetTriangles({0, 2, 1, 1, 2, 3,  4, 5, 6, 5, 7, 6,  0, 1, 4, 1, 5, 4,
-                        2, 6, 3, 3, 6, 7,  0, 4, 2, 2, 4, 6,  1, 3, 5, 3, 7, 5},
-                       0);
+    mesh->SetTriangles(
+        {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4, 2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5}, 0);
     mesh->RecalculateBounds();
     return mesh;
 }
@@ -137,8 +136,8 @@ protected:
     void Frames(int n) {
         for (int i = 0; i < n; ++i) loop.Frame(0.02f);
     }
-    GameObject* Box(const std::string& name, const Vector3& position, const Vector3& size, bool dynamic,
-                    Transform* parent = nullptr) {
+    GameObject* Box(
+        const std::string& name, const Vector3& position, const Vector3& size, bool dynamic, Transform* parent = nullptr) {
         GameObject* o = GameObject::Create(name, parent);
         o->transform()->SetPosition(position);
         if (dynamic) o->AddComponent<Rigidbody>();
@@ -201,8 +200,10 @@ TEST_F(PhysicsTest, RaysRespectMasksAndTriggersAndReturnTheNearestHit) {
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[0].collider->gameObject(), nearBox);
     EXPECT_EQ(all[1].collider->gameObject(), farBox);
-    EXPECT_EQ(Physics::RaycastAll(Ray(Vector3::zero(), Vector3::forward()), Mathf::Infinity, Physics::ALL_LAYERS,
-                                  QueryTriggers::Collide).size(), 3u);
+    EXPECT_EQ(Physics::RaycastAll(
+                  Ray(Vector3::zero(), Vector3::forward()), Mathf::Infinity, Physics::ALL_LAYERS, QueryTriggers::Collide)
+                  .size(),
+        3u);
     RaycastHit miss;
     EXPECT_FALSE(Physics::Raycast(Vector3::zero(), Vector3::back(), miss));
 
@@ -235,9 +236,9 @@ TEST_F(PhysicsTest, MeshHitsReportTheTriangleAndItsTextureCoordinate) {
         Vector2 uv;
         float distance;
     } cases[] = {
-        {{1, -1, 0}, 0, {0.75f, 0.25f}, 3.0f},        // lower right half: the first sub-mesh
-        {{-1, 1, 0}, 1, {0.25f, 0.75f}, 3.0f},        // upper left half: the second sub-mesh
-        {{10.1f, 0.2f, 0}, -1, {0.6f, 0.7f}, 2.5f},   // the convex cube's front face
+        {{1, -1, 0}, 0, {0.75f, 0.25f}, 3.0f},  // lower right half: the first sub-mesh
+        {{-1, 1, 0}, 1, {0.25f, 0.75f}, 3.0f},  // upper left half: the second sub-mesh
+        {{10.1f, 0.2f, 0}, -1, {0.6f, 0.7f}, 2.5f},  // the convex cube's front face
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.origin.ToString());
@@ -321,10 +322,10 @@ TEST_F(PhysicsTest, ExplosionFallsOffLinearlyToNothingAtItsRadius) {
         float speed;
         Vector3 direction;
     } cases[] = {
-        {{0, 0, 0}, 0.0f, 10.0f, Vector3::up()},                  // dead centre: straight up, full force
-        {{2.6f, 0, 0}, 0.0f, 5.0f, Vector3::right()},             // surface 2.5 away: half
-        {{2.6f, 0, 0}, 2.5f, 5.0f, Vector3(1, 1, 0).normalized()}, // lifted, same strength
-        {{5.1f, 0, 0}, 0.0f, 0.0f, Vector3::zero()},              // surface at the radius: nothing
+        {{0, 0, 0}, 0.0f, 10.0f, Vector3::up()},  // dead centre: straight up, full force
+        {{2.6f, 0, 0}, 0.0f, 5.0f, Vector3::right()},  // surface 2.5 away: half
+        {{2.6f, 0, 0}, 2.5f, 5.0f, Vector3(1, 1, 0).normalized()},  // lifted, same strength
+        {{5.1f, 0, 0}, 0.0f, 0.0f, Vector3::zero()},  // surface at the radius: nothing
         {{0, 0, 8}, 0.0f, 0.0f, Vector3::zero()},
     };
     for (const Case& c : cases) {
@@ -336,9 +337,7 @@ TEST_F(PhysicsTest, ExplosionFallsOffLinearlyToNothingAtItsRadius) {
         body->AddExplosionForce(10.0f, Vector3::zero(), 5.0f, c.upwardsModifier, ForceMode::Impulse);
         Frames(1);
         EXPECT_NEAR(body->velocity().magnitude(), c.speed, 1e-3f);
-        if (c.speed > 0) {
-            EXPECT_NEAR(Vector3::Distance(body->velocity().normalized(), c.direction), 0.0f, 1e-3f);
-        }
+        if (c.speed > 0) { EXPECT_NEAR(Vector3::Distance(body->velocity().normalized(), c.direction), 0.0f, 1e-3f); }
         Object::DestroyImmediate(o);
     }
 }
@@ -529,7 +528,7 @@ std::string RestCaseName(const ::testing::TestParamInfo<RestCase>& info) {
     static const char* bodies[] = {"Coin", "SmallBox", "LargeBox", "SmallHull"};
     const auto& [platform, turning, body] = info.param;
     return std::string(bodies[static_cast<int>(body)]) + "On" + (turning ? "Turning" : "Still") +
-           platforms[static_cast<int>(platform)];
+        platforms[static_cast<int>(platform)];
 }
 }  // namespace
 
@@ -556,9 +555,9 @@ TEST_P(RestingOnAPlatformTest, StaysAtItsRestingHeightAndTurnsWithThePlatform) {
     }
 
     // Flat bodies lie on their broad face; the coin is a thin one with continuous detection.
-    Vector3 size = bodyKind == BodyKind::Coin       ? Vector3(0.14f, 0.012f, 0.14f)
-                   : bodyKind == BodyKind::LargeBox ? Vector3(0.3f, 0.3f, 0.3f)
-                                                    : Vector3(0.14f, 0.04f, 0.14f);
+    Vector3 size = bodyKind == BodyKind::Coin ? Vector3(0.14f, 0.012f, 0.14f)
+        : bodyKind == BodyKind::LargeBox      ? Vector3(0.3f, 0.3f, 0.3f)
+                                              : Vector3(0.14f, 0.04f, 0.14f);
     float rest = size.y * 0.5f;
     const Vector3 start(1.5f, rest, 0.5f);
     GameObject* body = GameObject::Create("body");
@@ -589,16 +588,14 @@ TEST_P(RestingOnAPlatformTest, StaysAtItsRestingHeightAndTurnsWithThePlatform) {
     EXPECT_NEAR(lowest, rest, 0.002f) << "sank into the platform";
     EXPECT_NEAR(highest, rest, 0.002f) << "rocked or bounced";
     Vector3 end = onPlatform();
-    EXPECT_LT(Vector3::Distance(end, settled), 0.02f) << "slid on the platform from " << settled.ToString() << " to "
-                                                      << end.ToString();
+    EXPECT_LT(Vector3::Distance(end, settled), 0.02f)
+        << "slid on the platform from " << settled.ToString() << " to " << end.ToString();
     EXPECT_NEAR(turntable->transform()->eulerAngles().y, turning ? 90.0f : 0.0f, 1.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    PlatformKindsAndBodies, RestingOnAPlatformTest,
+INSTANTIATE_TEST_SUITE_P(PlatformKindsAndBodies, RestingOnAPlatformTest,
     ::testing::Combine(::testing::Values(PlatformKind::TriangleMesh, PlatformKind::ConvexMesh, PlatformKind::Box),
-                       ::testing::Bool(),
-                       ::testing::Values(BodyKind::Coin, BodyKind::SmallBox, BodyKind::LargeBox, BodyKind::SmallHull)),
+        ::testing::Bool(), ::testing::Values(BodyKind::Coin, BodyKind::SmallBox, BodyKind::LargeBox, BodyKind::SmallHull)),
     RestCaseName);
 
 TEST_F(PhysicsTest, AutoSimulationOffFreezesBodies) {
@@ -669,11 +666,11 @@ TEST_F(PhysicsTest, ClosestPointsOverlapsAndCentreOfMassComeFromTheShapes) {
         {box, {0.2f, 0.3f, -0.4f}, {0.2f, 0.3f, -0.4f}},  // inside: the point itself
         {ball, {10, 5, 0}, {10, 1, 0}},
         {ball, {10.5f, 0, 0}, {10.5f, 0, 0}},
-        {pill, {20, 3, 1.5f}, {20, 0.5f, 1.5f}},          // beside the cylinder part
-        {pill, {20, 0, 5}, {20, 0, 2}},                   // past a cap
+        {pill, {20, 3, 1.5f}, {20, 0.5f, 1.5f}},  // beside the cylinder part
+        {pill, {20, 0, 5}, {20, 0, 2}},  // past a cap
         {wall, {30.5f, 0.5f, -2}, {30.5f, 0.5f, 0}},
         {wall, {33, 0, 0}, {31, 0, 0}},
-        {hull, {40.1f, 0.1f, 0}, {40.1f, 0.1f, 0}},       // inside the turned cube
+        {hull, {40.1f, 0.1f, 0}, {40.1f, 0.1f, 0}},  // inside the turned cube
         {hull, {40, 3, 0}, {40, 0.5f, 0}},
     };
     for (const Case& c : cases) {
@@ -712,7 +709,7 @@ TEST_F(PhysicsTest, TemplatesAuthorBodiesAndCollidersAndOnlyTheirCopiesEnterTheW
         {"type": "Rigidbody", "mass": 3, "collisionDetectionMode": 1, "constraints": 112, "useGravity": false},
         {"type": "BoxCollider", "size": [0.5, 0.5, 0.5], "center": [0, 0.25, 0]}],
       "children": [{"name": "Sensor", "components": [{"type": "SphereCollider", "radius": 2, "isTrigger": true}]}]})",
-                                   "Crate.prefab.json", error);
+        "Crate.prefab.json", error);
     ASSERT_TRUE(prefab) << error;
     auto* authored = prefab->root()->GetComponent<Rigidbody>();
     EXPECT_EQ(authored->mass, 3.0f);
@@ -821,7 +818,8 @@ std::shared_ptr<Mesh> GridMesh(int n) {
     std::vector<int> triangles;
     for (int j = 0; j < n; ++j)
         for (int i = 0; i < n; ++i)
-            mesh->vertices.emplace_back(2.0f * static_cast<float>(i) / (n - 1) - 1.0f, 2.0f * static_cast<float>(j) / (n - 1) - 1.0f, 0.0f);
+            mesh->vertices.emplace_back(
+                2.0f * static_cast<float>(i) / (n - 1) - 1.0f, 2.0f * static_cast<float>(j) / (n - 1) - 1.0f, 0.0f);
     for (int j = 0; j + 1 < n; ++j)
         for (int i = 0; i + 1 < n; ++i) {
             int a = j * n + i, b = a + 1, c = a + n, d = c + 1;
@@ -843,8 +841,7 @@ TEST_F(PhysicsTest, HullsOfMovingBodiesKeepAtMost64CornersAndRestOnTheirSurface)
         float tolerance;
     };
     const std::vector<Case> cases = {
-        {"sphere", PrimitiveMeshes::Sphere(24, 48), 0.5f, 0.02f},
-        {"cylinder", PrimitiveMeshes::Cylinder(200), 0.5f, 0.01f},
+        {"sphere", PrimitiveMeshes::Sphere(24, 48), 0.5f, 0.02f}, {"cylinder", PrimitiveMeshes::Cylinder(200), 0.5f, 0.01f},
         {"wing", CurvedPanel(), 0.0f, 0.0f},  // lands somehow; only its outline is checked
     };
     Box("floor", {0, -0.5f, 0}, {40, 1, 40}, false);

@@ -120,32 +120,37 @@ TEST_F(PrefabTest, BrokenTemplatesNameTheFileObjectAndField) {
         const char* text;
         const char* expected;
     } cases[] = {
-        {R"({"name": "A", "components": [{"type": "Nope"}]})", "t.prefab.json: object \"A\": component Nope: unknown component type"},
+        {R"({"name": "A", "components": [{"type": "Nope"}]})",
+            "t.prefab.json: object \"A\": component Nope: unknown component type"},
         {R"({"name": "A", "children": [{"name": "B", "components": [{"type": "Part", "count": "three"}]}]})",
-         "t.prefab.json: object \"A/B\": component Part: field \"count\" (integer): expected an integer"},
+            "t.prefab.json: object \"A/B\": component Part: field \"count\" (integer): expected an integer"},
         {R"({"name": "A", "components": [{"type": "Part", "cuont": 3}]})", "component Part: unknown field \"cuont\""},
         {R"({"name": "A", "components": [{"type": "Part", "target": "Missing/Child"}]})",
-         "field \"target\" (reference to GameObject): no object at \"Missing/Child\""},
+            "field \"target\" (reference to GameObject): no object at \"Missing/Child\""},
         {R"({"name": "A", "components": [{"type": "Part", "sibling": "."}], "children": []})", ""},
         {R"({"name": "A", "children": [{"name": "B"}], "components": [{"type": "Part", "sibling": "B"}]})",
-         "object \"B\" has no Part"},
+            "object \"B\" has no Part"},
         {R"({"name": "A", "components": [{"type": "Part", "offset": [1, 2]}]})", "expected an array of 3 numbers"},
-        {R"({"name": "A", "components": [{"type": "Part", "tiers": [{"label": 5}]}]})", "item 0: field \"label\": expected a string"},
+        {R"({"name": "A", "components": [{"type": "Part", "tiers": [{"label": 5}]}]})",
+            "item 0: field \"label\": expected a string"},
         {R"({"name": "A", "layer": 40})", "\"layer\" must be an integer from 0 to 31"},
         {R"({"name": "A", "colour": 1})", "unknown key \"colour\""},
         {R"({"name": "A", "components": [{"type": "Transform"}]})", "cannot be added from a file"},
         {R"({"name": "A", "children": [{"name": "B", "prefab": "Nowhere/X"}]})", "template \"Nowhere/X\""},
         {R"({"name": "A",)", "not valid JSON"},
         // Numbers no type can hold, and numbers that would be cut to fit.
-        {R"({"name": "A", "position": [1e400, 0, 0]})", "not valid JSON ([json.exception.out_of_range.406] number overflow parsing '1e400')"},
+        {R"({"name": "A", "position": [1e400, 0, 0]})",
+            "not valid JSON ([json.exception.out_of_range.406] number overflow parsing '1e400')"},
         {R"({"name": "A", "position": [1e39, 0, 0]})", "object \"A\": \"position\": item 0: 1e+39 is out of range"},
         {R"({"name": "A", "components": [{"type": "Part", "count": 4294967296}]})",
-         "field \"count\" (integer): 4294967296 is out of range for this integer"},
+            "field \"count\" (integer): 4294967296 is out of range for this integer"},
         {R"({"name": "A", "components": [{"type": "Part", "count": 18446744073709551615}]})", "is out of range for this integer"},
         {R"({"name": "A", "components": [{"type": "Part", "kind": 9223372036854775807}]})", "field \"kind\""},
-        {R"({"name": "A", "components": [{"type": "Part", "speed": -1e300}]})", "field \"speed\" (number): -1e+300 is out of range"},
+        {R"({"name": "A", "components": [{"type": "Part", "speed": -1e300}]})",
+            "field \"speed\" (number): -1e+300 is out of range"},
         {R"({"name": "A", "components": [{"type": "Part", "tint": [1, 1e39, 0]}]})", "field \"tint\""},
-        {R"({"name": "A", "components": [{"type": "Part", "weights": [0, 3.5e38]}]})", "field \"weights\" (list of number): item 1"},
+        {R"({"name": "A", "components": [{"type": "Part", "weights": [0, 3.5e38]}]})",
+            "field \"weights\" (list of number): item 1"},
         {R"({"name": "A", "layer": 4294967297})", "\"layer\" must be an integer from 0 to 31"},
         {R"({"name": "A", "layer": 18446744073709551615})", "\"layer\" must be an integer from 0 to 31"},
         // Names that are not strings.
@@ -208,7 +213,8 @@ TEST_F(PrefabTest, ResourcesLoadByPathSeriesAndFolder) {
     Write("UI-characters/bob.prefab.json", R"({"name": "bob"})");
     Write("UI-characters/ann.prefab.json", R"({"name": "ann"})");
     Write("UI-characters/notes.txt", "not a template");
-    Write("Scenes/Level.prefab.json", R"({"name": "L", "children": [{"name": "Car", "prefab": "Vehicules/Cars/Car0", "position": [0, 0, 3]}],
+    Write("Scenes/Level.prefab.json",
+        R"({"name": "L", "children": [{"name": "Car", "prefab": "Vehicules/Cars/Car0", "position": [0, 0, 3]}],
                                           "components": [{"type": "Part", "target": "@Vehicules/Cars/Car2"}]})");
 
     std::vector<std::string> errors;
@@ -252,7 +258,8 @@ TEST_F(PrefabTest, SceneFileResolvesPathsFromRootsAndWakesAfterEverythingExists)
     EXPECT_EQ(game->target->name, "Ads");
     EXPECT_EQ(game->awakeSeenCount, 1);
 
-    nlohmann::json broken = nlohmann::json::parse(R"({"roots": [{"name": "X", "components": [{"type": "Part", "target": "Y/Z"}]}]})");
+    nlohmann::json broken =
+        nlohmann::json::parse(R"({"roots": [{"name": "X", "components": [{"type": "Part", "target": "Y/Z"}]}]})");
     ASSERT_FALSE(SceneBuilder::BuildScene(scene, broken, "main.scene.json", error));
     EXPECT_NE(error.find("no root object called \"Y\""), std::string::npos) << error;
     EXPECT_EQ(scene.GetRootGameObjects().size(), 2u) << "a failed load leaves nothing behind";
@@ -287,8 +294,8 @@ std::string ChildrenChain(int levels) {
 }
 // A field value nested `levels` deep.
 std::string DeepValue(int levels) {
-    return R"({"name": "A", "components": [{"type": "Part", "weights": )" + std::string(levels, '[') +
-           std::string(levels, ']') + "}]}";
+    return R"({"name": "A", "components": [{"type": "Part", "weights": )" + std::string(levels, '[') + std::string(levels, ']') +
+        "}]}";
 }
 }  // namespace
 
@@ -350,8 +357,8 @@ TEST_F(PrefabTest, TemplatesThatContainThemselvesAreRefusedNamingTheChain) {
     std::string error;
     Resources::Load<Prefab>("Loop/A", &error);
     EXPECT_NE(error.find("Loop/A.prefab.json -> " + (dir / "Loop/B.prefab.json").string() + " -> " +
-                         (dir / "Loop/A.prefab.json").string()),
-              std::string::npos)
+                  (dir / "Loop/A.prefab.json").string()),
+        std::string::npos)
         << error;
 }
 

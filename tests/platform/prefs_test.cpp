@@ -83,9 +83,8 @@ public:
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir = pattern;
         dbPath = dir + "/prefs.db";
-        _listener = Debug::AddListener([this](LogLevel level, std::string_view message) {
-            logged.emplace_back(level, std::string(message));
-        });
+        _listener = Debug::AddListener(
+            [this](LogLevel level, std::string_view message) { logged.emplace_back(level, std::string(message)); });
     }
     void TearDown() override {
         Debug::RemoveListener(_listener);
@@ -155,9 +154,12 @@ TEST_F(PrefsTest, ValuesSurviveReopeningAndOtherTypesGiveTheDefault) {
             bool ok = std::visit(
                 [&](const auto& v) {
                     using T = std::decay_t<decltype(v)>;
-                    if constexpr (std::is_same_v<T, int>) return prefs->SetInt(c.key, v);
-                    else if constexpr (std::is_same_v<T, float>) return prefs->SetFloat(c.key, v);
-                    else return prefs->SetString(c.key, v);
+                    if constexpr (std::is_same_v<T, int>)
+                        return prefs->SetInt(c.key, v);
+                    else if constexpr (std::is_same_v<T, float>)
+                        return prefs->SetFloat(c.key, v);
+                    else
+                        return prefs->SetString(c.key, v);
                 },
                 c.value);
             EXPECT_TRUE(ok) << c.key;
@@ -240,12 +242,12 @@ TEST_F(PrefsTest, OnDiskSchemaTypesAndJournalMode) {
         ASSERT_TRUE(prefs->SetString("s", "x"));
     }
     EXPECT_EQ(RawQuery(dbPath, "SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY name"),
-              (Rows{{"table", "prefs", "prefs",
-                     "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL CHECK "
-                     "(type IN ('int','float','string')), value NOT NULL)"},
-                    {"index", "sqlite_autoindex_prefs_1", "prefs", "NULL"}}));
+        (Rows{{"table", "prefs", "prefs",
+                  "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL CHECK "
+                  "(type IN ('int','float','string')), value NOT NULL)"},
+            {"index", "sqlite_autoindex_prefs_1", "prefs", "NULL"}}));
     EXPECT_EQ(RawQuery(dbPath, "SELECT key, type, typeof(value) FROM prefs ORDER BY key"),
-              (Rows{{"f", "float", "real"}, {"i", "int", "integer"}, {"s", "string", "text"}}));
+        (Rows{{"f", "float", "real"}, {"i", "int", "integer"}, {"s", "string", "text"}}));
     EXPECT_EQ(RawQuery(dbPath, "PRAGMA journal_mode"), (Rows{{"wal"}}));
 }
 
@@ -293,9 +295,7 @@ TEST_P(UnusableFileTest, IsMovedAsideIntactAndAFreshStoreStarts) {
         }
     ASSERT_FALSE(moved.empty()) << "nothing was moved aside";
     EXPECT_EQ(ReadBytes(moved), original);
-    if (GetParam().withWal) {
-        EXPECT_EQ(ReadBytes(moved + "-wal"), originalWal);
-    }
+    if (GetParam().withWal) { EXPECT_EQ(ReadBytes(moved + "-wal"), originalWal); }
 
     auto warnings = Logged(LogLevel::Warning);
     ASSERT_EQ(warnings.size(), 1u);
@@ -310,52 +310,48 @@ TEST_P(UnusableFileTest, IsMovedAsideIntactAndAFreshStoreStarts) {
     EXPECT_EQ(Logged(LogLevel::Warning).size(), 1u) << "the fresh store was moved aside again";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Prefs, UnusableFileTest,
-    ::testing::Values(
-        UnusableCase{"RandomBytes",
-                     [](PrefsTest&, const std::string& path) {
-                         std::mt19937 random(1234);
-                         std::string bytes(8192, '\0');
-                         for (char& b : bytes) b = static_cast<char>(random());
-                         WriteBytes(path, bytes);
-                     },
-                     true},
+INSTANTIATE_TEST_SUITE_P(Prefs, UnusableFileTest,
+    ::testing::Values(UnusableCase{"RandomBytes",
+                          [](PrefsTest&, const std::string& path) {
+                              std::mt19937 random(1234);
+                              std::string bytes(8192, '\0');
+                              for (char& b : bytes) b = static_cast<char>(random());
+                              WriteBytes(path, bytes);
+                          },
+                          true},
         UnusableCase{"TruncatedDatabase",
-                     [](PrefsTest& test, const std::string& path) {
-                         {
-                             auto prefs = test.OpenStore();
-                             ASSERT_TRUE(prefs);
-                             for (int i = 0; i < 300; ++i)
-                                 ASSERT_TRUE(prefs->SetString("KEY" + std::to_string(i), std::string(200, 'x')));
-                         }
-                         std::string bytes = ReadBytes(path);
-                         ASSERT_GT(bytes.size(), 8192u);
-                         WriteBytes(path, bytes.substr(0, bytes.size() / 2));
-                     },
-                     false},
+            [](PrefsTest& test, const std::string& path) {
+                {
+                    auto prefs = test.OpenStore();
+                    ASSERT_TRUE(prefs);
+                    for (int i = 0; i < 300; ++i) ASSERT_TRUE(prefs->SetString("KEY" + std::to_string(i), std::string(200, 'x')));
+                }
+                std::string bytes = ReadBytes(path);
+                ASSERT_GT(bytes.size(), 8192u);
+                WriteBytes(path, bytes.substr(0, bytes.size() / 2));
+            },
+            false},
         UnusableCase{"KeyColumnOfAnotherType",
-                     [](PrefsTest&, const std::string& path) {
-                         RawQuery(path,
-                                  "CREATE TABLE prefs (key INTEGER PRIMARY KEY NOT NULL, type TEXT NOT NULL, value NOT NULL);"
-                                  "INSERT INTO prefs VALUES (1, 'int', 5);");
-                     },
-                     false},
+            [](PrefsTest&, const std::string& path) {
+                RawQuery(path,
+                    "CREATE TABLE prefs (key INTEGER PRIMARY KEY NOT NULL, type TEXT NOT NULL, value NOT NULL);"
+                    "INSERT INTO prefs VALUES (1, 'int', 5);");
+            },
+            false},
         UnusableCase{"PrefsIsAView",
-                     [](PrefsTest&, const std::string& path) {
-                         RawQuery(path, "CREATE TABLE other (a); CREATE VIEW prefs AS SELECT a AS key FROM other;");
-                     },
-                     true},
+            [](PrefsTest&, const std::string& path) {
+                RawQuery(path, "CREATE TABLE other (a); CREATE VIEW prefs AS SELECT a AS key FROM other;");
+            },
+            true},
         UnusableCase{"EmptyHeaderOnly",
-                     [](PrefsTest&, const std::string& path) { WriteBytes(path, std::string("SQLite format 3\0", 16)); },
-                     false},
+            [](PrefsTest&, const std::string& path) { WriteBytes(path, std::string("SQLite format 3\0", 16)); }, false},
         UnusableCase{"PrefsTableOfAnotherShape",
-                     [](PrefsTest&, const std::string& path) {
-                         RawQuery(path,
-                                  "CREATE TABLE prefs (key TEXT PRIMARY KEY, value TEXT);"
-                                  "INSERT INTO prefs VALUES ('LEVEL1', '5');");
-                     },
-                     false}),
+            [](PrefsTest&, const std::string& path) {
+                RawQuery(path,
+                    "CREATE TABLE prefs (key TEXT PRIMARY KEY, value TEXT);"
+                    "INSERT INTO prefs VALUES ('LEVEL1', '5');");
+            },
+            false}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(PrefsTest, ALockedStoreIsReportedNotMovedAside) {
@@ -367,8 +363,7 @@ TEST_F(PrefsTest, ALockedStoreIsReportedNotMovedAside) {
     // Another connection holding the file exclusively makes it look unreadable for a while.
     sqlite3* holder = nullptr;
     ASSERT_EQ(sqlite3_open(dbPath.c_str(), &holder), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
     std::string error;
     auto blocked = Preferences::Open(dbPath, &error);
     sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
@@ -490,10 +485,10 @@ TEST_F(PrefsTest, UsableOddDatabasesOpenInPlaceAndKeepTheirRows) {
     } cases[] = {
         {"no prefs table", "CREATE TABLE notes (text); INSERT INTO notes VALUES ('kept');", {{"LEVEL1", -1}}},
         {"a row typed int that holds text",
-         "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL CHECK (type IN ('int','float','string')), "
-         "value NOT NULL); INSERT INTO prefs VALUES ('LEVEL1', 'int', 'seven'), ('COINS1', 'int', 40), "
-         "('BIG', 'int', 99999999999), ('F', 'float', 'x'), ('S', 'string', 12);",
-         {{"LEVEL1", -1}, {"COINS1", 40}, {"BIG", -1}}},
+            "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL CHECK (type IN ('int','float','string')), "
+            "value NOT NULL); INSERT INTO prefs VALUES ('LEVEL1', 'int', 'seven'), ('COINS1', 'int', 40), "
+            "('BIG', 'int', 99999999999), ('F', 'float', 'x'), ('S', 'string', 12);",
+            {{"LEVEL1", -1}, {"COINS1", 40}, {"BIG", -1}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -510,9 +505,7 @@ TEST_F(PrefsTest, UsableOddDatabasesOpenInPlaceAndKeepTheirRows) {
         EXPECT_TRUE(Logged(LogLevel::Warning).empty());
         for (const auto& name : FileNames()) EXPECT_EQ(name.find("corrupt"), std::string::npos) << name;
         EXPECT_EQ(RawQuery(dbPath, "SELECT value FROM prefs WHERE key = 'LEVEL2'"), (Rows{{"3"}}));
-        if (std::string(c.name) == "no prefs table") {
-            EXPECT_EQ(RawQuery(dbPath, "SELECT text FROM notes"), (Rows{{"kept"}}));
-        }
+        if (std::string(c.name) == "no prefs table") { EXPECT_EQ(RawQuery(dbPath, "SELECT text FROM notes"), (Rows{{"kept"}})); }
     }
 }
 

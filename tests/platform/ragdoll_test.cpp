@@ -42,7 +42,7 @@ protected:
     }
     // A part of `parent`'s body at `local`, with a capsule along its own Y and a joint to `joinTo`.
     GameObject* Part(const std::string& name, Transform* parent, const Vector3& local, float length, float radius,
-                     Rigidbody* joinTo, bool hinge = false) {
+        Rigidbody* joinTo, bool hinge = false) {
         GameObject* o = GameObject::Create(name, parent);
         o->transform()->SetLocalPosition(local);
         auto* body = o->AddComponent<Rigidbody>();
@@ -76,10 +76,10 @@ protected:
         GameObject* chest = Part("Chest", hips->transform(), Vector3(0, 0.62f, 0), 0.48f, 0.15f, hipsBody);
         chest->GetComponent<CharacterJoint>()->swingLimit = 25.0f;
         for (float side : {-1.0f, 1.0f}) {
-            GameObject* thigh = Part(side < 0 ? "LeftUpLeg" : "RightUpLeg", hips->transform(), Vector3(side * 0.1f, -0.1f, 0),
-                                     0.4f, 0.07f, hipsBody);
+            GameObject* thigh = Part(
+                side < 0 ? "LeftUpLeg" : "RightUpLeg", hips->transform(), Vector3(side * 0.1f, -0.1f, 0), 0.4f, 0.07f, hipsBody);
             Part(side < 0 ? "LeftLeg" : "RightLeg", thigh->transform(), Vector3(0, -0.43f, 0), 0.38f, 0.06f,
-                 thigh->GetComponent<Rigidbody>(), true);
+                thigh->GetComponent<Rigidbody>(), true);
         }
         return rig;
     }
@@ -100,8 +100,7 @@ TEST_F(RagdollTest, HeldByItsPoseUntilLimpThenFallsAndRestsInOnePieceOnTheGround
     Frames(1);
     Ragdoll::SetSimulated(*rig, true);
     Frames(2);
-    for (CharacterJoint* j : rig->GetComponentsInChildren<CharacterJoint>())
-        EXPECT_TRUE(j->isJoined()) << j->gameObject()->name;
+    for (CharacterJoint* j : rig->GetComponentsInChildren<CharacterJoint>()) EXPECT_TRUE(j->isJoined()) << j->gameObject()->name;
     Frames(250);  // five seconds
 
     for (Rigidbody* b : rig->GetComponentsInChildren<Rigidbody>()) {
@@ -126,7 +125,9 @@ TEST_F(RagdollTest, HeldByItsPoseUntilLimpThenFallsAndRestsInOnePieceOnTheGround
 
 TEST_F(RagdollTest, TenRigsFallingTogetherStayApartAndAboveTheGround) {
     std::vector<GameObject*> rigs;
-    for (int i = 0; i < 10; ++i) rigs.push_back(Rig(Vector3(static_cast<float>(i % 5) * 0.9f, 0.1f * static_cast<float>(i / 5), static_cast<float>(i / 5) * 0.9f)));
+    for (int i = 0; i < 10; ++i)
+        rigs.push_back(
+            Rig(Vector3(static_cast<float>(i % 5) * 0.9f, 0.1f * static_cast<float>(i / 5), static_cast<float>(i / 5) * 0.9f)));
     Frames(2);
     for (GameObject* rig : rigs) {
         rig->transform()->Find("Hips")->SetLocalRotation(Quaternion::Euler(0, 0, 15));

@@ -143,7 +143,7 @@ protected:
     }
 
     GameObject* MakeObject(const std::string& name, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> material,
-                           Vector3 position = Vector3::zero()) {
+        Vector3 position = Vector3::zero()) {
         GameObject* go = target->CreateGameObject(name);
         go->transform()->SetPosition(position);
         go->AddComponent<MeshFilter>()->sharedMesh = std::move(mesh);
@@ -178,8 +178,8 @@ protected:
     }
     static bool Near(Rgb c, Color want, int tolerance = 40) {
         return std::abs(c.r - static_cast<int>(want.r * 255)) <= tolerance &&
-               std::abs(c.g - static_cast<int>(want.g * 255)) <= tolerance &&
-               std::abs(c.b - static_cast<int>(want.b * 255)) <= tolerance;
+            std::abs(c.g - static_cast<int>(want.g * 255)) <= tolerance &&
+            std::abs(c.b - static_cast<int>(want.b * 255)) <= tolerance;
     }
     int CountNear(Color want, int tolerance = 40) const {
         int n = 0;
@@ -288,8 +288,8 @@ TEST_F(RenderTest, SwitchingALightOffDarkensTheLitSide) {
         LightType type;
         Vector3 position;
     };
-    for (Case c : {Case{LightType::Directional, {0, 0, -5}}, Case{LightType::Point, {0, 0, -2}},
-                   Case{LightType::Spot, {0, 0, -3}}}) {
+    for (Case c :
+        {Case{LightType::Directional, {0, 0, -5}}, Case{LightType::Point, {0, 0, -2}}, Case{LightType::Spot, {0, 0, -3}}}) {
         Scene local{"lights"};
         Use(local);
         MakeCamera();
@@ -535,12 +535,13 @@ protected:
     // `firstX` is the first vertex's x.
     // `uri` names the buffer instead of embedding it.
     static std::string Gltf(const std::string& primitiveExtra = "", const std::string& indicesOverride = "", float firstX = 0.0f,
-                            const std::string& bufferUri = "") {
+        const std::string& bufferUri = "") {
         std::vector<unsigned char> bin = Buffer(firstX);
         std::string uri = bufferUri.empty() ? "data:application/octet-stream;base64," + Base64(bin) : bufferUri;
         std::string indices = indicesOverride.empty() ? "\"indices\": 3" : indicesOverride;
         return R"({"asset": {"version": "2.0"},
-  "buffers": [{"byteLength": )" + std::to_string(bin.size()) + R"(, "uri": ")" + uri + R"("}],
+  "buffers": [{"byteLength": )" +
+            std::to_string(bin.size()) + R"(, "uri": ")" + uri + R"("}],
   "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": 36},
                   {"buffer": 0, "byteOffset": 36, "byteLength": 36},
                   {"buffer": 0, "byteOffset": 72, "byteLength": 24},
@@ -551,7 +552,7 @@ protected:
                 {"bufferView": 3, "componentType": 5123, "count": 3, "type": "SCALAR"},
                 {"bufferView": 3, "byteOffset": 2, "componentType": 5123, "count": 3, "type": "SCALAR"}],
   "meshes": [{"name": "Tri", "primitives": [{"attributes": {"POSITION": 0, "NORMAL": 1, "TEXCOORD_0": 2}, )" +
-               indices + primitiveExtra + R"(}]}]})";
+            indices + primitiveExtra + R"(}]}]})";
     }
     static std::vector<unsigned char> Buffer(float firstX = 0.0f) {
         std::vector<unsigned char> bin;
@@ -610,21 +611,26 @@ TEST_F(RenderFilesTest, BrokenGltfFilesNameTheFileAndTheFault) {
         {"BadIndex.gltf", Gltf("", "\"indices\": 4"), "out of range"},
         {"Empty.gltf", R"({"asset": {"version": "2.0"}})", "holds no mesh"},
         // Sizes whose products or sums wrap around: each must be refused before anything is read.
-        {"HugeCount.gltf", Replaced(good, R"("bufferView": 0, "componentType": 5126, "count": 3)",
-                                    R"("bufferView": 0, "componentType": 5126, "count": 6148914691236517206)"),
-         "accessor 0"},
-        {"HugeByteOffset.gltf", Replaced(good, R"({"bufferView": 0, "componentType")",
-                                         R"({"bufferView": 0, "byteOffset": 18446744073709551600, "componentType")"),
-         "accessor 0"},
-        {"HugeViewOffset.gltf", Replaced(good, R"({"buffer": 0, "byteOffset": 0, "byteLength": 36})",
-                                         R"({"buffer": 0, "byteOffset": 18446744073709551600, "byteLength": 64})"),
-         "POSITION"},
-        {"HugeIndexCount.gltf", Replaced(good, R"({"bufferView": 3, "componentType": 5123, "count": 3)",
-                                         R"({"bufferView": 3, "componentType": 5123, "count": 9223372036854775807)"),
-         "index accessor 3"},
-        {"HugeCountWithoutData.gltf", Replaced(good, R"({"bufferView": 0, "componentType": 5126, "count": 3)",
-                                               R"({"componentType": 5126, "count": 100000000000)"),
-         "more than the"},
+        {"HugeCount.gltf",
+            Replaced(good, R"("bufferView": 0, "componentType": 5126, "count": 3)",
+                R"("bufferView": 0, "componentType": 5126, "count": 6148914691236517206)"),
+            "accessor 0"},
+        {"HugeByteOffset.gltf",
+            Replaced(good, R"({"bufferView": 0, "componentType")",
+                R"({"bufferView": 0, "byteOffset": 18446744073709551600, "componentType")"),
+            "accessor 0"},
+        {"HugeViewOffset.gltf",
+            Replaced(good, R"({"buffer": 0, "byteOffset": 0, "byteLength": 36})",
+                R"({"buffer": 0, "byteOffset": 18446744073709551600, "byteLength": 64})"),
+            "POSITION"},
+        {"HugeIndexCount.gltf",
+            Replaced(good, R"({"bufferView": 3, "componentType": 5123, "count": 3)",
+                R"({"bufferView": 3, "componentType": 5123, "count": 9223372036854775807)"),
+            "index accessor 3"},
+        {"HugeCountWithoutData.gltf",
+            Replaced(good, R"({"bufferView": 0, "componentType": 5126, "count": 3)",
+                R"({"componentType": 5126, "count": 100000000000)"),
+            "more than the"},
         {"NotANumberVertex.gltf", Gltf("", "", NAN), "POSITION: accessor 0 element 0 is not a finite number"},
         {"InfiniteVertex.gltf", Gltf("", "", -INFINITY), "is not a finite number"},
         // Buffers named beside the file: only regular files in its own folder (a folder made the
@@ -633,16 +639,18 @@ TEST_F(RenderFilesTest, BrokenGltfFilesNameTheFileAndTheFault) {
         {"BufferIsItsFolder.gltf", Gltf("", "", 0.0f, "."), "File not found : ."},
         {"sub/BufferUpAFolder.gltf", Gltf("", "", 0.0f, "../Tri.bin"), "File not found : ../Tri.bin"},
         {"BufferAbsolute.gltf", Gltf("", "", 0.0f, "/etc/hostname"), "File not found : /etc/hostname"},
-        {"DeepExtras.gltf", Replaced(good, R"({"asset": {"version": "2.0"},)",
-                                     R"({"asset": {"version": "2.0"}, "extras": )" + std::string(100000, '[') +
-                                         std::string(100000, ']') + ","),
-         "nests deeper than"},
+        {"DeepExtras.gltf",
+            Replaced(good, R"({"asset": {"version": "2.0"},)",
+                R"({"asset": {"version": "2.0"}, "extras": )" + std::string(100000, '[') + std::string(100000, ']') + ","),
+            "nests deeper than"},
     };
     std::filesystem::create_directories(dir / "sub");
     std::vector<unsigned char> bin = Buffer();
-    std::ofstream(dir / "Tri.bin", std::ios::binary).write(reinterpret_cast<const char*>(bin.data()), static_cast<std::streamsize>(bin.size()));
+    std::ofstream(dir / "Tri.bin", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bin.data()), static_cast<std::streamsize>(bin.size()));
     std::string error;
-    EXPECT_TRUE(Mesh::LoadFile(Write("Beside.gltf", Gltf("", "", 0.0f, "Tri.bin")), "x", error)) << "a buffer beside it loads: " << error;
+    EXPECT_TRUE(Mesh::LoadFile(Write("Beside.gltf", Gltf("", "", 0.0f, "Tri.bin")), "x", error))
+        << "a buffer beside it loads: " << error;
     for (const Case& c : cases) {
         std::string file = Write(c.name, c.text);
         error.clear();
@@ -668,33 +676,33 @@ TEST_F(RenderFilesTest, HostilePicturesLoadOrAreRefused) {
     } cases[] = {
         // An empty first data chunk: stb copied zero bytes from a null buffer.
         {"EmptyChunk.png",
-         std::string("\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x04\x00\x00\x00\x04\x08\x06"
-                     "\x00\x00\x00\x17\x00\x00\x00\x00\x00\x00\x00\x49\x44\x41\x54\x78\x9c\x30\x15\xc8\x01\x00\x30\x0c\xc3"
-                     "\xb0\x00\x2b\x30\x9f\x05\x15\x7e\x9b\x45\x4e\x45\x49\x7d\x23\x54\x25\x63\x08\x84\x75\x2e\x30\xca\x0d"
-                     "\x45\xa1\xea\x03\x39\xc8\x23\x31\x35\xad\xbf\x59\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
-                     100),
-         "not a readable PNG"},
+            std::string("\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x04\x00\x00\x00\x04\x08\x06"
+                        "\x00\x00\x00\x17\x00\x00\x00\x00\x00\x00\x00\x49\x44\x41\x54\x78\x9c\x30\x15\xc8\x01\x00\x30\x0c\xc3"
+                        "\xb0\x00\x2b\x30\x9f\x05\x15\x7e\x9b\x45\x4e\x45\x49\x7d\x23\x54\x25\x63\x08\x84\x75\x2e\x30\xca\x0d"
+                        "\x45\xa1\xea\x03\x39\xc8\x23\x31\x35\xad\xbf\x59\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
+                100),
+            "not a readable PNG"},
         // 20000 x 20000 would ask for 1.6 GB before a single row is read.
         {"Huge.png",
-         signature + chunk("IHDR", std::string("\0\0\x4e\x20\0\0\x4e\x20\x08\x06\0\0\0", 13)) +
-             chunk("IDAT", std::string("\x78\x9c\x03\0\0\0\0\x01", 8)) + chunk("IEND", ""),
-         "not a readable PNG (Image too large to decode)"},
+            signature + chunk("IHDR", std::string("\0\0\x4e\x20\0\0\x4e\x20\x08\x06\0\0\0", 13)) +
+                chunk("IDAT", std::string("\x78\x9c\x03\0\0\0\0\x01", 8)) + chunk("IEND", ""),
+            "not a readable PNG (Image too large to decode)"},
         {"NoData.png", signature + header4x4 + chunk("IEND", ""), "not a readable PNG"},
         // 16000 x 16000 fits the decoder's limit: 1 GB of pixels, twice over with our copy.
         {"Large.png",
-         signature + chunk("IHDR", std::string("\0\0\x3e\x80\0\0\x3e\x80\x08\x06\0\0\0", 13)) +
-             chunk("IDAT", std::string("\x78\x9c\x03\0\0\0\0\x01", 8)) + chunk("IEND", ""),
-         "the picture is 16000x16000, more than 8192 pixels a side"},
+            signature + chunk("IHDR", std::string("\0\0\x3e\x80\0\0\x3e\x80\x08\x06\0\0\0", 13)) +
+                chunk("IDAT", std::string("\x78\x9c\x03\0\0\0\0\x01", 8)) + chunk("IEND", ""),
+            "the picture is 16000x16000, more than 8192 pixels a side"},
         // A data chunk claiming 2 GB in a file of 60 bytes (found by fuzzing): the decoder made room first.
         {"ChunkLongerThanTheFile.png", signature + header4x4 + std::string("\x7f\xff\xff\xf0IDAT\x78\x9c\x15\x88", 12),
-         "not a readable PNG (a chunk at byte 33 claims 2147483632 bytes)"},
+            "not a readable PNG (a chunk at byte 33 claims 2147483632 bytes)"},
         // 68 bytes that another format's reader (found by fuzzing) would make a 20069 x 8308 picture of.
         {"NotAPng.png",
-         std::string("\x00\x00\x03\xfa\xb7\x00\x40\xe2\x6e\x89\x50\x65\x4e\x6d\x74\x20\x10\x00\x00\x00\x01\x00\xf7\x00"
-                     "\x40\x1f\x00\x00\x80\x3e\x00\x00\xd5\xcc\xff\xda\xc1\x6e\x89\x50\x65\x4e\x6d\x74\x20\x10\x00\x00"
-                     "\x00\x01\x00\xf7\x00\x40\x1f\x00\x00\x80\x3e\x00\x00\xd5\xcc\xff\xda\xc1\xfb\xa6",
-                     68),
-         "not a readable PNG (no PNG signature)"},
+            std::string("\x00\x00\x03\xfa\xb7\x00\x40\xe2\x6e\x89\x50\x65\x4e\x6d\x74\x20\x10\x00\x00\x00\x01\x00\xf7\x00"
+                        "\x40\x1f\x00\x00\x80\x3e\x00\x00\xd5\xcc\xff\xda\xc1\x6e\x89\x50\x65\x4e\x6d\x74\x20\x10\x00\x00"
+                        "\x00\x01\x00\xf7\x00\x40\x1f\x00\x00\x80\x3e\x00\x00\xd5\xcc\xff\xda\xc1\xfb\xa6",
+                68),
+            "not a readable PNG (no PNG signature)"},
         {"Truncated.png", signature + header4x4.substr(0, 10), "not a readable PNG"},
     };
     for (const Case& c : cases) {
@@ -727,8 +735,8 @@ TEST_F(RenderFilesTest, MaterialFilesLoadAndReportBadKeys) {
         std::string text, key;
     };
     for (const Case& c : {Case{R"({"colour": "#FFFFFF"})", "colour"}, Case{R"({"mode": "shiny"})", "mode"},
-                          Case{R"({"color": "red"})", "color"}, Case{R"({"smoothness": 2})", "smoothness"},
-                          Case{R"({"texture": "Textures/Missing"})", "texture"}, Case{R"({"flat": 1})", "flat"}}) {
+             Case{R"({"color": "red"})", "color"}, Case{R"({"smoothness": 2})", "smoothness"},
+             Case{R"({"texture": "Textures/Missing"})", "texture"}, Case{R"({"flat": 1})", "flat"}}) {
         std::string file = Write("Bad.mat.json", c.text);
         std::string error;
         EXPECT_FALSE(Material::LoadFile(file, "Bad", error)) << c.text;

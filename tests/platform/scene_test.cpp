@@ -319,8 +319,9 @@ TEST_F(SceneTest, AFrameRunsItsPhasesInOrder) {
     Object::Destroy(doomed.get());
     loop.AddHook(FramePhase::Render, [&](float) { Recorder::Log().push_back(doomed ? "alive" : "destroyed"); });
     Frames(1, 0.02f);
-    EXPECT_EQ(Take(), (std::vector<std::string>{"input", "a.FixedUpdate", "physics", "a.Update", "routine", "tweens",
-                                                "a.LateUpdate", "render", "destroyed"}));
+    EXPECT_EQ(Take(),
+        (std::vector<std::string>{
+            "input", "a.FixedUpdate", "physics", "a.Update", "routine", "tweens", "a.LateUpdate", "render", "destroyed"}));
 }
 
 }  // namespace platform

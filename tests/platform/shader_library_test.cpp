@@ -35,8 +35,8 @@ TEST(ShaderLibraryTest, ComposesDefinesAfterTheVersionAndIncludesWithTheirLineNu
     ASSERT_TRUE(ShaderLibrary::Compose("main.glsl", {{"LIGHTS", 3}, {"SKINNED", 0}}, files.Lookup(), out, error, &parts))
         << error;
     EXPECT_EQ(out,
-              "#version 330 core\n#define LIGHTS 3\n#define SKINNED 0\n#line 2 0\nfloat a;\n"
-              "#line 1 1\n// part\nfloat p;\n#line 4 0\nfloat b;\n");
+        "#version 330 core\n#define LIGHTS 3\n#define SKINNED 0\n#line 2 0\nfloat a;\n"
+        "#line 1 1\n// part\nfloat p;\n#line 4 0\nfloat b;\n");
     EXPECT_EQ(parts, (std::vector<std::string>{"main.glsl", "part.glsl"}));
 }
 
@@ -49,11 +49,12 @@ TEST(ShaderLibraryTest, RefusesBrokenIncludesNamingTheFileAndLine) {
     const std::vector<Case> cases = {
         {"missing file", {{"m.glsl", "#version 330 core\n\n#include \"gone.glsl\"\n"}}, "m.glsl:3: no shader file \"gone.glsl\""},
         {"includes itself", {{"m.glsl", "#version 330 core\n#include \"a.glsl\"\n"}, {"a.glsl", "x\n#include \"a.glsl\"\n"}},
-         "a.glsl:2: \"a.glsl\" includes itself"},
-        {"no quotes", {{"m.glsl", "#version 330 core\n#include <a.glsl>\n"}}, "m.glsl:2: #include takes a file name in double quotes"},
+            "a.glsl:2: \"a.glsl\" includes itself"},
+        {"no quotes", {{"m.glsl", "#version 330 core\n#include <a.glsl>\n"}},
+            "m.glsl:2: #include takes a file name in double quotes"},
         {"no version", {{"m.glsl", "float a;\n"}}, "m.glsl:1: a shader starts with its #version line"},
         {"version in a part", {{"m.glsl", "#version 330 core\n#include \"a.glsl\"\n"}, {"a.glsl", "#version 330 core\n"}},
-         "a.glsl:1: an included file has no #version line of its own"},
+            "a.glsl:1: an included file has no #version line of its own"},
         {"empty", {{"m.glsl", ""}}, "m.glsl: the file is empty"},
     };
     for (const Case& c : cases) {
@@ -71,8 +72,8 @@ TEST(ShaderLibraryTest, RefusesBrokenIncludesNamingTheFileAndLine) {
 TEST(ShaderLibraryTest, EveryBuiltInFileIsThereAndComposes) {
     std::vector<std::string> files = ShaderLibrary::Files();
     for (const char* name : {"lit.vert.glsl", "lit.frag.glsl", "depth.vert.glsl", "solid.frag.glsl", "fullscreen.vert.glsl",
-                             "outline.frag.glsl", "particle.vert.glsl", "particle.frag.glsl", "interface.vert.glsl",
-                             "interface.frag.glsl", "skinning.glsl", "shadow.glsl"})
+             "outline.frag.glsl", "particle.vert.glsl", "particle.frag.glsl", "interface.vert.glsl", "interface.frag.glsl",
+             "skinning.glsl", "shadow.glsl"})
         EXPECT_TRUE(ShaderLibrary::Has(name)) << name;
     for (const std::string& file : files) {
         ASSERT_FALSE(ShaderLibrary::Source(file).empty()) << file;
@@ -86,8 +87,10 @@ class ShaderCompileTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         if (!context) context = new RenderContext();
-        if (!context->isValid()) contextOk = context->Create(16, 16, true, "shader tests");
-        else contextOk = true;
+        if (!context->isValid())
+            contextOk = context->Create(16, 16, true, "shader tests");
+        else
+            contextOk = true;
     }
     void SetUp() override { ASSERT_TRUE(contextOk) << "no offscreen GL context: " << context->error(); }
     // The context stays open until the process ends (see the render tests).
@@ -104,8 +107,10 @@ TEST_F(ShaderCompileTest, EveryBuiltInProgramBuilds) {
         ShaderDefines defines;
     };
     const std::vector<Program> programs = {
-        {"depth.vert.glsl", "solid.frag.glsl", {{"SKINNED", 0}}},  {"depth.vert.glsl", "solid.frag.glsl", {{"SKINNED", 1}}},
-        {"fullscreen.vert.glsl", "outline.frag.glsl", {}},         {"particle.vert.glsl", "particle.frag.glsl", {}},
+        {"depth.vert.glsl", "solid.frag.glsl", {{"SKINNED", 0}}},
+        {"depth.vert.glsl", "solid.frag.glsl", {{"SKINNED", 1}}},
+        {"fullscreen.vert.glsl", "outline.frag.glsl", {}},
+        {"particle.vert.glsl", "particle.frag.glsl", {}},
         {"interface.vert.glsl", "interface.frag.glsl", {}},
     };
     for (const Program& p : programs) {

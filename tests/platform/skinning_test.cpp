@@ -135,7 +135,7 @@ std::string SkinnedGltf(unsigned char lastJoint, int inverseBindCount) {
     std::string enc;
     for (size_t i = 0; i < bin.size(); i += 3) {
         uint32_t v = static_cast<uint32_t>(bin[i]) << 16 | (i + 1 < bin.size() ? static_cast<uint32_t>(bin[i + 1]) << 8 : 0) |
-                     (i + 2 < bin.size() ? bin[i + 2] : 0);
+            (i + 2 < bin.size() ? bin[i + 2] : 0);
         enc += digits[(v >> 18) & 63];
         enc += digits[(v >> 12) & 63];
         enc += i + 1 < bin.size() ? digits[(v >> 6) & 63] : '=';
@@ -149,11 +149,11 @@ std::string SkinnedGltf(unsigned char lastJoint, int inverseBindCount) {
                     {"bufferView": 1, "componentType": 5121, "count": 3, "type": "VEC4"},
                     {"bufferView": 2, "componentType": 5126, "count": 3, "type": "VEC4"},
                     {"bufferView": 3, "componentType": 5126, "count": )" +
-           std::to_string(inverseBindCount) + R"(, "type": "MAT4"}],
+        std::to_string(inverseBindCount) + R"(, "type": "MAT4"}],
       "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": 36}, {"buffer": 0, "byteOffset": 36, "byteLength": 12},
                       {"buffer": 0, "byteOffset": 48, "byteLength": 48}, {"buffer": 0, "byteOffset": 96, "byteLength": 128}],
       "buffers": [{"byteLength": 224, "uri": "data:application/octet-stream;base64,)" +
-           enc + R"("}]})";
+        enc + R"("}]})";
 }
 
 TEST_F(SkinningTest, SkinsFromGltfAreReadMirroredAndCheckedAgainstTheirJoints) {
@@ -169,8 +169,8 @@ TEST_F(SkinningTest, SkinsFromGltfAreReadMirroredAndCheckedAgainstTheirJoints) {
     for (const Case& c : cases) {
         std::string text = SkinnedGltf(c.lastJoint, c.inverseBindCount);
         std::string error;
-        auto mesh = GltfLoader::FromMemory(reinterpret_cast<const unsigned char*>(text.data()), text.size(), false, "person.gltf",
-                                           ".", error);
+        auto mesh = GltfLoader::FromMemory(
+            reinterpret_cast<const unsigned char*>(text.data()), text.size(), false, "person.gltf", ".", error);
         if (*c.expected) {
             EXPECT_FALSE(mesh);
             EXPECT_NE(error.find("person.gltf: "), std::string::npos) << error;

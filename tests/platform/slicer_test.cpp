@@ -136,7 +136,7 @@ std::string OpenEdge(const Mesh& m, bool manifold = true) {
         if (back == directed.end() || back->second != count || (manifold && count != 1)) {
             auto [x, y, z] = edge.first;
             return "edge from (" + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(z) + ")e-4 used " +
-                   std::to_string(count) + " times, back " + std::to_string(back == directed.end() ? 0 : back->second);
+                std::to_string(count) + " times, back " + std::to_string(back == directed.end() ? 0 : back->second);
         }
     }
     return "";
@@ -207,9 +207,7 @@ TEST_P(SlicerCut, GivesTwoClosedPiecesWithCapsAndKeptAttributes) {
         EXPECT_EQ(piece->GetTriangles(r.capSubMesh).size() / 3, static_cast<size_t>(r.capTriangles));
         // The cap covers the section, faces out of its piece, and only it is in the cap sub-mesh.
         Vector3 area = CapAreaNormal(*piece, r.capSubMesh);
-        if (c.sectionArea >= 0) {
-            EXPECT_NEAR(area.magnitude(), c.sectionArea, 1e-4);
-        }
+        if (c.sectionArea >= 0) { EXPECT_NEAR(area.magnitude(), c.sectionArea, 1e-4); }
         EXPECT_GT(Vector3::Dot(area.normalized(), plane.normal) * -side, 0.999f);
         for (int s = 0; s < piece->subMeshCount(); ++s) {
             const auto& t = piece->GetTriangles(s);
@@ -240,10 +238,8 @@ TEST_P(SlicerCut, GivesTwoClosedPiecesWithCapsAndKeptAttributes) {
 
 const float R2 = std::sqrt(2.0f);
 
-INSTANTIATE_TEST_SUITE_P(
-    Fixtures, SlicerCut,
-    ::testing::Values(
-        CutCase{"cube_across", Cube, Vector3::right(), {0.3f, 0, 0}, 1.0, 1, 0},
+INSTANTIATE_TEST_SUITE_P(Fixtures, SlicerCut,
+    ::testing::Values(CutCase{"cube_across", Cube, Vector3::right(), {0.3f, 0, 0}, 1.0, 1, 0},
         CutCase{"bare_cube_across", BareCube, {0.2f, 1, 0}, {0.5f, 0.5f, 0.5f}, std::sqrt(1.04), 1, 0},
         // Through four vertices and two whole edges (and a face diagonal).
         CutCase{"cube_diagonal_through_vertices", Cube, {1, -1, 0}, {0, 0, 0}, R2, 1, 0},
@@ -275,7 +271,7 @@ TEST(SlicerSweep, EveryPlaneGivesClosedPiecesOrTheWholeMesh) {
         std::shared_ptr<Mesh> mesh;
     };
     const std::vector<Fixture> fixtures = {{"l", LShape()}, {"plate", Plate()}, {"sphere", PrimitiveMeshes::Sphere(8, 12)},
-                                           {"cylinder", PrimitiveMeshes::Cylinder(10)}};
+        {"cylinder", PrimitiveMeshes::Cylinder(10)}};
     uint32_t seed = 7;
     auto next = [&]() {
         seed = seed * 1664525u + 1013904223u;
@@ -300,7 +296,7 @@ TEST(SlicerSweep, EveryPlaneGivesClosedPiecesOrTheWholeMesh) {
             }
             char described[160];
             std::snprintf(described, sizeof described, "plane %d: normal (%.9g, %.9g, %.9g) distance %.9g", k, plane.normal.x,
-                          plane.normal.y, plane.normal.z, plane.distance);
+                plane.normal.y, plane.normal.z, plane.distance);
             SCOPED_TRACE(described);
             MeshSliceResult r = MeshSlicer::Slice(*f.mesh, plane);
             if (!r.sliced()) {
@@ -332,13 +328,13 @@ TEST(SlicerCaps, TriangulatesAwkwardLoops) {
         {"collinear_points", {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2}, {1, 2}, {0, 2}, {0, 1}}, {{0, 1, 2, 3, 4, 5, 6, 7}}, 4, 0},
         // Clockwise input, a comb with deep notches.
         {"comb_clockwise", {{0, 0}, {0, 3}, {1, 3}, {1, 1}, {2, 1}, {2, 3}, {3, 3}, {3, 1}, {4, 1}, {4, 3}, {5, 3}, {5, 0}},
-         {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}}, 11, 0},
+            {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}}, 11, 0},
         // Two openings whose rightmost points line up, given before their outline.
         {"two_holes", {{1, 1}, {2, 1}, {2, 2}, {1, 2}, {3, 1}, {4, 1}, {4, 2}, {3, 2}, {0, 0}, {5, 0}, {5, 3}, {0, 3}},
-         {{0, 1, 2, 3}, {4, 5, 6, 7}, {8, 9, 10, 11}}, 13, 2},
+            {{0, 1, 2, 3}, {4, 5, 6, 7}, {8, 9, 10, 11}}, 13, 2},
         // An island inside an opening is an outline of its own.
         {"island_in_hole", {{0, 0}, {6, 0}, {6, 6}, {0, 6}, {1, 1}, {5, 1}, {5, 5}, {1, 5}, {2, 2}, {4, 2}, {4, 4}, {2, 4}},
-         {{0, 1, 2, 3}, {4, 5, 6, 7}, {8, 9, 10, 11}}, 36 - 16 + 4, 1},
+            {{0, 1, 2, 3}, {4, 5, 6, 7}, {8, 9, 10, 11}}, 36 - 16 + 4, 1},
         // A sliver 1e-6 thick, and a loop with a point repeated.
         {"sliver", {{0, 0}, {1, 0}, {2, 1e-6f}, {1, 2e-6f}}, {{0, 1, 2, 3}}, 2e-6, 0},
         {"repeated_point", {{0, 0}, {1, 0}, {1, 0}, {1, 1}, {0, 1}}, {{0, 1, 2, 3, 4}}, 1, 0},
@@ -379,8 +375,8 @@ TEST(SlicerInput, BadOrMissedInputIsReportedAndNeverSliced) {
         Mesh mesh;
         Plane plane;
         SliceError error;
-        const char* says;        // in the message
-        int negativeTriangles;   // the pieces handed back
+        const char* says;  // in the message
+        int negativeTriangles;  // the pieces handed back
         int positiveTriangles;
     };
     Mesh nanVertex = *Cube();
@@ -403,10 +399,14 @@ TEST(SlicerInput, BadOrMissedInputIsReportedAndNeverSliced) {
         {"nan_normal", *Cube(), nanNormal, SliceError::InvalidPlane, "not finite", 0, 0},
         {"zero_normal", *Cube(), zero, SliceError::InvalidPlane, "zero", 0, 0},
         {"plane_misses", *Cube(), Plane(Vector3::right(), Vector3(5, 0, 0)), SliceError::PlaneMissesMesh, "does not cut", 12, 0},
-        {"plane_along_face", *Cube(), Plane(Vector3::right(), Vector3(1, 0, 0)), SliceError::PlaneMissesMesh, "negative side", 12, 0},
-        {"plane_along_face_outside", *Cube(), Plane(Vector3::right(), Vector3(0, 0, 0)), SliceError::PlaneMissesMesh, "positive side", 0, 12},
-        {"collapsed_to_a_point", point, Plane(Vector3::right(), Vector3(0.5f, 0, 0)), SliceError::PlaneMissesMesh, "does not cut", 12, 0},
-        {"open_mesh_refused", OpenBox(), Plane(Vector3::up(), Vector3(0, 0.5f, 0)), SliceError::OpenSection, "open edge chain", 0, 0},
+        {"plane_along_face", *Cube(), Plane(Vector3::right(), Vector3(1, 0, 0)), SliceError::PlaneMissesMesh, "negative side", 12,
+            0},
+        {"plane_along_face_outside", *Cube(), Plane(Vector3::right(), Vector3(0, 0, 0)), SliceError::PlaneMissesMesh,
+            "positive side", 0, 12},
+        {"collapsed_to_a_point", point, Plane(Vector3::right(), Vector3(0.5f, 0, 0)), SliceError::PlaneMissesMesh, "does not cut",
+            12, 0},
+        {"open_mesh_refused", OpenBox(), Plane(Vector3::up(), Vector3(0, 0.5f, 0)), SliceError::OpenSection, "open edge chain", 0,
+            0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -420,9 +420,7 @@ TEST(SlicerInput, BadOrMissedInputIsReportedAndNeverSliced) {
         EXPECT_EQ(r.positive->triangleCount(), c.positiveTriangles);
         // A whole piece keeps the sub-mesh numbering, with an empty cap sub-mesh after.
         for (const auto& piece : {r.negative, r.positive})
-            if (piece->triangleCount() > 0) {
-                EXPECT_EQ(piece->subMeshCount(), c.mesh.subMeshCount() + 1);
-            }
+            if (piece->triangleCount() > 0) { EXPECT_EQ(piece->subMeshCount(), c.mesh.subMeshCount() + 1); }
     }
 }
 
@@ -466,7 +464,8 @@ TEST(SliceWorkerTest, GivesTheDirectResultOnThePollingThreadAndRefusesWhileBusy)
     }));
     EXPECT_TRUE(worker.busy());
     std::string why;
-    EXPECT_FALSE(worker.Start(*mesh, plane, options, [&](MeshSliceResult&) { ++calls; }, &why));
+    EXPECT_FALSE(worker.Start(
+        *mesh, plane, options, [&](MeshSliceResult&) { ++calls; }, &why));
     EXPECT_FALSE(why.empty());
     EXPECT_TRUE(worker.Finish());
     EXPECT_FALSE(worker.busy());
@@ -477,7 +476,7 @@ TEST(SliceWorkerTest, GivesTheDirectResultOnThePollingThreadAndRefusesWhileBusy)
     EXPECT_EQ(delivered.error, direct.error);
     EXPECT_EQ(delivered.capTriangles, direct.capTriangles);
     for (const auto& [a, b] : {std::pair{delivered.negative, direct.negative}, std::pair{delivered.positive, direct.positive},
-                               std::pair{delivered.negativeHull, direct.negativeHull}}) {
+             std::pair{delivered.negativeHull, direct.negativeHull}}) {
         ASSERT_TRUE(a && b);
         ASSERT_EQ(a->vertexCount(), b->vertexCount());
         for (int i = 0; i < a->vertexCount(); ++i) {

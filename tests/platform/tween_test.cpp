@@ -90,10 +90,8 @@ TEST_F(TweenTest, MoveEndsExactlyAndFollowsTheDefaultEaseMidway) {
     Transform* t = Make("mover", {0.1f, 2.2f, -3.3f});
     const Vector3 to(0.3f, -7.1f, 1000.1f);
     int starts = 0, updates = 0, completes = 0;
-    Tween tween = Tweens::Move(t, to, 1.0f)
-                      .OnStart([&] { ++starts; })
-                      .OnUpdate([&] { ++updates; })
-                      .OnComplete([&] { ++completes; });
+    Tween tween =
+        Tweens::Move(t, to, 1.0f).OnStart([&] { ++starts; }).OnUpdate([&] { ++updates; }).OnComplete([&] { ++completes; });
     EXPECT_EQ(TweenManager::ActiveCount(), 1);
     EXPECT_FLOAT_EQ(tween.Duration(), 1.0f);
 
@@ -120,16 +118,36 @@ TEST_F(TweenTest, EasesAreExactAtTheEndsAndMatchKnownMidpoints) {
         float half;
     };
     const Case cases[] = {
-        {Ease::Linear, 0.5f},          {Ease::InSine, 0.29289322f},    {Ease::OutSine, 0.70710678f},
-        {Ease::InOutSine, 0.5f},       {Ease::InQuad, 0.25f},          {Ease::OutQuad, 0.75f},
-        {Ease::InOutQuad, 0.5f},       {Ease::InCubic, 0.125f},        {Ease::OutCubic, 0.875f},
-        {Ease::InOutCubic, 0.5f},      {Ease::InQuart, 0.0625f},       {Ease::OutQuart, 0.9375f},
-        {Ease::InOutQuart, 0.5f},      {Ease::InQuint, 0.03125f},      {Ease::OutQuint, 0.96875f},
-        {Ease::InOutQuint, 0.5f},      {Ease::InExpo, 0.03125f},       {Ease::OutExpo, 0.96875f},
-        {Ease::InOutExpo, 0.5f},       {Ease::InCirc, 0.13397460f},    {Ease::OutCirc, 0.86602540f},
-        {Ease::InOutCirc, 0.5f},       {Ease::InBack, -0.0876975f},    {Ease::OutBack, 1.0876975f},
-        {Ease::InOutBack, 0.5f},       {Ease::InElastic, -0.015625f},  {Ease::OutElastic, 1.015625f},
-        {Ease::InOutElastic, 0.5f},    {Ease::InBounce, 0.234375f},    {Ease::OutBounce, 0.765625f},
+        {Ease::Linear, 0.5f},
+        {Ease::InSine, 0.29289322f},
+        {Ease::OutSine, 0.70710678f},
+        {Ease::InOutSine, 0.5f},
+        {Ease::InQuad, 0.25f},
+        {Ease::OutQuad, 0.75f},
+        {Ease::InOutQuad, 0.5f},
+        {Ease::InCubic, 0.125f},
+        {Ease::OutCubic, 0.875f},
+        {Ease::InOutCubic, 0.5f},
+        {Ease::InQuart, 0.0625f},
+        {Ease::OutQuart, 0.9375f},
+        {Ease::InOutQuart, 0.5f},
+        {Ease::InQuint, 0.03125f},
+        {Ease::OutQuint, 0.96875f},
+        {Ease::InOutQuint, 0.5f},
+        {Ease::InExpo, 0.03125f},
+        {Ease::OutExpo, 0.96875f},
+        {Ease::InOutExpo, 0.5f},
+        {Ease::InCirc, 0.13397460f},
+        {Ease::OutCirc, 0.86602540f},
+        {Ease::InOutCirc, 0.5f},
+        {Ease::InBack, -0.0876975f},
+        {Ease::OutBack, 1.0876975f},
+        {Ease::InOutBack, 0.5f},
+        {Ease::InElastic, -0.015625f},
+        {Ease::OutElastic, 1.015625f},
+        {Ease::InOutElastic, 0.5f},
+        {Ease::InBounce, 0.234375f},
+        {Ease::OutBounce, 0.765625f},
         {Ease::InOutBounce, 0.5f},
     };
     ASSERT_EQ(std::size(cases), static_cast<size_t>(Easing::COUNT));
@@ -158,46 +176,78 @@ TEST_F(TweenTest, EveryCreatorReachesItsEndValue) {
     float value = -1.0f;
     const Vector3 start(1.0f, 2.0f, 3.0f);
     const Case cases[] = {
-        {"Move", [](Transform* t) { return Tweens::Move(t, {4, 5, 6}, 1); },
-         [](Transform* t) { ExpectExactly(t->position(), {4, 5, 6}); }},
+        {"Move",
+            [](Transform* t) {
+                return Tweens::Move(t, {4, 5, 6}, 1);
+            },
+            [](Transform* t) {
+                ExpectExactly(t->position(), {4, 5, 6});
+            }},
         {"MoveX", [](Transform* t) { return Tweens::MoveX(t, 9, 1); },
-         [](Transform* t) { ExpectExactly(t->position(), {9, 2, 3}); }},
+            [](Transform* t) {
+                ExpectExactly(t->position(), {9, 2, 3});
+            }},
         {"MoveY", [](Transform* t) { return Tweens::MoveY(t, 9, 1); },
-         [](Transform* t) { ExpectExactly(t->position(), {1, 9, 3}); }},
+            [](Transform* t) {
+                ExpectExactly(t->position(), {1, 9, 3});
+            }},
         {"MoveZ", [](Transform* t) { return Tweens::MoveZ(t, 9, 1); },
-         [](Transform* t) { ExpectExactly(t->position(), {1, 2, 9}); }},
-        {"LocalMove", [](Transform* t) { return Tweens::LocalMove(t, {-1, -2, -3}, 1); },
-         [](Transform* t) { ExpectExactly(t->localPosition(), {-1, -2, -3}); }},
+            [](Transform* t) {
+                ExpectExactly(t->position(), {1, 2, 9});
+            }},
+        {"LocalMove",
+            [](Transform* t) {
+                return Tweens::LocalMove(t, {-1, -2, -3}, 1);
+            },
+            [](Transform* t) {
+                ExpectExactly(t->localPosition(), {-1, -2, -3});
+            }},
         {"LocalMoveY", [](Transform* t) { return Tweens::LocalMoveY(t, 0.7f, 1); },
-         [](Transform* t) { ExpectExactly(t->localPosition(), {1, 0.7f, 3}); }},
-        {"Scale", [](Transform* t) { return Tweens::Scale(t, {2, 3, 4}, 1); },
-         [](Transform* t) { ExpectExactly(t->localScale(), {2, 3, 4}); }},
+            [](Transform* t) {
+                ExpectExactly(t->localPosition(), {1, 0.7f, 3});
+            }},
+        {"Scale",
+            [](Transform* t) {
+                return Tweens::Scale(t, {2, 3, 4}, 1);
+            },
+            [](Transform* t) {
+                ExpectExactly(t->localScale(), {2, 3, 4});
+            }},
         {"ScaleUniform", [](Transform* t) { return Tweens::Scale(t, 0.5f, 1); },
-         [](Transform* t) { ExpectExactly(t->localScale(), {0.5f, 0.5f, 0.5f}); }},
+            [](Transform* t) {
+                ExpectExactly(t->localScale(), {0.5f, 0.5f, 0.5f});
+            }},
         {"RotateEuler", [](Transform* t) { return Tweens::Rotate(t, Vector3(0, 90, 0), 1); },
-         [](Transform* t) { EXPECT_TRUE(t->rotation() == Quaternion::Euler(0, 90, 0)); }},
+            [](Transform* t) { EXPECT_TRUE(t->rotation() == Quaternion::Euler(0, 90, 0)); }},
         {"LocalRotateQuaternion", [](Transform* t) { return Tweens::LocalRotate(t, Quaternion::Euler(30, 0, 10), 1); },
-         [](Transform* t) { EXPECT_TRUE(t->localRotation() == Quaternion::Euler(30, 0, 10)); }},
+            [](Transform* t) { EXPECT_TRUE(t->localRotation() == Quaternion::Euler(30, 0, 10)); }},
         {"ColorTo",
-         [&](Transform* t) {
-             return Tweens::ColorTo(t, [&] { return color; }, [&](const Color& c) { color = c; }, Color::red(), 1);
-         },
-         [&](Transform*) { EXPECT_EQ(color, Color::red()); }},
+            [&](Transform* t) {
+                return Tweens::ColorTo(
+                    t, [&] { return color; }, [&](const Color& c) { color = c; }, Color::red(), 1);
+            },
+            [&](Transform*) { EXPECT_EQ(color, Color::red()); }},
         {"FadeColor",
-         [&](Transform* t) {
-             color = Color(0.2f, 0.4f, 0.6f, 1.0f);
-             return Tweens::Fade(t, [&] { return color; }, [&](const Color& c) { color = c; }, 0.25f, 1);
-         },
-         [&](Transform*) { EXPECT_EQ(color, Color(0.2f, 0.4f, 0.6f, 0.25f)); }},
+            [&](Transform* t) {
+                color = Color(0.2f, 0.4f, 0.6f, 1.0f);
+                return Tweens::Fade(
+                    t, [&] { return color; }, [&](const Color& c) { color = c; }, 0.25f, 1);
+            },
+            [&](Transform*) { EXPECT_EQ(color, Color(0.2f, 0.4f, 0.6f, 0.25f)); }},
         {"FadeAlpha",
-         [&](Transform* t) { return Tweens::Fade(t, [&] { return alpha; }, [&](float a) { alpha = a; }, 0.0f, 1); },
-         [&](Transform*) { EXPECT_EQ(alpha, 0.0f); }},
+            [&](Transform* t) {
+                return Tweens::Fade(
+                    t, [&] { return alpha; }, [&](float a) { alpha = a; }, 0.0f, 1);
+            },
+            [&](Transform*) { EXPECT_EQ(alpha, 0.0f); }},
         {"ToVector2",
-         [&](Transform*) { return Tweens::To([&] { return v2; }, [&](const Vector2& v) { v2 = v; }, Vector2(3, -3), 1); },
-         [&](Transform*) { EXPECT_EQ(v2.x, 3.0f); EXPECT_EQ(v2.y, -3.0f); }},
-        {"Value",
-         [&](Transform*) { return Tweens::Value(10.0f, 20.0f, 1, [&](const float& v) { value = v; }); },
-         [&](Transform*) { EXPECT_EQ(value, 20.0f); }},
+            [&](Transform*) { return Tweens::To([&] { return v2; }, [&](const Vector2& v) { v2 = v; }, Vector2(3, -3), 1); },
+            [&](Transform*) {
+                EXPECT_EQ(v2.x, 3.0f);
+                EXPECT_EQ(v2.y, -3.0f);
+            }},
+        {"Value", [&](Transform*) { return Tweens::Value(10.0f, 20.0f, 1, [&](const float& v) { value = v; }); },
+            [&](Transform*) { EXPECT_EQ(value, 20.0f); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -228,12 +278,10 @@ TEST_F(TweenTest, KillWithAndWithoutCompleting) {
     Transform* a = Make("a");
     Transform* b = Make("b");
     std::string events;
-    Tween completed = Tweens::Move(a, {8, 0, 0}, 1.0f)
-                          .OnComplete([&] { events += "a-complete "; })
-                          .OnKill([&] { events += "a-kill "; });
-    Tween stopped = Tweens::Move(b, {8, 0, 0}, 1.0f)
-                        .OnComplete([&] { events += "b-complete "; })
-                        .OnKill([&] { events += "b-kill "; });
+    Tween completed =
+        Tweens::Move(a, {8, 0, 0}, 1.0f).OnComplete([&] { events += "a-complete "; }).OnKill([&] { events += "a-kill "; });
+    Tween stopped =
+        Tweens::Move(b, {8, 0, 0}, 1.0f).OnComplete([&] { events += "b-complete "; }).OnKill([&] { events += "b-kill "; });
     Step(STEP, 2);
     const Vector3 whereBWas = b->localPosition();
     ASSERT_GT(whereBWas.x, 0.0f);
@@ -405,8 +453,8 @@ TEST_F(TweenTest, JumpReachesItsPowerAndLandsOnItsEnd) {
         highest = std::max(highest, t->position().y);
     }
     EXPECT_NEAR(highest, 3.0f, 1e-4f);
-    EXPECT_NEAR(heights[15], 3.0f, 1e-4f);   // top of the first arc at t = 0.25
-    EXPECT_NEAR(heights[31], 1.0f, 1e-4f);   // touching down between the jumps
+    EXPECT_NEAR(heights[15], 3.0f, 1e-4f);  // top of the first arc at t = 0.25
+    EXPECT_NEAR(heights[31], 1.0f, 1e-4f);  // touching down between the jumps
     EXPECT_NEAR(heights[47], 3.0f, 1e-4f);
     ExpectExactly(t->position(), {4, 1, -2});
     EXPECT_EQ(TweenManager::ActiveCount(), 0);
@@ -421,11 +469,14 @@ TEST_F(TweenTest, SequencePlacesAppendJoinIntervalInsertAndCallbacks) {
     auto at = [&](const std::string& what) { log.push_back(what + "@" + std::to_string(seq.Elapsed())); };
     seq.Append(Tweens::MoveX(a, 1, 0.5f).SetEase(Ease::Linear).OnStart([&] { at("ax"); }))  // 0 .. 0.5
         .Join(Tweens::MoveX(b, 1, 0.25f).SetEase(Ease::Linear).OnStart([&] { at("bx"); }))  // 0 .. 0.25
-        .AppendInterval(0.25f)                                                              // 0.5 .. 0.75
+        .AppendInterval(0.25f)  // 0.5 .. 0.75
         .Append(Tweens::MoveY(a, 1, 0.5f).SetEase(Ease::Linear).OnStart([&] { at("ay"); }))  // 0.75 .. 1.25
         .Insert(0.25f, Tweens::MoveX(c, 1, 0.25f).SetEase(Ease::Linear).OnStart([&] { at("cx"); }))  // 0.25 .. 0.5
         .InsertCallback(0.125f, [&] { at("cb"); })
-        .InsertCallback(0.625f, [&] { a->SetLocalPosition({1, 5, 0}); })  // ay must start from here
+        .InsertCallback(0.625f,
+            [&] {
+                a->SetLocalPosition({1, 5, 0});
+            })  // ay must start from here
         .AppendCallback([&] { at("end"); })
         .OnComplete([&] { at("done"); });
     EXPECT_FLOAT_EQ(seq.Duration(), 1.25f);
@@ -446,8 +497,8 @@ TEST_F(TweenTest, SequencePlacesAppendJoinIntervalInsertAndCallbacks) {
     Step(STEP, 4);
     EXPECT_EQ(a->localPosition().y, 1.0f);
     // Times are those the sequence had reached at the end of the frame that crossed each point.
-    const std::vector<std::string> expected = {"ax@0.125000", "bx@0.125000", "cb@0.125000", "cx@0.250000",
-                                               "ay@0.750000", "end@1.250000", "done@1.250000"};
+    const std::vector<std::string> expected = {
+        "ax@0.125000", "bx@0.125000", "cb@0.125000", "cx@0.250000", "ay@0.750000", "end@1.250000", "done@1.250000"};
     EXPECT_EQ(log, expected);
     EXPECT_FALSE(seq.IsActive());
     EXPECT_EQ(TweenManager::ActiveCount(), 0);
@@ -512,8 +563,7 @@ TEST_F(TweenTest, SequenceLoopsReplayTheirChildrenAndRefuseLateChanges) {
 TEST_F(TweenTest, DelayReadsStartValuesWhenTheTweenStarts) {
     Transform* t = Make("late");
     int starts = 0;
-    Tween tween =
-        Tweens::MoveX(t, 10, 0.5f).SetEase(Ease::Linear).SetDelay(0.25f).OnStart([&] { ++starts; });
+    Tween tween = Tweens::MoveX(t, 10, 0.5f).SetEase(Ease::Linear).SetDelay(0.25f).OnStart([&] { ++starts; });
     Step(STEP);
     EXPECT_EQ(starts, 0);
     EXPECT_EQ(t->localPosition().x, 0.0f);
@@ -539,14 +589,13 @@ TEST_F(TweenTest, DestroyedTargetsDropTheirTweensSilently) {
     Tween paused = Tweens::Scale(doomed, 3.0f, 1.0f).OnKill(count);
     paused.Pause();
     float colourSeen = 0.0f;
-    Tween generic = Tweens::To(doomedObject, [&] { return colourSeen; },
-                               [&, doomedObject](const float& v) { colourSeen = v + doomedObject->transform()->localPosition().x; },
-                               1.0f, 1.0f)
+    Tween generic = Tweens::To(
+        doomedObject, [&] { return colourSeen; },
+        [&, doomedObject](const float& v) { colourSeen = v + doomedObject->transform()->localPosition().x; }, 1.0f, 1.0f)
                         .OnKill(count);
     Tween survivor = Tweens::MoveX(other, 1, 5.0f).SetLink(other->gameObject());
-    Sequence seq = Tweens::CreateSequence()
-                       .Append(Tweens::MoveY(doomed, 1, 0.5f).OnComplete(count))
-                       .Join(Tweens::MoveY(other, 1, 0.5f));
+    Sequence seq =
+        Tweens::CreateSequence().Append(Tweens::MoveY(doomed, 1, 0.5f).OnComplete(count)).Join(Tweens::MoveY(other, 1, 0.5f));
     Step(STEP);
     calls = 0;
 
@@ -628,9 +677,7 @@ TEST_F(TweenTest, KillByTargetReachesComponentsAndSequences) {
 TEST_F(TweenTest, ControlPauseRestartAndAutoKillOff) {
     Transform* t = Make("panel");
     int completes = 0;
-    Tween tween = Tweens::MoveX(t, 4, 0.5f).SetEase(Ease::Linear).SetAutoKill(false).SetLoops(2).OnComplete([&] {
-        ++completes;
-    });
+    Tween tween = Tweens::MoveX(t, 4, 0.5f).SetEase(Ease::Linear).SetAutoKill(false).SetLoops(2).OnComplete([&] { ++completes; });
     EXPECT_FLOAT_EQ(tween.Duration(true), 1.0f);
     Step(STEP, 2);
     tween.Pause();

@@ -81,7 +81,7 @@ protected:
     }
     // An element anchored between anchorMin and anchorMax with the given corner offsets.
     GameObject* Element(const std::string& name, Transform* parent, Vector2 anchorMin, Vector2 anchorMax, Vector2 offsetMin,
-                        Vector2 offsetMax, Vector2 pivot = Vector2(0.5f, 0.5f)) {
+        Vector2 offsetMax, Vector2 pivot = Vector2(0.5f, 0.5f)) {
         GameObject* o = GameObject::Create(name, parent);
         auto* rt = o->AddComponent<RectTransform>();
         rt->anchorMin = anchorMin;
@@ -107,8 +107,12 @@ TEST_F(UiTest, CanvasScaleBlendsWidthAndHeightInLogSpace) {
     struct Case {
         float width, height, match, expected;
     } cases[] = {
-        {720, 1280, 0.5f, 1.0f},   {1440, 2560, 0.5f, 2.0f},  {1440, 1280, 0.0f, 2.0f},
-        {1440, 1280, 1.0f, 1.0f},  {1440, 1280, 0.5f, std::sqrt(2.0f)}, {1280, 720, 0.5f, 1.0f},
+        {720, 1280, 0.5f, 1.0f},
+        {1440, 2560, 0.5f, 2.0f},
+        {1440, 1280, 0.0f, 2.0f},
+        {1440, 1280, 1.0f, 1.0f},
+        {1440, 1280, 0.5f, std::sqrt(2.0f)},
+        {1280, 720, 0.5f, 1.0f},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(Canvas::ScaleFor({720, 1280}, c.match, c.width, c.height), c.expected, 1e-4f)
@@ -194,50 +198,57 @@ TEST_F(UiTest, PressesRouteToButtonsOrFallThroughToTheGame) {
         int clicks;
     } cases[] = {
         {"click on the button", nullptr,
-         {Pointer(PointerEvent::Type::Down, 300, 600), Pointer(PointerEvent::Type::Move, 305, 610), Pointer(PointerEvent::Type::Up, 310, 620)},
-         {true, true, true}, 1},
+            {Pointer(PointerEvent::Type::Down, 300, 600), Pointer(PointerEvent::Type::Move, 305, 610),
+                Pointer(PointerEvent::Type::Up, 310, 620)},
+            {true, true, true}, 1},
         {"press on empty screen", nullptr,
-         {Pointer(PointerEvent::Type::Down, 50, 50), Pointer(PointerEvent::Type::Move, 300, 600), Pointer(PointerEvent::Type::Up, 300, 600)},
-         {false, false, false}, 0},
+            {Pointer(PointerEvent::Type::Down, 50, 50), Pointer(PointerEvent::Type::Move, 300, 600),
+                Pointer(PointerEvent::Type::Up, 300, 600)},
+            {false, false, false}, 0},
         {"disabled button consumes but ignores", [](Button* b, GameObject*) { b->interactable = false; },
-         {Pointer(PointerEvent::Type::Down, 300, 600), Pointer(PointerEvent::Type::Up, 300, 600)}, {true, true}, 0},
+            {Pointer(PointerEvent::Type::Down, 300, 600), Pointer(PointerEvent::Type::Up, 300, 600)}, {true, true}, 0},
         {"released outside", nullptr,
-         {Pointer(PointerEvent::Type::Down, 300, 600), Pointer(PointerEvent::Type::Move, 600, 100), Pointer(PointerEvent::Type::Up, 600, 100)},
-         {true, true, true}, 0},
+            {Pointer(PointerEvent::Type::Down, 300, 600), Pointer(PointerEvent::Type::Move, 600, 100),
+                Pointer(PointerEvent::Type::Up, 600, 100)},
+            {true, true, true}, 0},
         {"started outside, released on it", nullptr,
-         {Pointer(PointerEvent::Type::Down, 50, 50), Pointer(PointerEvent::Type::Up, 300, 600)}, {false, false}, 0},
+            {Pointer(PointerEvent::Type::Down, 50, 50), Pointer(PointerEvent::Type::Up, 300, 600)}, {false, false}, 0},
         {"group that lets touches through",
-         [](Button* b, GameObject*) { b->transform()->parent()->gameObject()->AddComponent<CanvasGroup>()->blocksRaycasts = false; },
-         {Pointer(PointerEvent::Type::Down, 300, 600), Pointer(PointerEvent::Type::Up, 300, 600)}, {false, false}, 0},
+            [](Button* b, GameObject*) {
+                b->transform()->parent()->gameObject()->AddComponent<CanvasGroup>()->blocksRaycasts = false;
+            },
+            {Pointer(PointerEvent::Type::Down, 300, 600), Pointer(PointerEvent::Type::Up, 300, 600)}, {false, false}, 0},
         {"group that turns interaction off",
-         [](Button* b, GameObject*) { b->transform()->parent()->gameObject()->AddComponent<CanvasGroup>()->interactable = false; },
-         {Pointer(PointerEvent::Type::Down, 300, 600), Pointer(PointerEvent::Type::Up, 300, 600)}, {true, true}, 0},
+            [](Button* b, GameObject*) {
+                b->transform()->parent()->gameObject()->AddComponent<CanvasGroup>()->interactable = false;
+            },
+            {Pointer(PointerEvent::Type::Down, 300, 600), Pointer(PointerEvent::Type::Up, 300, 600)}, {true, true}, 0},
         {"inactive button", [](Button* b, GameObject*) { b->gameObject()->SetActive(false); },
-         {Pointer(PointerEvent::Type::Down, 300, 600), Pointer(PointerEvent::Type::Up, 300, 600)}, {false, false}, 0},
+            {Pointer(PointerEvent::Type::Down, 300, 600), Pointer(PointerEvent::Type::Up, 300, 600)}, {false, false}, 0},
         {"later sibling on top blocks it",
-         [this](Button* b, GameObject*) {
-             GameObject* cover = Element("Cover", b->transform()->parent(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
-             cover->AddComponent<Image>();
-         },
-         {Pointer(PointerEvent::Type::Down, 300, 600), Pointer(PointerEvent::Type::Up, 300, 600)}, {true, true}, 0},
+            [this](Button* b, GameObject*) {
+                GameObject* cover = Element("Cover", b->transform()->parent(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
+                cover->AddComponent<Image>();
+            },
+            {Pointer(PointerEvent::Type::Down, 300, 600), Pointer(PointerEvent::Type::Up, 300, 600)}, {true, true}, 0},
         {"graphic that is no raycast target on top",
-         [this](Button* b, GameObject*) {
-             GameObject* cover = Element("Cover", b->transform()->parent(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
-             cover->AddComponent<Image>()->raycastTarget = false;
-         },
-         {Pointer(PointerEvent::Type::Down, 300, 600), Pointer(PointerEvent::Type::Up, 300, 600)}, {true, true}, 1},
+            [this](Button* b, GameObject*) {
+                GameObject* cover = Element("Cover", b->transform()->parent(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
+                cover->AddComponent<Image>()->raycastTarget = false;
+            },
+            {Pointer(PointerEvent::Type::Down, 300, 600), Pointer(PointerEvent::Type::Up, 300, 600)}, {true, true}, 1},
         {"canvas sorted above covers it",
-         [this](Button*, GameObject*) {
-             Canvas* top = MakeCanvas("Top", 5);
-             top->gameObject()->AddComponent<Image>();
-         },
-         {Pointer(PointerEvent::Type::Down, 300, 600), Pointer(PointerEvent::Type::Up, 300, 600)}, {true, true}, 0},
+            [this](Button*, GameObject*) {
+                Canvas* top = MakeCanvas("Top", 5);
+                top->gameObject()->AddComponent<Image>();
+            },
+            {Pointer(PointerEvent::Type::Down, 300, 600), Pointer(PointerEvent::Type::Up, 300, 600)}, {true, true}, 0},
         {"canvas sorted below does not",
-         [this](Button*, GameObject*) {
-             Canvas* bottom = MakeCanvas("Bottom", -5);
-             bottom->gameObject()->AddComponent<Image>();
-         },
-         {Pointer(PointerEvent::Type::Down, 300, 600), Pointer(PointerEvent::Type::Up, 300, 600)}, {true, true}, 1},
+            [this](Button*, GameObject*) {
+                Canvas* bottom = MakeCanvas("Bottom", -5);
+                bottom->gameObject()->AddComponent<Image>();
+            },
+            {Pointer(PointerEvent::Type::Down, 300, 600), Pointer(PointerEvent::Type::Up, 300, 600)}, {true, true}, 1},
     };
     for (const Case& c : cases) {
         Scene local("case");
@@ -313,7 +324,8 @@ protected:
     void Drag(float fromX, float toX, int steps, float y = 640) {
         events.HandlePointer(Pointer(PointerEvent::Type::Down, fromX, y));
         for (int i = 1; i <= steps; ++i) {
-            events.HandlePointer(Pointer(PointerEvent::Type::Move, fromX + (toX - fromX) * static_cast<float>(i) / static_cast<float>(steps), y));
+            events.HandlePointer(
+                Pointer(PointerEvent::Type::Move, fromX + (toX - fromX) * static_cast<float>(i) / static_cast<float>(steps), y));
             scroll->Step(0.02f);
         }
     }
@@ -389,10 +401,10 @@ TEST_F(UiTest, FilledImagesCoverTheirFraction) {
         {Image::FillMethod::Vertical, 1, true, 0.6f, 0.6f, Rect(-100, -10, 200, 60)},
         {Image::FillMethod::Horizontal, 0, true, 1.5f, 1.0f, rect},
         {Image::FillMethod::Horizontal, 0, true, 0.0f, 0.0f, rect},
-        {Image::FillMethod::Radial360, 0, true, 0.5f, 0.5f, Rect(-100, -50, 100, 100)},   // bottom, clockwise: left half
-        {Image::FillMethod::Radial360, 0, false, 0.5f, 0.5f, Rect(0, -50, 100, 100)},     // bottom, counter-clockwise: right half
-        {Image::FillMethod::Radial360, 2, true, 0.5f, 0.5f, Rect(0, -50, 100, 100)},      // top, clockwise: right half
-        {Image::FillMethod::Radial360, 1, true, 0.25f, 0.25f, Rect(0, -50, 100, 50)},     // right, clockwise: lower right
+        {Image::FillMethod::Radial360, 0, true, 0.5f, 0.5f, Rect(-100, -50, 100, 100)},  // bottom, clockwise: left half
+        {Image::FillMethod::Radial360, 0, false, 0.5f, 0.5f, Rect(0, -50, 100, 100)},  // bottom, counter-clockwise: right half
+        {Image::FillMethod::Radial360, 2, true, 0.5f, 0.5f, Rect(0, -50, 100, 100)},  // top, clockwise: right half
+        {Image::FillMethod::Radial360, 1, true, 0.25f, 0.25f, Rect(0, -50, 100, 50)},  // right, clockwise: lower right
         {Image::FillMethod::Radial360, 3, false, 0.125f, 0.125f, Rect(-100, -50, 100, 50)},
         {Image::FillMethod::Radial360, 0, true, 0.75f, 0.75f, rect},
         {Image::FillMethod::Radial360, 0, true, 1.0f, 1.0f, rect},
@@ -408,7 +420,7 @@ TEST_F(UiTest, FilledImagesCoverTheirFraction) {
         UiMesh mesh;
         image->PopulateMesh(mesh, rect, UiDrawContext{});
         std::string what = "method " + std::to_string(static_cast<int>(c.method)) + " origin " + std::to_string(c.origin) +
-                           (c.clockwise ? " cw " : " ccw ") + std::to_string(c.amount);
+            (c.clockwise ? " cw " : " ccw ") + std::to_string(c.amount);
         EXPECT_NEAR(mesh.Area(), rect.area() * c.fraction, 1.0f) << what;
         for (const UiVertex& v : mesh.vertices()) {
             EXPECT_GE(v.position.x, c.within.xMin() - 0.01f) << what;
@@ -449,20 +461,20 @@ TEST_F(UiTest, SlicedImagesKeepTheirCornersAndStretchTheRest) {
         Rect rect;
         std::vector<float> xs, ys, us, vs;  // the cuts; cells of no area are left out
     } cases[] = {
-        {"normal size", true, {}, {10, 20, 30, 10}, 1, true, Rect(-100, -50, 200, 100),
-         {-100, -90, 70, 100}, {-50, -30, 40, 50}, {0, 0.1f, 0.7f, 1}, {0, 0.25f, 0.875f, 1}},
+        {"normal size", true, {}, {10, 20, 30, 10}, 1, true, Rect(-100, -50, 200, 100), {-100, -90, 70, 100}, {-50, -30, 40, 50},
+            {0, 0.1f, 0.7f, 1}, {0, 0.25f, 0.875f, 1}},
         {"narrower than both borders: they shrink in proportion and meet", true, {}, {10, 20, 30, 10}, 1, true,
-         Rect(0, 0, 20, 100), {0, 5, 5, 20}, {0, 20, 90, 100}, {0, 0.1f, 0.7f, 1}, {0, 0.25f, 0.875f, 1}},
-        {"lower than both borders", true, {}, {10, 20, 30, 10}, 1, true, Rect(0, 0, 200, 15),
-         {0, 10, 170, 200}, {0, 10, 10, 15}, {0, 0.1f, 0.7f, 1}, {0, 0.25f, 0.875f, 1}},
+            Rect(0, 0, 20, 100), {0, 5, 5, 20}, {0, 20, 90, 100}, {0, 0.1f, 0.7f, 1}, {0, 0.25f, 0.875f, 1}},
+        {"lower than both borders", true, {}, {10, 20, 30, 10}, 1, true, Rect(0, 0, 200, 15), {0, 10, 170, 200}, {0, 10, 10, 15},
+            {0, 0.1f, 0.7f, 1}, {0, 0.25f, 0.875f, 1}},
         {"multiplier 2 draws the borders at half size", true, {}, {10, 20, 30, 10}, 2, true, Rect(0, 0, 200, 100),
-         {0, 5, 185, 200}, {0, 10, 95, 100}, {0, 0.1f, 0.7f, 1}, {0, 0.25f, 0.875f, 1}},
+            {0, 5, 185, 200}, {0, 10, 95, 100}, {0, 0.1f, 0.7f, 1}, {0, 0.25f, 0.875f, 1}},
         {"borders inside the sprite rectangle", true, {20, 40, 40, 40}, {10, 10, 10, 10}, 1, true, Rect(50, 50, 100, 60),
-         {50, 60, 140, 150}, {50, 60, 100, 110}, {0.2f, 0.3f, 0.5f, 0.6f}, {0.5f, 0.625f, 0.875f, 1}},
+            {50, 60, 140, 150}, {50, 60, 100, 110}, {0.2f, 0.3f, 0.5f, 0.6f}, {0.5f, 0.625f, 0.875f, 1}},
         {"borders wider than the sprite meet in its middle", true, {}, {60, 0, 60, 0}, 1, true, Rect(0, 0, 300, 80),
-         {0, 50, 250, 300}, {0, 0, 80, 80}, {0, 0.5f, 0.5f, 1}, {0, 0, 1, 1}},
-        {"a frame: no centre", true, {}, {10, 20, 30, 10}, 1, false, Rect(-100, -50, 200, 100),
-         {-100, -90, 70, 100}, {-50, -30, 40, 50}, {0, 0.1f, 0.7f, 1}, {0, 0.25f, 0.875f, 1}},
+            {0, 50, 250, 300}, {0, 0, 80, 80}, {0, 0.5f, 0.5f, 1}, {0, 0, 1, 1}},
+        {"a frame: no centre", true, {}, {10, 20, 30, 10}, 1, false, Rect(-100, -50, 200, 100), {-100, -90, 70, 100},
+            {-50, -30, 40, 50}, {0, 0.1f, 0.7f, 1}, {0, 0.25f, 0.875f, 1}},
         {"no border: one quad", true, {}, {0, 0, 0, 0}, 1, false, Rect(0, 0, 200, 100), {0, 200}, {0, 100}, {0, 1}, {0, 1}},
         {"no sprite: one quad", false, {}, {10, 20, 30, 10}, 1, true, Rect(0, 0, 200, 100), {0, 200}, {0, 100}, {0, 1}, {0, 1}},
     };
@@ -487,8 +499,8 @@ TEST_F(UiTest, SlicedImagesKeepTheirCornersAndStretchTheRest) {
             for (size_t col = 0; col < cells; ++col) {
                 if (cells == 3 && row == 1 && col == 1 && !c.fillCenter) continue;
                 if (c.xs[col + 1] <= c.xs[col] || c.ys[row + 1] <= c.ys[row]) continue;
-                expected.push_back({{c.xs[col], c.ys[row]}, {c.xs[col + 1], c.ys[row + 1]},
-                                    {c.us[col], c.vs[row]}, {c.us[col + 1], c.vs[row + 1]}});
+                expected.push_back({{c.xs[col], c.ys[row]}, {c.xs[col + 1], c.ys[row + 1]}, {c.us[col], c.vs[row]},
+                    {c.us[col + 1], c.vs[row + 1]}});
             }
         ASSERT_EQ(mesh.vertices().size(), expected.size() * 4);
         for (size_t q = 0; q < expected.size(); ++q) {
@@ -568,7 +580,7 @@ TEST_F(UiTest, HorizontalLayoutLinesChildrenUp) {
     group->Rebuild();
     for (int i = 0; i < 3; ++i)
         ExpectRect(tiles[static_cast<size_t>(i)]->GetScreenRect(), Rect(20.0f + 110.0f * static_cast<float>(i), 50, 100, 80),
-                   "left-aligned tile " + std::to_string(i));
+            "left-aligned tile " + std::to_string(i));
 
     group->fitContentWidth = true;
     group->Rebuild();
@@ -591,17 +603,19 @@ TEST_F(UiTest, GridLayoutFillsRowsOfCellsAndCentresTheBlock) {
     grid->constraintCount = 2;
     grid->childAlignment = TextAnchor::MiddleCenter;
     std::vector<RectTransform*> cells;
-    for (int i = 0; i < 5; ++i) cells.push_back(Element("Cell" + std::to_string(i), area->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {10, 10})
-                                                    ->GetComponent<RectTransform>());
+    for (int i = 0; i < 5; ++i)
+        cells.push_back(Element("Cell" + std::to_string(i), area->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {10, 10})
+                            ->GetComponent<RectTransform>());
     GameObject::Create("Off", area->transform())->SetActive(false);  // inactive children take no cell
     grid->Rebuild();
     // Block: 620 x 770 (3 rows), centred in 700 x 900: left 40, top 900 - 65.
     const struct {
         int cell;
         Rect rect;
-    } cases[] = {{0, Rect(40, 585, 300, 250)}, {1, Rect(360, 585, 300, 250)}, {2, Rect(40, 325, 300, 250)},
-                 {4, Rect(40, 65, 300, 250)}};
-    for (const auto& c : cases) ExpectRect(cells[static_cast<size_t>(c.cell)]->GetScreenRect(), c.rect, "cell " + std::to_string(c.cell));
+    } cases[] = {
+        {0, Rect(40, 585, 300, 250)}, {1, Rect(360, 585, 300, 250)}, {2, Rect(40, 325, 300, 250)}, {4, Rect(40, 65, 300, 250)}};
+    for (const auto& c : cases)
+        ExpectRect(cells[static_cast<size_t>(c.cell)]->GetScreenRect(), c.rect, "cell " + std::to_string(c.cell));
 
     grid->childAlignment = TextAnchor::UpperLeft;
     grid->padding.left = 10;
@@ -616,7 +630,9 @@ TEST_F(UiTest, TextDecodesWrapsAndFits) {
     auto cps = Text::DecodeUtf8("aé\xD0\x96\xCE\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
     EXPECT_EQ(cps, (std::vector<uint32_t>{'a', 0xE9, 0x416, 0x3A9, 0x20AC, 0x1F600}));
     EXPECT_EQ(Text::DecodeUtf8("a\xC3"), (std::vector<uint32_t>{'a', 0xFFFD}));
-    EXPECT_EQ(Text::DecodeUtf8("\xFF" "b\xE2\x82"), (std::vector<uint32_t>{0xFFFD, 'b', 0xFFFD, 0xFFFD}));
+    EXPECT_EQ(Text::DecodeUtf8("\xFF"
+                               "b\xE2\x82"),
+        (std::vector<uint32_t>{0xFFFD, 'b', 0xFFFD, 0xFFFD}));
     EXPECT_EQ(Text::DecodeUtf8("\xC0\xAF"), (std::vector<uint32_t>{0xFFFD, 0xFFFD})) << "overlong form";
 
     Canvas* canvas = MakeCanvas();
@@ -646,7 +662,9 @@ TEST_F(UiTest, TextDecodesWrapsAndFits) {
     // A character the font lacks still draws (its box); nothing is lost around it.
     text->bestFit = false;
     text->fontSize = 32.0f;
-    text->text = "a\xEE\x80\x80" "b";  // U+E000, private use
+    text->text =
+        "a\xEE\x80\x80"
+        "b";  // U+E000, private use
     UiMesh mesh;
     text->PopulateMesh(mesh, Rect(0, 0, 400, 100), UiDrawContext{});
     EXPECT_EQ(mesh.vertices().size(), 12u);
@@ -723,9 +741,11 @@ TEST_F(UiTest, WidgetsLoadFromTemplates) {
     auto* scroll = hud->transform()->Find("Garage")->gameObject()->GetComponent<ScrollRect>();
     EXPECT_EQ(scroll->content.get(), hud->transform()->Find("Garage/Row")->gameObject()->GetComponent<RectTransform>());
     EXPECT_EQ(scroll->movementType, ScrollRect::MovementType::Clamped);
-    EXPECT_FLOAT_EQ(hud->transform()->Find("Garage/Row")->gameObject()->GetComponent<HorizontalLayoutGroup>()->padding.left, 8.0f);
+    EXPECT_FLOAT_EQ(
+        hud->transform()->Find("Garage/Row")->gameObject()->GetComponent<HorizontalLayoutGroup>()->padding.left, 8.0f);
 
-    auto broken = Prefab::FromText(R"({"name": "A", "components": [{"type": "Text", "font": "Fonts/Nope"}]})", "A.prefab.json", error);
+    auto broken =
+        Prefab::FromText(R"({"name": "A", "components": [{"type": "Text", "font": "Fonts/Nope"}]})", "A.prefab.json", error);
     EXPECT_FALSE(broken);
     EXPECT_NE(error.find("field \"font\""), std::string::npos) << error;
     EXPECT_NE(error.find("Fonts/Nope"), std::string::npos) << error;
@@ -763,7 +783,9 @@ protected:
         ASSERT_TRUE(context.ReadPixels(pixels, width, height));
         ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
-    const uint8_t* At(int x, int y) const { return &pixels[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4]; }
+    const uint8_t* At(int x, int y) const {
+        return &pixels[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
+    }
     // Pixels inside / outside `r` with any channel above `threshold`.
     void CountLit(const Rect& r, int& inside, int& outside, int threshold = 40) const {
         inside = outside = 0;
@@ -772,8 +794,10 @@ protected:
                 const uint8_t* p = At(x, y);
                 bool lit = p[0] > threshold || p[1] > threshold || p[2] > threshold;
                 if (!lit) continue;
-                if (r.Contains(Vector2(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f))) ++inside;
-                else ++outside;
+                if (r.Contains(Vector2(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f)))
+                    ++inside;
+                else
+                    ++outside;
             }
     }
 

@@ -170,9 +170,7 @@ TEST_F(VideoTest, BrokenFilesAreRefusedNamingTheFile) {
         std::string bytes;
     };
     const Case cases[] = {
-        {"empty.mp4", ""},
-        {"garbage.mp4", std::string(5000, '\x5a')},
-        {"text.mp4", "this is not a video at all\n"},
+        {"empty.mp4", ""}, {"garbage.mp4", std::string(5000, '\x5a')}, {"text.mp4", "this is not a video at all\n"},
         {"cut.mp4", real.substr(0, real.size() / 3)},  // the index sits at the end: it is gone
     };
     for (const Case& c : cases) {

@@ -15,7 +15,7 @@ namespace {
 constexpr int SIZE = 128;
 constexpr int SUPERSAMPLE = 4;  // per axis: smooth edges at the sizes the HUD draws them
 constexpr double PI = 3.14159265358979323846;
-constexpr double STROKE = 16;   // the width of the other interface icons' strokes, near enough
+constexpr double STROKE = 16;  // the width of the other interface icons' strokes, near enough
 
 // Inside tests in picture pixels, y down.
 using Inside = std::function<bool(double, double)>;
@@ -48,9 +48,8 @@ Inside Polygon(std::vector<std::pair<double, double>> points) {
     };
 }
 Inside Union(std::vector<Inside> parts) {
-    return [parts = std::move(parts)](double x, double y) {
-        return std::any_of(parts.begin(), parts.end(), [&](const Inside& p) { return p(x, y); });
-    };
+    return [parts = std::move(parts)](
+               double x, double y) { return std::any_of(parts.begin(), parts.end(), [&](const Inside& p) { return p(x, y); }); };
 }
 Inside Subtract(Inside a, Inside b) {
     return [a = std::move(a), b = std::move(b)](double x, double y) { return a(x, y) && !b(x, y); };
@@ -87,9 +86,9 @@ Inside Burst() { return Union({Subtract(BurstOf(1.0), BurstOf(0.62)), BurstOf(0.
 Inside Stopwatch() {
     const double cx = 72, cy = 70, r = 36;
     return Union({Ring(cx, cy, r, 13), Capsule(cx, cy, cx + 14, cy - 20, 10), Circle(cx, cy, 7),
-                  Capsule(cx, cy - r - 8, cx, cy - r - 1, 12), Capsule(cx - 10, cy - r - 13, cx + 10, cy - r - 13, 10),
-                  Capsule(cx + 26, cy - r + 2, cx + 33, cy - r - 5, 9), Capsule(8, 54, 24, 54, 9),
-                  Capsule(4, 72, 24, 72, 9), Capsule(10, 90, 26, 90, 9)});
+        Capsule(cx, cy - r - 8, cx, cy - r - 1, 12), Capsule(cx - 10, cy - r - 13, cx + 10, cy - r - 13, 10),
+        Capsule(cx + 26, cy - r + 2, cx + 33, cy - r - 5, 9), Capsule(8, 54, 24, 54, 9), Capsule(4, 72, 24, 72, 9),
+        Capsule(10, 90, 26, 90, 9)});
 }
 
 // The infinity sign: two loops crossing in the middle.
@@ -119,7 +118,7 @@ Inside TurningArrows() {
         double a = deg * PI / 180, tx = -std::sin(a) * dir, ty = std::cos(a) * dir;  // along the turn
         double px = cx + r * std::cos(a), py = cy + r * std::sin(a), nx = std::cos(a), ny = std::sin(a);
         return Polygon({{px + tx * 20, py + ty * 20}, {px + nx * 19 - tx * 4, py + ny * 19 - ty * 4},
-                        {px - nx * 19 - tx * 4, py - ny * 19 - ty * 4}});
+            {px - nx * 19 - tx * 4, py - ny * 19 - ty * 4}});
     };
     return Union({Arc(cx, cy, r, 200, 320, STROKE), Arc(cx, cy, r, 20, 140, STROKE), head(330, 1), head(150, 1)});
 }
@@ -153,7 +152,7 @@ bool Write(const std::filesystem::path& path, const Inside& shape, std::string& 
 bool GenerateBoostIcons(const std::string& resourcesDir, std::string& error) {
     const std::filesystem::path ui = std::filesystem::path(resourcesDir) / "UI";
     return Write(ui / "icon_boost_damage.png", Burst(), error) && Write(ui / "icon_boost_speed.png", Stopwatch(), error) &&
-           Write(ui / "icon_boost_ammo.png", Infinity(), error) && Write(ui / "icon_switch.png", TurningArrows(), error);
+        Write(ui / "icon_boost_ammo.png", Infinity(), error) && Write(ui / "icon_switch.png", TurningArrows(), error);
 }
 
 }  // namespace contentgen

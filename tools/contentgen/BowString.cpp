@@ -58,7 +58,8 @@ std::vector<unsigned char> EncodeCord(const Cord& c) {
         if (target) v["target"] = target;
         Append(bin, data, size);
         views.push_back(v);
-        accessors.push_back({{"bufferView", views.size() - 1}, {"componentType", componentType}, {"count", count}, {"type", type}});
+        accessors.push_back(
+            {{"bufferView", views.size() - 1}, {"componentType", componentType}, {"count", count}, {"type", type}});
         return static_cast<int>(accessors.size() - 1);
     };
     const size_t n = c.positions.size() / 3;
@@ -68,19 +69,13 @@ std::vector<unsigned char> EncodeCord(const Cord& c) {
     int nrm = add(c.normals.data(), c.normals.size() * 4, 34962, 5126, n, "VEC3");
     int rest = add(c.rest.data(), c.rest.size() * 4, 34962, 5126, n, "VEC3");
     int idx = add(c.indices.data(), c.indices.size() * 4, 34963, 5125, c.indices.size(), "SCALAR");
-    ordered_json primitive = {{"attributes", {{"POSITION", pos}, {"NORMAL", nrm}}},
-                              {"indices", idx},
-                              {"material", 0},
-                              {"targets", {{{"POSITION", rest}}}}};
-    ordered_json gltf = {{"asset", {{"version", "2.0"}, {"generator", "contentgen"}}},
-                         {"scene", 0},
-                         {"scenes", {{{"nodes", {0}}}}},
-                         {"nodes", {{{"name", "BowString"}, {"mesh", 0}}}},
-                         {"meshes", {{{"name", "BowString"}, {"primitives", {primitive}}, {"extras", {{"targetNames", {"Rest"}}}}}}},
-                         {"materials", {{{"name", "String"}}}},
-                         {"accessors", accessors},
-                         {"bufferViews", views},
-                         {"buffers", {{{"byteLength", bin.size()}}}}};
+    ordered_json primitive = {{"attributes", {{"POSITION", pos}, {"NORMAL", nrm}}}, {"indices", idx}, {"material", 0},
+        {"targets", {{{"POSITION", rest}}}}};
+    ordered_json gltf = {{"asset", {{"version", "2.0"}, {"generator", "contentgen"}}}, {"scene", 0},
+        {"scenes", {{{"nodes", {0}}}}}, {"nodes", {{{"name", "BowString"}, {"mesh", 0}}}},
+        {"meshes", {{{"name", "BowString"}, {"primitives", {primitive}}, {"extras", {{"targetNames", {"Rest"}}}}}}},
+        {"materials", {{{"name", "String"}}}}, {"accessors", accessors}, {"bufferViews", views},
+        {"buffers", {{{"byteLength", bin.size()}}}}};
     std::string json = gltf.dump();
     while (json.size() % 4) json.push_back(' ');
     while (bin.size() % 4) bin.push_back(0);

@@ -21,7 +21,7 @@ double SmoothStep(double edge0, double edge1, double x) {
 // is ragged but the same at every run.
 double Ragged(double angle, const double (&phases)[4]) {
     return 0.5 * std::sin(3.0 * angle + phases[0]) + 0.3 * std::sin(7.0 * angle + phases[1]) +
-           0.2 * std::sin(13.0 * angle + phases[2]) + 0.1 * std::sin(23.0 * angle + phases[3]);
+        0.2 * std::sin(13.0 * angle + phases[2]) + 0.1 * std::sin(23.0 * angle + phases[3]);
 }
 
 // Value noise on a lattice from an integer hash: deterministic, no generator state.

@@ -56,8 +56,10 @@ void Quad(MeshData& m, int slot, const V3& a, const V3& b, const V3& c, const V3
     uint32_t i0 = m.Add(a, n, uv[0][0], uv[0][1]), i1 = m.Add(b, n, uv[1][0], uv[1][1]);
     uint32_t i2 = m.Add(c, n, uv[2][0], uv[2][1]), i3 = m.Add(d, n, uv[3][0], uv[3][1]);
     auto& t = m.Sub(slot);
-    if (flip) t.insert(t.end(), {i0, i2, i1, i0, i3, i2});
-    else t.insert(t.end(), {i0, i1, i2, i0, i2, i3});
+    if (flip)
+        t.insert(t.end(), {i0, i2, i1, i0, i3, i2});
+    else
+        t.insert(t.end(), {i0, i1, i2, i0, i2, i3});
 }
 
 // A quad that is a chart of its own, laid flat in its plane.
@@ -186,7 +188,7 @@ bool ProjectGrid(const std::vector<V3>& p, size_t nu, size_t nv, std::vector<flo
 }  // namespace
 
 void Grid(MeshData& m, int slot, const std::vector<float>& us, const std::vector<float>& vs,
-          const std::function<V3(float, float)>& f, const V3& inside, float thickness) {
+    const std::function<V3(float, float)>& f, const V3& inside, float thickness) {
     const size_t nu = us.size(), nv = vs.size();
     std::vector<V3> p(nu * nv), n(nu * nv);
     for (size_t i = 0; i < nu; ++i)
@@ -214,8 +216,10 @@ void Grid(MeshData& m, int slot, const std::vector<float>& us, const std::vector
         for (size_t i = 0; i + 1 < nu; ++i)
             for (size_t j = 0; j + 1 < nv; ++j) {
                 uint32_t a = base + static_cast<uint32_t>(i * nv + j), b = a + static_cast<uint32_t>(nv), c = b + 1, d = a + 1;
-                if (flip != back) t.insert(t.end(), {a, c, b, a, d, c});
-                else t.insert(t.end(), {a, b, c, a, c, d});
+                if (flip != back)
+                    t.insert(t.end(), {a, c, b, a, d, c});
+                else
+                    t.insert(t.end(), {a, b, c, a, c, d});
             }
         m.EndChart(base, back ? HIDDEN_FACE_SCALE : 1.0f);
     };
@@ -271,7 +275,8 @@ V3 PolyAt(const std::vector<V3>& points, float t) {
     float want = t * total;
     for (size_t i = 0; i + 1 < points.size(); ++i) {
         float l = Length(points[i + 1] - points[i]);
-        if (want <= l + 1e-6f || i + 2 == points.size()) return Lerp(points[i], points[i + 1], l > 0 ? std::min(1.0f, want / l) : 0.0f);
+        if (want <= l + 1e-6f || i + 2 == points.size())
+            return Lerp(points[i], points[i + 1], l > 0 ? std::min(1.0f, want / l) : 0.0f);
         want -= l;
     }
     return points.back();
@@ -296,8 +301,8 @@ void Block(MeshData& m, int slot, const V3 (&c)[8], float textureScale) {
 
 void Box(MeshData& m, int slot, const V3& o, const V3& h, float textureScale) {
     const V3 c[8] = {{o.x - h.x, o.y - h.y, o.z - h.z}, {o.x + h.x, o.y - h.y, o.z - h.z}, {o.x + h.x, o.y - h.y, o.z + h.z},
-                     {o.x - h.x, o.y - h.y, o.z + h.z}, {o.x - h.x, o.y + h.y, o.z - h.z}, {o.x + h.x, o.y + h.y, o.z - h.z},
-                     {o.x + h.x, o.y + h.y, o.z + h.z}, {o.x - h.x, o.y + h.y, o.z + h.z}};
+        {o.x - h.x, o.y - h.y, o.z + h.z}, {o.x - h.x, o.y + h.y, o.z - h.z}, {o.x + h.x, o.y + h.y, o.z - h.z},
+        {o.x + h.x, o.y + h.y, o.z + h.z}, {o.x - h.x, o.y + h.y, o.z + h.z}};
     Block(m, slot, c, textureScale);
 }
 
@@ -332,7 +337,8 @@ void Slab(MeshData& m, int slot, const std::vector<V3>& poly, const V3& inside, 
         V3 cr = Cross(a, b);
         float angle = std::atan2(Length(cr), Dot(a, b));
         bool turn = Dot(cr, n) > 0.0f;
-        if (i == 0) forward = turn;
+        if (i == 0)
+            forward = turn;
         else if (turn != forward || swept + angle > 6.2831853f + 1e-3f) {
             runStarts.push_back(i);
             swept = 0.0f;
@@ -355,8 +361,10 @@ void Slab(MeshData& m, int slot, const std::vector<V3>& poly, const V3& inside, 
             for (size_t k = 0; k + (whole ? 0 : 1) < ring.size(); ++k) {
                 uint32_t a = ring[k], b = ring[(k + 1) % ring.size()];
                 V3 cr = Cross(m.vertices[a].p - m.vertices[c].p, m.vertices[b].p - m.vertices[c].p);
-                if ((Dot(cr, normal) > 0)) t.insert(t.end(), {c, a, b});
-                else t.insert(t.end(), {c, b, a});
+                if ((Dot(cr, normal) > 0))
+                    t.insert(t.end(), {c, a, b});
+                else
+                    t.insert(t.end(), {c, b, a});
             }
             m.EndChart(first, back ? HIDDEN_FACE_SCALE : 1.0f);
         }
@@ -372,7 +380,7 @@ void Slab(MeshData& m, int slot, const std::vector<V3>& poly, const V3& inside, 
 }
 
 void Revolve(MeshData& m, int slot, const V3& centre, const std::vector<std::pair<float, float>>& profile, int segments,
-             float awayX, float awayR, float phase) {
+    float awayX, float awayR, float phase) {
     const float tau = 6.2831853f;
     auto at = [&](float x, float r, float angle) { return centre + V3(x, r * std::cos(angle), r * std::sin(angle)); };
     // A segment mostly across the axis is flat: a ring, charted as it lies. Runs of flat segments
@@ -503,8 +511,8 @@ void PackCharts(MeshData& m, float padding) {
     for (const Chart& chart : m.charts) TurnToSmallestBox(m, chart);
     struct Piece {
         float u0, v0;  // the chart's lowest own coordinates
-        float w, h;    // its size at density 1, once turned
-        bool turned;   // laid with its own v along u
+        float w, h;  // its size at density 1, once turned
+        bool turned;  // laid with its own v along u
     };
     std::vector<Piece> pieces;
     for (const Chart& chart : m.charts) {
@@ -565,8 +573,10 @@ void PackCharts(MeshData& m, float padding) {
         if (tallest > 0.0f) hi = std::min(hi, 1.0f / tallest);
         for (int step = 0; step < 40; ++step) {
             float mid = 0.5f * (lo + hi);
-            if (shelve(mid, width, pad)) lo = mid;
-            else hi = mid;
+            if (shelve(mid, width, pad))
+                lo = mid;
+            else
+                hi = mid;
         }
         return lo;
     };

@@ -69,7 +69,7 @@ struct MeshData {
 // that far behind and closes the borders, so the panel has no see-through side. The front, the
 // back and each of the four borders are a chart, laid out by distances along the surface.
 void Grid(MeshData& m, int slot, const std::vector<float>& us, const std::vector<float>& vs,
-          const std::function<V3(float, float)>& f, const V3& inside, float thickness);
+    const std::function<V3(float, float)>& f, const V3& inside, float thickness);
 
 // Parameters 0..1 spread over a polyline's segments, each corner kept as a sample: n samples
 // overall (at least one per segment).
@@ -92,8 +92,8 @@ void Slab(MeshData& m, int slot, const std::vector<V3>& polygon, const V3& insid
 // `segments` flat facets around. Each facet faces away from the ring at (awayX, awayR) of the
 // profile plane (the middle of a closed profile). Stretches of the profile across the axis are
 // charted as the rings they make, the others unrolled into bands.
-void Revolve(MeshData& m, int slot, const V3& centre, const std::vector<std::pair<float, float>>& profile,
-             int segments, float awayX, float awayR, float phase = 0.0f);
+void Revolve(MeshData& m, int slot, const V3& centre, const std::vector<std::pair<float, float>>& profile, int segments,
+    float awayX, float awayR, float phase = 0.0f);
 
 // Lays the mesh's charts out side by side in [0,1]² at one texture density (times each chart's
 // scale), `padding` apart and from the square's sides, as large as they fit. A mesh of long charts

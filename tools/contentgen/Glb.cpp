@@ -60,26 +60,21 @@ std::vector<unsigned char> EncodeGlb(const MeshData& mesh) {
         size_t count = used.size();
         int base = static_cast<int>(accessors.size());
         accessors.push_back({{"bufferView", addView(pos.data(), pos.size() * 4, 34962)}, {"componentType", 5126},
-                             {"count", count}, {"type", "VEC3"}, {"min", {lo[0], lo[1], lo[2]}}, {"max", {hi[0], hi[1], hi[2]}}});
+            {"count", count}, {"type", "VEC3"}, {"min", {lo[0], lo[1], lo[2]}}, {"max", {hi[0], hi[1], hi[2]}}});
         accessors.push_back({{"bufferView", addView(nrm.data(), nrm.size() * 4, 34962)}, {"componentType", 5126},
-                             {"count", count}, {"type", "VEC3"}});
-        accessors.push_back({{"bufferView", addView(uv.data(), uv.size() * 4, 34962)}, {"componentType", 5126},
-                             {"count", count}, {"type", "VEC2"}});
+            {"count", count}, {"type", "VEC3"}});
+        accessors.push_back({{"bufferView", addView(uv.data(), uv.size() * 4, 34962)}, {"componentType", 5126}, {"count", count},
+            {"type", "VEC2"}});
         accessors.push_back({{"bufferView", addView(indices.data(), indices.size() * 4, 34963)}, {"componentType", 5125},
-                             {"count", indices.size()}, {"type", "SCALAR"}});
+            {"count", indices.size()}, {"type", "SCALAR"}});
         primitives.push_back({{"attributes", {{"POSITION", base}, {"NORMAL", base + 1}, {"TEXCOORD_0", base + 2}}},
-                              {"indices", base + 3},
-                              {"mode", 4}});
+            {"indices", base + 3}, {"mode", 4}});
     }
     Pad(bin, 0);
-    ordered_json doc = {{"asset", {{"version", "2.0"}, {"generator", "wreckyard contentgen"}}},
-                        {"scene", 0},
-                        {"scenes", {{{"nodes", {0}}}}},
-                        {"nodes", {{{"name", mesh.name}, {"mesh", 0}}}},
-                        {"meshes", {{{"name", mesh.name}, {"primitives", primitives}}}},
-                        {"accessors", accessors},
-                        {"bufferViews", views},
-                        {"buffers", {{{"byteLength", bin.size()}}}}};
+    ordered_json doc = {{"asset", {{"version", "2.0"}, {"generator", "wreckyard contentgen"}}}, {"scene", 0},
+        {"scenes", {{{"nodes", {0}}}}}, {"nodes", {{{"name", mesh.name}, {"mesh", 0}}}},
+        {"meshes", {{{"name", mesh.name}, {"primitives", primitives}}}}, {"accessors", accessors}, {"bufferViews", views},
+        {"buffers", {{{"byteLength", bin.size()}}}}};
     std::string json = doc.dump();
     while (json.size() % 4 != 0) json.push_back(' ');
     std::vector<unsigned char> out;

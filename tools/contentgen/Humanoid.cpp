@@ -32,17 +32,44 @@ struct Bone {
 };
 
 // Indices into BONES.
-enum { HIPS, SPINE, CHEST, NECK, HEAD, L_ARM, L_FORE, L_HAND, R_ARM, R_FORE, R_HAND, L_UPLEG, L_LEG, L_FOOT, R_UPLEG, R_LEG, R_FOOT, BONE_COUNT };
+enum {
+    HIPS,
+    SPINE,
+    CHEST,
+    NECK,
+    HEAD,
+    L_ARM,
+    L_FORE,
+    L_HAND,
+    R_ARM,
+    R_FORE,
+    R_HAND,
+    L_UPLEG,
+    L_LEG,
+    L_FOOT,
+    R_UPLEG,
+    R_LEG,
+    R_FOOT,
+    BONE_COUNT
+};
 
 const Bone BONES[BONE_COUNT] = {
-    {"Hips", -1, {0, 0.95f, 0}},         {"Spine", HIPS, {0, 0.11f, 0}},
-    {"Chest", SPINE, {0, 0.17f, 0}},     {"Neck", CHEST, {0, 0.21f, 0}},
-    {"Head", NECK, {0, 0.08f, 0}},       {"LeftArm", CHEST, {-0.19f, 0.16f, 0}},
-    {"LeftForeArm", L_ARM, {0, -0.28f, 0}}, {"LeftHand", L_FORE, {0, -0.25f, 0}},
-    {"RightArm", CHEST, {0.19f, 0.16f, 0}}, {"RightForeArm", R_ARM, {0, -0.28f, 0}},
-    {"RightHand", R_FORE, {0, -0.25f, 0}},  {"LeftUpLeg", HIPS, {-0.09f, -0.06f, 0}},
-    {"LeftLeg", L_UPLEG, {0, -0.42f, 0}},   {"LeftFoot", L_LEG, {0, -0.41f, 0}},
-    {"RightUpLeg", HIPS, {0.09f, -0.06f, 0}}, {"RightLeg", R_UPLEG, {0, -0.42f, 0}},
+    {"Hips", -1, {0, 0.95f, 0}},
+    {"Spine", HIPS, {0, 0.11f, 0}},
+    {"Chest", SPINE, {0, 0.17f, 0}},
+    {"Neck", CHEST, {0, 0.21f, 0}},
+    {"Head", NECK, {0, 0.08f, 0}},
+    {"LeftArm", CHEST, {-0.19f, 0.16f, 0}},
+    {"LeftForeArm", L_ARM, {0, -0.28f, 0}},
+    {"LeftHand", L_FORE, {0, -0.25f, 0}},
+    {"RightArm", CHEST, {0.19f, 0.16f, 0}},
+    {"RightForeArm", R_ARM, {0, -0.28f, 0}},
+    {"RightHand", R_FORE, {0, -0.25f, 0}},
+    {"LeftUpLeg", HIPS, {-0.09f, -0.06f, 0}},
+    {"LeftLeg", L_UPLEG, {0, -0.42f, 0}},
+    {"LeftFoot", L_LEG, {0, -0.41f, 0}},
+    {"RightUpLeg", HIPS, {0.09f, -0.06f, 0}},
+    {"RightLeg", R_UPLEG, {0, -0.42f, 0}},
     {"RightFoot", R_LEG, {0, -0.41f, 0}},
 };
 
@@ -85,7 +112,7 @@ struct SkinnedMesh {
 // A closed surface of revolution about the vertical through `centre`: at height t (0 bottom, 1 top)
 // of `height`, radii rx(t) across and rz(t) front to back. Rings of `segments` vertices, poles closed.
 void Lathe(SkinnedMesh& m, int slot, int bone, const V3& centre, float height, int rings, int segments,
-           const std::function<float(float)>& rx, const std::function<float(float)>& rz, float zShift = 0.0f) {
+    const std::function<float(float)>& rx, const std::function<float(float)>& rz, float zShift = 0.0f) {
     std::vector<std::vector<uint32_t>> ring;
     for (int r = 0; r <= rings; ++r) {
         float t = static_cast<float>(r) / static_cast<float>(rings);
@@ -136,40 +163,49 @@ SkinnedMesh BuildPerson() {
     auto at = [](int b) { return BindPosition(b); };
     // Torso: pelvis (trousers), belly and chest (top), neck (skin).
     V3 hips = at(HIPS);
-    Lathe(m, BOTTOM, HIPS, hips + V3(0, -0.02f, 0), 0.2f, 8, 16, [](float t) { return 0.165f * (0.75f + 0.25f * Round(t)); },
-          [](float t) { return 0.105f * (0.7f + 0.3f * Round(t)); });
-    Lathe(m, TOP, SPINE, at(SPINE) + V3(0, 0.05f, 0), 0.2f, 8, 16, [](float t) { return 0.155f * (0.85f + 0.15f * Round(t)); },
-          [](float t) { return 0.1f * (0.85f + 0.15f * Round(t)); });
-    Lathe(m, TOP, CHEST, at(CHEST) + V3(0, 0.09f, 0), 0.26f, 10, 16,
-          [](float t) { return (0.17f + 0.02f * t) * (0.55f + 0.45f * Round(0.15f + 0.85f * t)); },
-          [](float t) { return 0.11f * (0.6f + 0.4f * Round(0.1f + 0.8f * t)); }, 0.015f);
+    Lathe(
+        m, BOTTOM, HIPS, hips + V3(0, -0.02f, 0), 0.2f, 8, 16, [](float t) { return 0.165f * (0.75f + 0.25f * Round(t)); },
+        [](float t) { return 0.105f * (0.7f + 0.3f * Round(t)); });
+    Lathe(
+        m, TOP, SPINE, at(SPINE) + V3(0, 0.05f, 0), 0.2f, 8, 16, [](float t) { return 0.155f * (0.85f + 0.15f * Round(t)); },
+        [](float t) { return 0.1f * (0.85f + 0.15f * Round(t)); });
+    Lathe(
+        m, TOP, CHEST, at(CHEST) + V3(0, 0.09f, 0), 0.26f, 10, 16,
+        [](float t) { return (0.17f + 0.02f * t) * (0.55f + 0.45f * Round(0.15f + 0.85f * t)); },
+        [](float t) { return 0.11f * (0.6f + 0.4f * Round(0.1f + 0.8f * t)); }, 0.015f);
     Limb(m, SKIN, NECK, at(NECK) + V3(0, 0.09f, 0), at(NECK) - V3(0, 0.03f, 0), 0.05f, 0.055f);
     // Head: a skin ellipsoid, the hair a cap over its back and top, two dark eyes.
     V3 head = at(HEAD) + V3(0, 0.1f, 0.005f);
-    Lathe(m, SKIN, HEAD, head, 0.24f, 10, 16, [](float t) { return 0.092f * Round(t); }, [](float t) { return 0.105f * Round(t); });
-    Lathe(m, HAIR, HEAD, head + V3(0, 0.035f, -0.012f), 0.2f, 8, 16,
-          [](float t) { return (t < 0.35f ? 0.0f : 0.099f) * Round(t); }, [](float t) { return (t < 0.35f ? 0.0f : 0.112f) * Round(t); });
+    Lathe(
+        m, SKIN, HEAD, head, 0.24f, 10, 16, [](float t) { return 0.092f * Round(t); }, [](float t) { return 0.105f * Round(t); });
+    Lathe(
+        m, HAIR, HEAD, head + V3(0, 0.035f, -0.012f), 0.2f, 8, 16, [](float t) { return (t < 0.35f ? 0.0f : 0.099f) * Round(t); },
+        [](float t) { return (t < 0.35f ? 0.0f : 0.112f) * Round(t); });
     for (float side : {-1.0f, 1.0f})
-        Lathe(m, HAIR, HEAD, head + V3(side * 0.034f, 0.012f, 0.094f), 0.022f, 4, 8, [](float t) { return 0.012f * Round(t); },
-              [](float t) { return 0.006f * Round(t); });
+        Lathe(
+            m, HAIR, HEAD, head + V3(side * 0.034f, 0.012f, 0.094f), 0.022f, 4, 8, [](float t) { return 0.012f * Round(t); },
+            [](float t) { return 0.006f * Round(t); });
     // Arms: sleeves on the upper arm, skin below; hands.
     for (int side = 0; side < 2; ++side) {
         int arm = side ? R_ARM : L_ARM, fore = side ? R_FORE : L_FORE, hand = side ? R_HAND : L_HAND;
         float out = side ? 1.0f : -1.0f;
-        Lathe(m, TOP, arm, at(arm) + V3(out * 0.005f, 0.0f, 0), 0.12f, 6, 12, [](float t) { return 0.062f * Round(t); },
-              [](float t) { return 0.062f * Round(t); });
+        Lathe(
+            m, TOP, arm, at(arm) + V3(out * 0.005f, 0.0f, 0), 0.12f, 6, 12, [](float t) { return 0.062f * Round(t); },
+            [](float t) { return 0.062f * Round(t); });
         Limb(m, TOP, arm, at(arm) + V3(0, 0.02f, 0), at(fore) + V3(0, 0.02f, 0), 0.056f, 0.047f);
         Limb(m, SKIN, fore, at(fore) + V3(0, 0.03f, 0), at(hand) + V3(0, 0.01f, 0), 0.045f, 0.034f);
-        Lathe(m, SKIN, hand, at(hand) + V3(0, -0.07f, 0.005f), 0.15f, 6, 10, [](float t) { return 0.038f * Round(t); },
-              [](float t) { return 0.022f * Round(t); });
+        Lathe(
+            m, SKIN, hand, at(hand) + V3(0, -0.07f, 0.005f), 0.15f, 6, 10, [](float t) { return 0.038f * Round(t); },
+            [](float t) { return 0.022f * Round(t); });
     }
     // Legs: trousers to the ankle, shoes pointing forward.
     for (int side = 0; side < 2; ++side) {
         int up = side ? R_UPLEG : L_UPLEG, leg = side ? R_LEG : L_LEG, foot = side ? R_FOOT : L_FOOT;
         Limb(m, BOTTOM, up, at(up) + V3(0, 0.06f, 0), at(leg) + V3(0, 0.0f, 0), 0.085f, 0.062f);
         Limb(m, BOTTOM, leg, at(leg) + V3(0, 0.05f, 0), at(foot) + V3(0, 0.01f, 0), 0.06f, 0.045f);
-        Lathe(m, SHOES, foot, at(foot) + V3(0, -0.045f, 0.05f), 0.09f, 6, 12, [](float t) { return 0.048f * Round(0.1f + 0.9f * t); },
-              [](float t) { return 0.125f * Round(0.1f + 0.9f * t); });
+        Lathe(
+            m, SHOES, foot, at(foot) + V3(0, -0.045f, 0.05f), 0.09f, 6, 12,
+            [](float t) { return 0.048f * Round(0.1f + 0.9f * t); }, [](float t) { return 0.125f * Round(0.1f + 0.9f * t); });
     }
     return m;
 }
@@ -224,9 +260,9 @@ std::vector<unsigned char> EncodeSkinnedGlb(const SkinnedMesh& m) {
         std::vector<uint32_t> idx;
         for (size_t i = 0; i + 2 < tris.size(); i += 3) idx.insert(idx.end(), {tris[i], tris[i + 2], tris[i + 1]});
         int aIdx = accessor(view(idx.data(), idx.size() * 4, 34963), 5125, idx.size(), "SCALAR");
-        primitives.push_back({{"attributes", {{"POSITION", aPos}, {"NORMAL", aNrm}, {"JOINTS_0", aJoints}, {"WEIGHTS_0", aWeights}}},
-                              {"indices", aIdx},
-                              {"material", primitives.size()}});
+        primitives.push_back(
+            {{"attributes", {{"POSITION", aPos}, {"NORMAL", aNrm}, {"JOINTS_0", aJoints}, {"WEIGHTS_0", aWeights}}},
+                {"indices", aIdx}, {"material", primitives.size()}});
     }
     // Inverse bind matrices: the bones stand unturned at their bind positions, so each is a
     // translation back from there (mirrored like the points).
@@ -251,16 +287,11 @@ std::vector<unsigned char> EncodeSkinnedGlb(const SkinnedMesh& m) {
     nodes.push_back({{"name", "Person"}, {"mesh", 0}, {"skin", 0}});
     ordered_json materials = ordered_json::array();
     for (const char* name : {"Skin", "Top", "Bottom", "Shoes", "Hair"}) materials.push_back({{"name", name}});
-    ordered_json gltf = {{"asset", {{"version", "2.0"}, {"generator", "contentgen"}}},
-                         {"scene", 0},
-                         {"scenes", {{{"nodes", {0, BONE_COUNT}}}}},
-                         {"nodes", nodes},
-                         {"meshes", {{{"name", "Person"}, {"primitives", primitives}}}},
-                         {"materials", materials},
-                         {"skins", {{{"joints", jointList}, {"inverseBindMatrices", aIbm}, {"skeleton", 0}}}},
-                         {"accessors", accessors},
-                         {"bufferViews", views},
-                         {"buffers", {{{"byteLength", bin.size()}}}}};
+    ordered_json gltf = {{"asset", {{"version", "2.0"}, {"generator", "contentgen"}}}, {"scene", 0},
+        {"scenes", {{{"nodes", {0, BONE_COUNT}}}}}, {"nodes", nodes},
+        {"meshes", {{{"name", "Person"}, {"primitives", primitives}}}}, {"materials", materials},
+        {"skins", {{{"joints", jointList}, {"inverseBindMatrices", aIbm}, {"skeleton", 0}}}}, {"accessors", accessors},
+        {"bufferViews", views}, {"buffers", {{{"byteLength", bin.size()}}}}};
     std::string json = gltf.dump();
     while (json.size() % 4) json.push_back(' ');
     while (bin.size() % 4) bin.push_back(0);
@@ -311,9 +342,11 @@ ordered_json Keys(const Motion& m, const std::function<V3(float)>& f) {
 std::string ClipJson(const Motion& m) {
     ordered_json curves = ordered_json::array();
     if (m.shift)
-        curves.push_back({{"path", BonePath(HIPS)}, {"property", "localPosition"}, {"interpolation", "smooth"}, {"keys", Keys(m, m.shift)}});
+        curves.push_back(
+            {{"path", BonePath(HIPS)}, {"property", "localPosition"}, {"interpolation", "smooth"}, {"keys", Keys(m, m.shift)}});
     for (const auto& [bone, f] : m.turns)
-        curves.push_back({{"path", BonePath(bone)}, {"property", "localRotation"}, {"interpolation", "smooth"}, {"keys", Keys(m, f)}});
+        curves.push_back(
+            {{"path", BonePath(bone)}, {"property", "localRotation"}, {"interpolation", "smooth"}, {"keys", Keys(m, f)}});
     ordered_json clip = {{"length", m.length}, {"loop", m.loop}, {"curves", curves}};
     return clip.dump(1);
 }
@@ -321,7 +354,9 @@ std::string ClipJson(const Motion& m) {
 // Both arms hanging relaxed, a little away from the body, elbows soft.
 void RelaxedArms(Motion& m, float swing) {
     m.turns[L_ARM] = [=](float t) { return V3(2 + swing * Wave(t, m.length, 0.1f), 0, -6 + 1.5f * Wave(t, m.length / 2, 0.2f)); };
-    m.turns[R_ARM] = [=](float t) { return V3(2 - swing * Wave(t, m.length, 0.15f), 0, 6 - 1.5f * Wave(t, m.length / 2, 0.25f)); };
+    m.turns[R_ARM] = [=](float t) {
+        return V3(2 - swing * Wave(t, m.length, 0.15f), 0, 6 - 1.5f * Wave(t, m.length / 2, 0.25f));
+    };
     m.turns[L_FORE] = [=](float t) { return V3(-10 - 3 * Wave(t, m.length, 0.3f), 0, 0); };
     m.turns[R_FORE] = [=](float t) { return V3(-10 + 3 * Wave(t, m.length, 0.35f), 0, 0); };
 }
@@ -380,14 +415,16 @@ std::vector<std::pair<std::string, Motion>> Clips() {
         m.loop = false;
         auto in = [=](float t) { return Ease(t, 0.0f, 0.4f) * (1.0f - Ease(t, m.length - 0.5f, m.length)); };
         m.shift = [=](float t) { return V3(0.03f * Wave(t, 1.0f) * in(t), -0.05f * (0.5f + 0.5f * Wave(t, 0.5f)) * in(t), 0); };
-        m.turns[L_ARM] = [=](float t) { return V3(0, 0, -150 * in(t) - 15 * Wave(t, 1.0f) * in(t)); };
-        m.turns[R_ARM] = [=](float t) { return V3(0, 0, 150 * in(t) - 15 * Wave(t, 1.0f) * in(t)); };
+        m.turns[L_ARM] = [=](float t) { return V3(0, 0, -150 * in(t)-15 * Wave(t, 1.0f) * in(t)); };
+        m.turns[R_ARM] = [=](float t) { return V3(0, 0, 150 * in(t)-15 * Wave(t, 1.0f) * in(t)); };
         m.turns[L_FORE] = [=](float t) { return V3(-15 * in(t), 0, -25 * Wave(t, 1.0f, 0.15f) * in(t)); };
         m.turns[R_FORE] = [=](float t) { return V3(-15 * in(t), 0, -25 * Wave(t, 1.0f, 0.15f) * in(t)); };
         m.turns[SPINE] = [=](float t) { return V3(0, 0, 5 * Wave(t, 1.0f, 0.05f) * in(t)); };
         m.turns[HEAD] = [=](float t) { return V3(6 * Wave(t, 0.5f, 0.2f) * in(t), 0, -8 * Wave(t, 1.0f, 0.1f) * in(t)); };
-        for (int up : {L_UPLEG, R_UPLEG}) m.turns[up] = [=](float t) { return V3(-12 * (0.5f + 0.5f * Wave(t, 0.5f)) * in(t), 0, 0); };
-        for (int leg : {L_LEG, R_LEG}) m.turns[leg] = [=](float t) { return V3(22 * (0.5f + 0.5f * Wave(t, 0.5f)) * in(t), 0, 0); };
+        for (int up : {L_UPLEG, R_UPLEG})
+            m.turns[up] = [=](float t) { return V3(-12 * (0.5f + 0.5f * Wave(t, 0.5f)) * in(t), 0, 0); };
+        for (int leg : {L_LEG, R_LEG})
+            m.turns[leg] = [=](float t) { return V3(22 * (0.5f + 0.5f * Wave(t, 0.5f)) * in(t), 0, 0); };
         clips.emplace_back("Animations/Dances/dance0", m);
     }
     {  // Twisting from side to side, elbows bent, knees going.
@@ -403,8 +440,10 @@ std::vector<std::pair<std::string, Motion>> Clips() {
         m.turns[L_FORE] = [=](float t) { return V3(-95 * in(t), 0, 0); };
         m.turns[R_FORE] = [=](float t) { return V3(-95 * in(t), 0, 0); };
         m.shift = [=](float t) { return V3(0, -0.04f * (0.5f + 0.5f * Wave(t, 0.5f, 0.25f)) * in(t), 0); };
-        for (int up : {L_UPLEG, R_UPLEG}) m.turns[up] = [=](float t) { return V3(-14 * (0.5f + 0.5f * Wave(t, 0.5f, 0.25f)) * in(t), 0, 0); };
-        for (int leg : {L_LEG, R_LEG}) m.turns[leg] = [=](float t) { return V3(26 * (0.5f + 0.5f * Wave(t, 0.5f, 0.25f)) * in(t), 0, 0); };
+        for (int up : {L_UPLEG, R_UPLEG})
+            m.turns[up] = [=](float t) { return V3(-14 * (0.5f + 0.5f * Wave(t, 0.5f, 0.25f)) * in(t), 0, 0); };
+        for (int leg : {L_LEG, R_LEG})
+            m.turns[leg] = [=](float t) { return V3(26 * (0.5f + 0.5f * Wave(t, 0.5f, 0.25f)) * in(t), 0, 0); };
         clips.emplace_back("Animations/Dances/dance1", m);
     }
     {  // Pumping both fists over the head, leaning in.
@@ -456,7 +495,7 @@ std::vector<std::pair<std::string, Motion>> Clips() {
         clips.emplace_back("Crowd/Animations/giveMoney", m);
     }
     {  // Walking: legs swinging from the hips with the knee bending as the foot comes through, the
-       // arms swinging against the legs, the hips bobbing twice a stride and turning with it.
+        // arms swinging against the legs, the hips bobbing twice a stride and turning with it.
         Motion m;
         m.length = 0.9f;
         const float stride = 0.9f;
@@ -509,8 +548,8 @@ bool WriteText(const std::string& path, const std::string& text, std::string& er
 struct BodyPart {
     int bone;
     bool box;
-    V3 size;     // box size, or (radius, height, 0) of a capsule along the bone
-    V3 centre;   // from the bone
+    V3 size;  // box size, or (radius, height, 0) of a capsule along the bone
+    V3 centre;  // from the bone
     float mass;  // kg
     int joinTo;  // -1: the root body
     bool hinge;
@@ -538,14 +577,16 @@ ordered_json BoneObject(int b) {
     ordered_json components = ordered_json::array();
     for (const BodyPart& p : PARTS) {
         if (p.bone != b) continue;
-        components.push_back({{"type", "Rigidbody"}, {"mass", p.mass}, {"isKinematic", true}, {"angularDrag", 0.3}, {"drag", 0.05}});
-        if (p.box) components.push_back({{"type", "BoxCollider"}, {"size", V(p.size)}, {"center", V(p.centre)}, {"isTrigger", true}});
+        components.push_back(
+            {{"type", "Rigidbody"}, {"mass", p.mass}, {"isKinematic", true}, {"angularDrag", 0.3}, {"drag", 0.05}});
+        if (p.box)
+            components.push_back({{"type", "BoxCollider"}, {"size", V(p.size)}, {"center", V(p.centre)}, {"isTrigger", true}});
         else
-            components.push_back({{"type", "CapsuleCollider"}, {"radius", p.size.x}, {"height", p.size.y}, {"center", V(p.centre)},
-                                  {"direction", 1}, {"isTrigger", true}});
+            components.push_back({{"type", "CapsuleCollider"}, {"radius", p.size.x}, {"height", p.size.y},
+                {"center", V(p.centre)}, {"direction", 1}, {"isTrigger", true}});
         if (p.joinTo >= 0) {
             ordered_json joint = {{"type", "CharacterJoint"}, {"connectedBody", BonePath(p.joinTo)},
-                                  {"axis", V(p.bone == CHEST || p.bone == HEAD ? V3(0, 1, 0) : V3(0, -1, 0))}};
+                {"axis", V(p.bone == CHEST || p.bone == HEAD ? V3(0, 1, 0) : V3(0, -1, 0))}};
             if (p.hinge) {
                 joint["hinge"] = true;
                 joint["swingAxis"] = V(V3(1, 0, 0));
@@ -591,13 +632,14 @@ bool GenerateCrowdTemplate(const std::string& dir, std::string& error) {
     for (const auto& look : looks) {
         ordered_json materials = ordered_json::array();
         for (const char* m : look) materials.push_back(std::string("Crowd/Materials/") + m);
-        skins.push_back({{"name", "Skin" + std::to_string(index++)},
-                         {"active", index == 1},
-                         {"components",
-                          {{{"type", "MeshFilter"}, {"mesh", "Crowd/Meshes/Person"}},
-                           {{"type", "SkinnedMeshRenderer"}, {"materials", materials}, {"rootBone", "."}}}}});
+        skins.push_back({{"name", "Skin" + std::to_string(index++)}, {"active", index == 1},
+            {"components",
+                {{{"type", "MeshFilter"}, {"mesh", "Crowd/Meshes/Person"}},
+                    {{"type", "SkinnedMeshRenderer"}, {"materials", materials}, {"rootBone", "."}}}}});
     }
-    auto state = [](const char* name, const char* clip) { return ordered_json{{"name", name}, {"clip", std::string("Crowd/Animations/") + clip}}; };
+    auto state = [](const char* name, const char* clip) {
+        return ordered_json{{"name", name}, {"clip", std::string("Crowd/Animations/") + clip}};
+    };
     ordered_json transitions = {
         {{"from", "idle"}, {"to", "action"}, {"trigger", "action"}, {"duration", 0.3}},
         {{"from", "action"}, {"to", "idle"}, {"exitTime", 1.0}, {"duration", 0.4}},
@@ -605,15 +647,13 @@ bool GenerateCrowdTemplate(const std::string& dir, std::string& error) {
         {{"from", "giveMoney"}, {"to", "idle"}, {"conditions", {{{"name", "giveMoney"}, {"value", false}}}}, {"duration", 0.35}},
         {{"from", "*"}, {"to", "fall"}, {"conditions", {{{"name", "Fall"}, {"value", true}}}}, {"duration", 0.1}},
     };
-    ordered_json root = {
-        {"name", "Spectator"},
+    ordered_json root = {{"name", "Spectator"},
         {"components",
-         {{{"type", "Animator"},
-           {"defaultState", "idle"},
-           {"keepPoseOnDisable", true},
-           {"states", {state("idle", "idle"), state("action", "action"), state("giveMoney", "giveMoney"), state("fall", "fall")}},
-           {"transitions", transitions}},
-          {{"type", "Spectator"}}}},
+            {{{"type", "Animator"}, {"defaultState", "idle"}, {"keepPoseOnDisable", true},
+                 {"states",
+                     {state("idle", "idle"), state("action", "action"), state("giveMoney", "giveMoney"), state("fall", "fall")}},
+                 {"transitions", transitions}},
+                {{"type", "Spectator"}}}},
         {"children", {BoneObject(HIPS), {{"name", "DeformationSystem"}, {"children", skins}}}}};
     if (!WriteText(dir + "/Crowd/Person.prefab.json", root.dump(2) + "\n", error)) return false;
     return GenerateWalkerTemplate(dir, skins, error);
@@ -630,24 +670,21 @@ static bool GenerateWalkerTemplate(const std::string& dir, const ordered_json& s
         if (!children.empty()) o["children"] = children;
         return o;
     };
-    auto state = [](const char* name, const char* clip) { return ordered_json{{"name", name}, {"clip", std::string("Crowd/Animations/") + clip}}; };
+    auto state = [](const char* name, const char* clip) {
+        return ordered_json{{"name", name}, {"clip", std::string("Crowd/Animations/") + clip}};
+    };
     ordered_json transitions = {
         {{"from", "*"}, {"to", "fall"}, {"conditions", {{{"name", "Fall"}, {"value", true}}}}, {"duration", 0.1}},
     };
-    ordered_json root = {
-        {"name", "Walker"},
-        {"tag", "Character"},
+    ordered_json root = {{"name", "Walker"}, {"tag", "Character"},
         {"components",
-         {{{"type", "Animator"},
-           {"defaultState", "walk"},
-           {"keepPoseOnDisable", true},
-           {"states", {state("walk", "walk"), state("idle", "idle"), state("fall", "fall")}},
-           {"transitions", transitions}},
-          {{"type", "Rigidbody"}, {"mass", 60.0}, {"isKinematic", true}},
-          // A trigger: it pushes nothing it walks through (debris, coins), and weapons still see it.
-          {{"type", "CapsuleCollider"}, {"radius", 0.25}, {"height", 1.75}, {"center", V(V3(0, 0.88f, 0))}, {"direction", 1},
-           {"isTrigger", true}},
-          {{"type", "Character"}}}},
+            {{{"type", "Animator"}, {"defaultState", "walk"}, {"keepPoseOnDisable", true},
+                 {"states", {state("walk", "walk"), state("idle", "idle"), state("fall", "fall")}}, {"transitions", transitions}},
+                {{"type", "Rigidbody"}, {"mass", 60.0}, {"isKinematic", true}},
+                // A trigger: it pushes nothing it walks through (debris, coins), and weapons still see it.
+                {{"type", "CapsuleCollider"}, {"radius", 0.25}, {"height", 1.75}, {"center", V(V3(0, 0.88f, 0))},
+                    {"direction", 1}, {"isTrigger", true}},
+                {{"type", "Character"}}}},
         {"children", {bones(HIPS), {{"name", "DeformationSystem"}, {"children", skins}}}}};
     return WriteText(dir + "/Crowd/Walker.prefab.json", root.dump(2) + "\n", error);
 }

@@ -55,8 +55,8 @@ double SegmentDistance(double px, double py, Point a, Point b) {
 }
 
 Shape Circle(double cx, double cy, double r) {
-    return {[=](double x, double y) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r; },
-            {cx - r, cy - r, cx + r, cy + r}};
+    return {
+        [=](double x, double y) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r; }, {cx - r, cy - r, cx + r, cy + r}};
 }
 
 Shape Ellipse(double cx, double cy, double rx, double ry) {
@@ -64,7 +64,7 @@ Shape Ellipse(double cx, double cy, double rx, double ry) {
                 double u = (x - cx) / rx, v = (y - cy) / ry;
                 return u * u + v * v <= 1.0;
             },
-            {cx - rx, cy - ry, cx + rx, cy + ry}};
+        {cx - rx, cy - ry, cx + rx, cy + ry}};
 }
 
 // Signed distance to a rounded rectangle: negative inside.
@@ -85,7 +85,7 @@ Shape Rect(double x0, double y0, double x1, double y1) { return RoundRect(x0, y0
 Shape Capsule(Point a, Point b, double width) {
     double h = width / 2;
     return {[=](double x, double y) { return SegmentDistance(x, y, a, b) <= h; },
-            {std::min(a.x, b.x) - h, std::min(a.y, b.y) - h, std::max(a.x, b.x) + h, std::max(a.y, b.y) + h}};
+        {std::min(a.x, b.x) - h, std::min(a.y, b.y) - h, std::max(a.x, b.x) + h, std::max(a.y, b.y) + h}};
 }
 
 // A thick circular arc with round ends, from `fromDeg` (0 to 360) to `toDeg` (up to 720 to cross 0),
@@ -102,13 +102,14 @@ Shape Arc(double cx, double cy, double radius, double fromDeg, double toDeg, dou
                 if (angle >= fromDeg && angle <= toDeg && std::abs(std::hypot(x - cx, y - cy) - radius) <= h) return true;
                 return std::hypot(x - p0.x, y - p0.y) <= h || std::hypot(x - p1.x, y - p1.y) <= h;
             },
-            {cx - radius - h, cy - radius - h, cx + radius + h, cy + radius + h}};
+        {cx - radius - h, cy - radius - h, cx + radius + h, cy + radius + h}};
 }
 
 // A polygon (even-odd), grown by `rounding` so its convex corners come out round.
 Shape Polygon(std::vector<Point> points, double rounding = 0) {
     Box box{1e9, 1e9, -1e9, -1e9};
-    for (const Point& p : points) box = {std::min(box.x0, p.x), std::min(box.y0, p.y), std::max(box.x1, p.x), std::max(box.y1, p.y)};
+    for (const Point& p : points)
+        box = {std::min(box.x0, p.x), std::min(box.y0, p.y), std::max(box.x1, p.x), std::max(box.y1, p.y)};
     box = {box.x0 - rounding, box.y0 - rounding, box.x1 + rounding, box.y1 + rounding};
     return {[points = std::move(points), rounding](double x, double y) {
                 bool inside = false;
@@ -120,7 +121,7 @@ Shape Polygon(std::vector<Point> points, double rounding = 0) {
                 }
                 return inside || nearest <= rounding;
             },
-            box};
+        box};
 }
 
 Shape Star(double cx, double cy, double outer, double inner, double rounding) {
@@ -134,7 +135,8 @@ Shape Star(double cx, double cy, double outer, double inner, double rounding) {
 }
 
 Shape Intersect(Shape a, Shape b) {
-    Box box{std::max(a.box.x0, b.box.x0), std::max(a.box.y0, b.box.y0), std::min(a.box.x1, b.box.x1), std::min(a.box.y1, b.box.y1)};
+    Box box{
+        std::max(a.box.x0, b.box.x0), std::max(a.box.y0, b.box.y0), std::min(a.box.x1, b.box.x1), std::min(a.box.y1, b.box.y1)};
     return {[a = std::move(a.contains), b = std::move(b.contains)](double x, double y) { return a(x, y) && b(x, y); }, box};
 }
 
@@ -144,7 +146,8 @@ Shape Subtract(Shape a, Shape b) {
 }
 
 Shape Union(Shape a, Shape b) {
-    Box box{std::min(a.box.x0, b.box.x0), std::min(a.box.y0, b.box.y0), std::max(a.box.x1, b.box.x1), std::max(a.box.y1, b.box.y1)};
+    Box box{
+        std::min(a.box.x0, b.box.x0), std::min(a.box.y0, b.box.y0), std::max(a.box.x1, b.box.x1), std::max(a.box.y1, b.box.y1)};
     return {[a = std::move(a.contains), b = std::move(b.contains)](double x, double y) { return a(x, y) || b(x, y); }, box};
 }
 
@@ -160,7 +163,7 @@ Shape Stroke(const std::vector<Point>& points, double width) {
 class Canvas {
 public:
     Canvas(int width, int height)
-        : _width(width), _height(height), _pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0.0) {}
+            : _width(width), _height(height), _pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0.0) {}
 
     int width() const { return _width; }
     int height() const { return _height; }
@@ -376,9 +379,7 @@ Shape Chevron(double cx, double direction, double width = ICON_STROKE) {
     return Stroke({{armX, 28}, {tipX, 64}, {armX, 100}}, width);
 }
 
-Shape BackArrow() {
-    return Union(Capsule({34, 64}, {98, 64}, ICON_STROKE), Stroke({{62, 34}, {32, 64}, {62, 94}}, ICON_STROKE));
-}
+Shape BackArrow() { return Union(Capsule({34, 64}, {98, 64}, ICON_STROKE), Stroke({{62, 34}, {32, 64}, {62, 94}}, ICON_STROKE)); }
 
 Shape Gear() {
     const double cx = 64, cy = 64, body = 38, outer = 54, hole = 16;
@@ -396,13 +397,11 @@ Shape Gear() {
                    }
                    return false;
                },
-               {cx - outer, cy - outer, cx + outer, cy + outer}};
+        {cx - outer, cy - outer, cx + outer, cy + outer}};
     return gear;
 }
 
-Shape DoubleChevron() {
-    return Union(Stroke({{30, 32}, {56, 64}, {30, 96}}, 16), Stroke({{72, 32}, {98, 64}, {72, 96}}, 16));
-}
+Shape DoubleChevron() { return Union(Stroke({{30, 32}, {56, 64}, {30, 96}}, 16), Stroke({{72, 32}, {98, 64}, {72, 96}}, 16)); }
 
 // A film camera: the body with a play mark cut out of it, and the lens hood to the right.
 Shape VideoCamera() {
@@ -467,29 +466,33 @@ double SmoothStep(double edge0, double edge1, double x) {
 Canvas Rays() {
     Canvas c(512, 512);
     const double cx = 256, cy = 256, reach = 252, spacing = 360.0 / 16, halfWidth = spacing * 0.27;
-    c.FillAlpha([=](double x, double y) {
-        double r = std::hypot(x - cx, y - cy);
-        double angle = std::atan2(y - cy, x - cx) * 180 / PI + 360;
-        double off = std::abs(std::fmod(angle, spacing) - spacing / 2);  // 0 in a gap's middle
-        double fromRay = spacing / 2 - off;                                // degrees from the ray's axis
-        // The soft side spans about 3 pixels wherever it is.
-        double soft = std::max(0.6, 3.0 / std::max(r, 1.0) * 180 / PI);
-        double ray = 1.0 - SmoothStep(halfWidth - soft / 2, halfWidth + soft / 2, fromRay);
-        double fade = 1.0 - SmoothStep(reach * 0.08, reach, r);
-        double core = 1.0 - SmoothStep(18, 46, r);
-        return std::max(ray * fade, core);
-    }, WHITE);
+    c.FillAlpha(
+        [=](double x, double y) {
+            double r = std::hypot(x - cx, y - cy);
+            double angle = std::atan2(y - cy, x - cx) * 180 / PI + 360;
+            double off = std::abs(std::fmod(angle, spacing) - spacing / 2);  // 0 in a gap's middle
+            double fromRay = spacing / 2 - off;  // degrees from the ray's axis
+            // The soft side spans about 3 pixels wherever it is.
+            double soft = std::max(0.6, 3.0 / std::max(r, 1.0) * 180 / PI);
+            double ray = 1.0 - SmoothStep(halfWidth - soft / 2, halfWidth + soft / 2, fromRay);
+            double fade = 1.0 - SmoothStep(reach * 0.08, reach, r);
+            double core = 1.0 - SmoothStep(18, 46, r);
+            return std::max(ray * fade, core);
+        },
+        WHITE);
     return c;
 }
 
 // A round glow: opaque in the middle, gone at the edge, with no visible rim.
 Canvas Glow() {
     Canvas c(256, 256);
-    c.FillAlpha([](double x, double y) {
-        double t = std::min(1.0, std::hypot(x - 128, y - 128) / 128);
-        double k = 1 - t * t;
-        return k * k * k;
-    }, WHITE);
+    c.FillAlpha(
+        [](double x, double y) {
+            double t = std::min(1.0, std::hypot(x - 128, y - 128) / 128);
+            double k = 1 - t * t;
+            return k * k * k;
+        },
+        WHITE);
     return c;
 }
 
@@ -576,7 +579,8 @@ Canvas Character(const Buyer& buyer, int expression) {
                 auto at = [&](double degrees, double radius) {
                     return Point{cx + radius * std::cos(degrees * PI / 180), cy - 4 + radius * std::sin(degrees * PI / 180)};
                 };
-                top = Union(std::move(top), Polygon({at(angle - 13, rx - 6), at(angle + 3, rx + length), at(angle + 13, rx - 6)}, 3));
+                top = Union(
+                    std::move(top), Polygon({at(angle - 13, rx - 6), at(angle + 3, rx + length), at(angle + 13, rx - 6)}, 3));
             }
             c.Fill(Intersect(Subtract(top, Ellipse(cx, cy + 30, rx - 2, ry - 8)), Rect(0, 0, 256, 106)), hair);
             break;
@@ -588,8 +592,8 @@ Canvas Character(const Buyer& buyer, int expression) {
         case Hair::Beard:
             // Bald on top (the sides show behind the head), and a full beard with a mustache.
             c.Fill(Subtract(Intersect(Ellipse(cx, cy + 2, rx + 1, ry + 6), Rect(0, 124, 256, 256)),
-                            Ellipse(cx, cy - 10, rx - 12, ry - 16)),
-                   hair);
+                       Ellipse(cx, cy - 10, rx - 12, ry - 16)),
+                hair);
             break;
         case Hair::Curly:
             c.Fill(Intersect(Subtract(cap, Ellipse(cx, cy + 34, rx - 4, ry - 6)), Rect(0, 0, 256, 110)), hair);
@@ -598,7 +602,8 @@ Canvas Character(const Buyer& buyer, int expression) {
 
     // Cheeks warm up as the buyer gets happier.
     if (expression != NEUTRAL)
-        for (double side : {-1.0, 1.0}) c.Fill(Ellipse(cx + side * 40, 136, 12, 8), Hex(0xFF6F7F, expression == HAPPY ? 0.28 : 0.42));
+        for (double side : {-1.0, 1.0})
+            c.Fill(Ellipse(cx + side * 40, 136, 12, 8), Hex(0xFF6F7F, expression == HAPPY ? 0.28 : 0.42));
 
     // Brows rise with the mood.
     double lift = expression == NEUTRAL ? 0 : expression == HAPPY ? 3 : 7;
@@ -666,10 +671,18 @@ bool GeneratePictures(const std::string& resourcesDir, std::string& error) {
         !WritePng(ui / "glow.png", Glow(), error))
         return false;
     const std::pair<const char*, Shape> icons[] = {
-        {"icon_left", Chevron(64, -1)}, {"icon_right", Chevron(64, 1)}, {"icon_back", BackArrow()},
-        {"icon_settings", Gear()},     {"icon_next", DoubleChevron()}, {"icon_video", VideoCamera()},
-        {"icon_lock", Padlock()},      {"icon_ammo", Bullet()},       {"icon_sound", Speaker()},
-        {"icon_music", MusicNote()},   {"icon_vibration", Vibrating()}, {"icon_offline", NoSignal()},
+        {"icon_left", Chevron(64, -1)},
+        {"icon_right", Chevron(64, 1)},
+        {"icon_back", BackArrow()},
+        {"icon_settings", Gear()},
+        {"icon_next", DoubleChevron()},
+        {"icon_video", VideoCamera()},
+        {"icon_lock", Padlock()},
+        {"icon_ammo", Bullet()},
+        {"icon_sound", Speaker()},
+        {"icon_music", MusicNote()},
+        {"icon_vibration", Vibrating()},
+        {"icon_offline", NoSignal()},
         {"icon_close", Cross()},
     };
     for (const auto& [name, shape] : icons)
@@ -679,7 +692,7 @@ bool GeneratePictures(const std::string& resourcesDir, std::string& error) {
         if (!WritePng(characters / (prefix + "Bubble.png"), Bubble(i), error)) return false;
         for (int expression = 0; expression < 3; ++expression)
             if (!WritePng(characters / (prefix + "chara" + std::to_string(expression + 1) + ".png"),
-                          Character(BUYERS[i], expression), error))
+                    Character(BUYERS[i], expression), error))
                 return false;
     }
     return true;

@@ -97,9 +97,12 @@ void DrawFrame(Canvas& c, int frame) {
     // The press comes down (easing in), flattens the car, waits, and goes back up.
     const double crush = Clamp01((t - 1.0) / 0.4);
     double pressBottom;
-    if (t < 1.0) pressBottom = 20.0 + 166.0 * t * t;
-    else if (t < 2.4) pressBottom = 186.0 + 40.0 * crush;
-    else pressBottom = 226.0 - 206.0 * Clamp01((t - 2.4) / 0.8);
+    if (t < 1.0)
+        pressBottom = 20.0 + 166.0 * t * t;
+    else if (t < 2.4)
+        pressBottom = 186.0 + 40.0 * crush;
+    else
+        pressBottom = 226.0 - 206.0 * Clamp01((t - 2.4) / 0.8);
 
     // The car, side view; the cabin folds into the body as the press goes down.
     const int bodyTop = static_cast<int>(std::lround(212 + 14 * crush));
@@ -233,7 +236,7 @@ bool GeneratePromoClip(const std::string& resourcesDir, std::string& error) {
     e.frame->height = PROMO_HEIGHT;
     if ((code = av_frame_get_buffer(e.frame, 0)) < 0) return error = AvError("a frame buffer", code), false;
     e.sws = sws_getContext(PROMO_WIDTH, PROMO_HEIGHT, AV_PIX_FMT_RGBA, PROMO_WIDTH, PROMO_HEIGHT, AV_PIX_FMT_YUV420P,
-                           SWS_BILINEAR | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr, nullptr);
+        SWS_BILINEAR | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr, nullptr);
     if (!e.sws) return error = "no RGBA to YUV conversion", false;
 
     Canvas canvas;

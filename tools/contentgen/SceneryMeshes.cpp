@@ -41,8 +41,10 @@ MeshData Disc(const std::string& name, float radius, float height, int segments)
         }
         for (int i = 0; i < segments; ++i) {
             uint32_t a = first + static_cast<uint32_t>(i), b = a + 1;
-            if (cap == 0) tris.insert(tris.end(), {centre, a, b});
-            else tris.insert(tris.end(), {centre, b, a});
+            if (cap == 0)
+                tris.insert(tris.end(), {centre, a, b});
+            else
+                tris.insert(tris.end(), {centre, b, a});
         }
     }
     return m;

@@ -16,7 +16,7 @@ constexpr double PI = 3.14159265358979323846;
 constexpr int EFFECT_RATE = 44100;
 constexpr int MUSIC_RATE = 22050;
 constexpr double EFFECT_PEAK = 0.70795;  // -3 dBFS
-constexpr double MUSIC_PEAK = 0.56234;   // -5 dBFS: the music sits under the effects
+constexpr double MUSIC_PEAK = 0.56234;  // -5 dBFS: the music sits under the effects
 // Fades at both ends, so no clip starts or stops on a click: short at the start to keep the attack,
 // longer at the end where the decay is already low.
 constexpr double FADE_IN = 0.0015;
@@ -181,9 +181,9 @@ Buffer GlassHit() {
     const int r = EFFECT_RATE;
     Buffer out = Make(0.45, r);
     AddPartials(out, r,
-                {{2637, 1.0, 0.090}, {2645, 0.6, 0.080}, {3951, 0.7, 0.060}, {5274, 0.45, 0.045},
-                 {6644, 0.30, 0.032}, {8372, 0.18, 0.022}},
-                0.0008, 0, 1.0);
+        {{2637, 1.0, 0.090}, {2645, 0.6, 0.080}, {3951, 0.7, 0.060}, {5274, 0.45, 0.045}, {6644, 0.30, 0.032},
+            {8372, 0.18, 0.022}},
+        0.0008, 0, 1.0);
     NoiseLayer crackle;
     crackle.seed = 11;
     crackle.highCut = 2500;
@@ -203,7 +203,8 @@ Buffer GlassBreak() {
         Noise noise(21);
         BandPass band;
         band.Set(4200, 0.9, r);
-        for (size_t i = 0; i < crash.size(); ++i) crash[i] = band.Process(noise.Next()) * Percussive(static_cast<double>(i) / r, 0.002, 0.10);
+        for (size_t i = 0; i < crash.size(); ++i)
+            crash[i] = band.Process(noise.Next()) * Percussive(static_cast<double>(i) / r, 0.002, 0.10);
     }
     AddLayer(out, crash, 0.8);
     NoiseLayer knock;
@@ -251,8 +252,8 @@ Buffer HitCar() {
     body.decay = 0.07;
     AddLayer(out, FilteredNoise(out.size(), r, body), 0.8);
     Buffer ring(out.size(), 0.0);
-    AddPartials(ring, r, {{420, 1.0, 0.16}, {637, 0.8, 0.12}, {1013, 0.6, 0.09}, {1490, 0.4, 0.07}, {2210, 0.25, 0.05}},
-                0.001, 0.002, 1.0);
+    AddPartials(ring, r, {{420, 1.0, 0.16}, {637, 0.8, 0.12}, {1013, 0.6, 0.09}, {1490, 0.4, 0.07}, {2210, 0.25, 0.05}}, 0.001,
+        0.002, 1.0);
     AddLayer(out, ring, 0.35);
     NoiseLayer crunch;
     crunch.seed = 32;
@@ -483,8 +484,8 @@ Buffer Coin() {
         for (size_t i = first; i < out.size(); ++i) {
             double t = static_cast<double>(i - first) / r;
             double w = 2.0 * PI * note.frequency * t;
-            double v = std::sin(w) + 0.35 * std::sin(2 * w) + 0.12 * std::sin(3 * w) +
-                       0.15 * std::sin(2.76 * w) * std::exp(-t / 0.03);
+            double v =
+                std::sin(w) + 0.35 * std::sin(2 * w) + 0.12 * std::sin(3 * w) + 0.15 * std::sin(2.76 * w) * std::exp(-t / 0.03);
             double release = t < note.stop - note.start ? 1.0 : std::exp(-(t - (note.stop - note.start)) / 0.008);
             out[i] += v * Percussive(t, 0.002, note.decay) * release;
         }
@@ -537,8 +538,7 @@ void AddNote(Buffer& out, int rate, double start, double length, int note, const
     double frequency = MidiToHz(note), phase = 0;
     for (size_t i = 0; i < count && first + i < out.size(); ++i) {
         double t = static_cast<double>(i) / rate;
-        double envelope = t < v.attack ? t / v.attack
-                                       : v.sustain + (1.0 - v.sustain) * std::exp(-(t - v.attack) / v.decay);
+        double envelope = t < v.attack ? t / v.attack : v.sustain + (1.0 - v.sustain) * std::exp(-(t - v.attack) / v.decay);
         double untilEnd = length - t;
         if (untilEnd < v.release) envelope *= std::max(0.0, untilEnd / v.release);
         double f = frequency;
@@ -639,9 +639,12 @@ Buffer Music() {
         for (int s = 0; s < 16; ++s) {
             double at = t0 + s * sixteenth;
             if (s % 4 == 0 && !(fill && s == 12)) AddDrum(drums, r, at, beat, Drum::Kick, 1.0, noise);
-            if (s == 4 || s == 12 || (fill && (s == 13 || s == 14 || s == 15))) AddDrum(drums, r, at, sixteenth * (s > 12 ? 1 : 2), Drum::Snare, s > 12 ? 0.6 + 0.13 * (s - 13) : 1.0, noise);
-            if (s % 2 == 0) AddDrum(drums, r, at, eighth, s % 4 == 2 ? Drum::OpenHat : Drum::Hat, 1.0, noise);
-            else if (!fill || s < 12) AddDrum(drums, r, at, sixteenth, Drum::Hat, 0.5, noise);
+            if (s == 4 || s == 12 || (fill && (s == 13 || s == 14 || s == 15)))
+                AddDrum(drums, r, at, sixteenth * (s > 12 ? 1 : 2), Drum::Snare, s > 12 ? 0.6 + 0.13 * (s - 13) : 1.0, noise);
+            if (s % 2 == 0)
+                AddDrum(drums, r, at, eighth, s % 4 == 2 ? Drum::OpenHat : Drum::Hat, 1.0, noise);
+            else if (!fill || s < 12)
+                AddDrum(drums, r, at, sixteenth, Drum::Hat, 0.5, noise);
         }
     }
     // Soften the pulses: the lead keeps its edge, the chords sit behind it.
@@ -696,9 +699,18 @@ bool WriteWav(const std::string& path, const std::vector<int16_t>& samples, int 
 bool GenerateSounds(const std::string& resourcesDir, std::string& error) {
     using namespace sound;
     const std::pair<const char*, Buffer (*)()> effects[] = {
-        {"GlassHit", GlassHit},     {"GlassBreak", GlassBreak}, {"HitCar", HitCar},       {"TireBlow", TireBlow},
-        {"MachineGun", MachineGun}, {"BowShot", BowShot},       {"PistolShot", PistolShot}, {"CanonShot", CanonShot},
-        {"LaserShot", LaserShot},   {"Woosh", Woosh},           {"Explosion", Explosion}, {"coin", Coin},
+        {"GlassHit", GlassHit},
+        {"GlassBreak", GlassBreak},
+        {"HitCar", HitCar},
+        {"TireBlow", TireBlow},
+        {"MachineGun", MachineGun},
+        {"BowShot", BowShot},
+        {"PistolShot", PistolShot},
+        {"CanonShot", CanonShot},
+        {"LaserShot", LaserShot},
+        {"Woosh", Woosh},
+        {"Explosion", Explosion},
+        {"coin", Coin},
     };
     const std::filesystem::path root(resourcesDir);
     for (const auto& [name, make] : effects) {

@@ -24,8 +24,9 @@ int main(int argc, char** argv) {
     bool templates = argc == 3 && std::strcmp(argv[1], "--templates") == 0;
     bool crowd = argc == 3 && std::strcmp(argv[1], "--crowd-template") == 0;
     if (argc != 2 && !templates && !crowd) {
-        std::fprintf(stderr, "usage: contentgen OUTPUT_DIR\n       contentgen --templates RESOURCES_DIR\n"
-                             "       contentgen --crowd-template RESOURCES_DIR\n");
+        std::fprintf(stderr,
+            "usage: contentgen OUTPUT_DIR\n       contentgen --templates RESOURCES_DIR\n"
+            "       contentgen --crowd-template RESOURCES_DIR\n");
         return 2;
     }
     const char* dir = argv[argc - 1];
@@ -36,14 +37,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::string error;
-    bool ok = crowd       ? contentgen::GenerateCrowdTemplate(dir, error)
-              : templates ? contentgen::GenerateCarTemplates(dir, error)
-                        : contentgen::GenerateCarMeshes(dir, error) && GenerateWeaponIcons(dir, error) &&
-                              contentgen::GenerateSounds(dir, error) && contentgen::GeneratePictures(dir, error) &&
-                              contentgen::GenerateBoostIcons(dir, error) &&
-                              contentgen::GenerateBrushes(dir, error) && contentgen::GenerateSceneryMeshes(dir, error) &&
-                              contentgen::GeneratePromoClip(dir, error) && contentgen::GenerateHumanoid(dir, error) &&
-                              contentgen::GenerateBowString(dir, error);
+    bool ok = crowd ? contentgen::GenerateCrowdTemplate(dir, error)
+        : templates ? contentgen::GenerateCarTemplates(dir, error)
+                    : contentgen::GenerateCarMeshes(dir, error) && GenerateWeaponIcons(dir, error) &&
+            contentgen::GenerateSounds(dir, error) && contentgen::GeneratePictures(dir, error) &&
+            contentgen::GenerateBoostIcons(dir, error) && contentgen::GenerateBrushes(dir, error) &&
+            contentgen::GenerateSceneryMeshes(dir, error) && contentgen::GeneratePromoClip(dir, error) &&
+            contentgen::GenerateHumanoid(dir, error) && contentgen::GenerateBowString(dir, error);
     if (!ok) {
         std::fprintf(stderr, "contentgen: %s\n", error.c_str());
         return 1;

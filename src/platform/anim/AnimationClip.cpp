@@ -11,19 +11,28 @@ namespace platform {
 namespace {
 
 bool ReadProperty(const std::string& s, AnimProperty& property) {
-    if (s == "localPosition") property = AnimProperty::LocalPosition;
-    else if (s == "localEulerAngles") property = AnimProperty::LocalEulerAngles;
-    else if (s == "localScale") property = AnimProperty::LocalScale;
-    else if (s == "localRotation") property = AnimProperty::LocalRotation;
-    else return false;
+    if (s == "localPosition")
+        property = AnimProperty::LocalPosition;
+    else if (s == "localEulerAngles")
+        property = AnimProperty::LocalEulerAngles;
+    else if (s == "localScale")
+        property = AnimProperty::LocalScale;
+    else if (s == "localRotation")
+        property = AnimProperty::LocalRotation;
+    else
+        return false;
     return true;
 }
 
 bool ReadInterpolation(const std::string& s, AnimInterpolation& mode) {
-    if (s == "linear") mode = AnimInterpolation::Linear;
-    else if (s == "step") mode = AnimInterpolation::Step;
-    else if (s == "smooth") mode = AnimInterpolation::Smooth;
-    else return false;
+    if (s == "linear")
+        mode = AnimInterpolation::Linear;
+    else if (s == "step")
+        mode = AnimInterpolation::Step;
+    else if (s == "smooth")
+        mode = AnimInterpolation::Smooth;
+    else
+        return false;
     return true;
 }
 
@@ -152,7 +161,7 @@ Quaternion AnimationCurve::EvaluateRotation(float time) const {
     float s2 = s * s, s3 = s2 * s;
     float h00 = 2 * s3 - 3 * s2 + 1, h10 = (s3 - 2 * s2 + s) * h, h01 = -2 * s3 + 3 * s2, h11 = (s3 - s2) * h;
     Quaternion q(qa.x * h00 + ta.x * h10 + qb.x * h01 + tb.x * h11, qa.y * h00 + ta.y * h10 + qb.y * h01 + tb.y * h11,
-                 qa.z * h00 + ta.z * h10 + qb.z * h01 + tb.z * h11, qa.w * h00 + ta.w * h10 + qb.w * h01 + tb.w * h11);
+        qa.z * h00 + ta.z * h10 + qb.z * h01 + tb.z * h11, qa.w * h00 + ta.w * h10 + qb.w * h01 + tb.w * h11);
     return q.normalized();
 }
 
@@ -258,7 +267,8 @@ std::shared_ptr<AnimationClip> AnimationClip::Parse(const std::string& text, con
                     if (!kj.contains("t") || !kj["t"].is_number()) return fail(keyAt + ".t", "expected a time in seconds");
                     frame.t = kj["t"].get<float>();
                     if (!(frame.t >= 0.0f && frame.t <= clip->length))
-                        return fail(keyAt + ".t", "expected a time from 0 to the length (" + std::to_string(clip->length) + " s)");
+                        return fail(
+                            keyAt + ".t", "expected a time from 0 to the length (" + std::to_string(clip->length) + " s)");
                     if (!curve.keys.empty() && !(frame.t > curve.keys.back().t))
                         return fail(keyAt + ".t", "times must increase from key to key");
                     if (!kj.contains("value")) return fail(keyAt + ".value", "missing");
@@ -266,7 +276,9 @@ std::shared_ptr<AnimationClip> AnimationClip::Parse(const std::string& text, con
                     // rotation is told by its four numbers or, with three, checked again below.
                     bool read = ReadVector(kj["value"], frame.value);
                     if (ReadRotation(kj["value"], frame.rotation)) read = true;
-                    if (!read) return fail(keyAt + ".value", "expected [x, y, z] (or a quaternion [x, y, z, w] for localRotation), finite numbers");
+                    if (!read)
+                        return fail(keyAt + ".value",
+                            "expected [x, y, z] (or a quaternion [x, y, z, w] for localRotation), finite numbers");
                     if (kj["value"].size() == 4) quaternionKeys.push_back(k);
                     curve.keys.push_back(frame);
                 }
@@ -279,7 +291,7 @@ std::shared_ptr<AnimationClip> AnimationClip::Parse(const std::string& text, con
         if (curve.interpolation == AnimInterpolation::Smooth) curve.smooth = true;
         if (!curve.isRotation() && !quaternionKeys.empty())
             return fail(at + ".keys[" + std::to_string(quaternionKeys[0]) + "].value",
-                        "expected [x, y, z]: four numbers are for localRotation");
+                "expected [x, y, z]: four numbers are for localRotation");
         for (const AnimationCurve& other : clip->curves)
             if (other.path == curve.path && other.property == curve.property)
                 return fail(at, std::string("a second curve for \"") + curve.path + "\" " + PropertyName(curve.property));

@@ -39,7 +39,7 @@ enum class AnimInterpolation { Linear = 0, Step = 1, Smooth = 2 };
 
 struct AnimationKey {
     float t = 0.0f;  // seconds from the start of the clip
-    Vector3 value;   // vector properties
+    Vector3 value;  // vector properties
     Quaternion rotation = Quaternion::identity();  // localRotation
 };
 

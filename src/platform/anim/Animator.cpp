@@ -44,8 +44,7 @@ bool Animator::HasState(const std::string& stateName) { return runtimeAnimatorCo
 
 std::string Animator::Describe() const {
     std::string path;
-    for (const Transform* t = transform(); t; t = t->parent())
-        path = path.empty() ? t->name() : t->name() + "/" + path;
+    for (const Transform* t = transform(); t; t = t->parent()) path = path.empty() ? t->name() : t->name() + "/" + path;
     return path;
 }
 
@@ -58,13 +57,13 @@ void Animator::Play(const std::string& stateName, int layer, float normalizedTim
 void Animator::CrossFade(const std::string& stateName, float duration, int layer, float normalizedTime) {
     if (layer != 0 && layer != -1) {
         Debug::LogWarning("Animator on \"" + Describe() + "\": no layer " + std::to_string(layer) + " (only layer 0); \"" +
-                          stateName + "\" not played");
+            stateName + "\" not played");
         return;
     }
     const AnimatorState* s = runtimeAnimatorController()->FindState(stateName);
     if (!s) {
         Debug::LogWarning("Animator on \"" + Describe() + "\": no state \"" + stateName + "\"; " +
-                          (_state.empty() ? std::string("nothing plays") : "\"" + _state + "\" goes on"));
+            (_state.empty() ? std::string("nothing plays") : "\"" + _state + "\" goes on"));
         return;
     }
     StartState(*s, std::isfinite(normalizedTime) ? normalizedTime : 0.0f, duration);
@@ -145,8 +144,8 @@ bool Animator::TakeTransition() {
         if (!Holds(t)) continue;
         const AnimatorState* next = controller->FindState(t.to);
         if (!next) {
-            Debug::LogWarning("Animator on \"" + Describe() + "\": a transition from \"" + _state + "\" leads to no state \"" +
-                              t.to + "\"");
+            Debug::LogWarning(
+                "Animator on \"" + Describe() + "\": a transition from \"" + _state + "\" leads to no state \"" + t.to + "\"");
             continue;
         }
         if (!t.trigger.empty()) _triggers.erase(t.trigger);
@@ -163,17 +162,15 @@ void Animator::OnDisable() {
     _boundClip = nullptr;
 }
 
-Transform* Animator::Resolve(const std::string& path) const {
-    return path.empty() ? transform() : transform()->Find(path);
-}
+Transform* Animator::Resolve(const std::string& path) const { return path.empty() ? transform() : transform()->Find(path); }
 
 size_t Animator::ChannelFor(Transform* target, AnimProperty property) {
     for (size_t i = 0; i < _channels.size(); ++i)
         if (_channels[i].target.get() == target && _channels[i].property == property) return i;
     bool known = std::any_of(_targets.begin(), _targets.end(), [&](const Target& t) { return t.transform.get() == target; });
     if (!known)
-        _targets.push_back(Target{target, target->localPosition(), target->localRotation(), target->localEulerAngles(),
-                                  target->localScale()});
+        _targets.push_back(
+            Target{target, target->localPosition(), target->localRotation(), target->localEulerAngles(), target->localScale()});
     Channel c;
     c.target = target;
     c.property = property;
@@ -205,8 +202,10 @@ void Animator::Evaluate() {
             if (_bindings[i] == UNBOUND) continue;
             Channel& c = _channels[_bindings[i]];
             c.inClip = true;
-            if (c.property == AnimProperty::LocalRotation) c.turn = Quaternion::SlerpUnclamped(c.turnFrom, _turns[i], w);
-            else c.offset = Vector3::LerpUnclamped(c.from, _samples[i], w);
+            if (c.property == AnimProperty::LocalRotation)
+                c.turn = Quaternion::SlerpUnclamped(c.turnFrom, _turns[i], w);
+            else
+                c.offset = Vector3::LerpUnclamped(c.from, _samples[i], w);
         }
     }
     for (Channel& c : _channels)
@@ -240,7 +239,8 @@ void Animator::Apply() {
             }
         }
         if (!euler && !turn) continue;
-        Quaternion rotation = !euler || euler->offset == Vector3::zero() ? t.rotation : Quaternion::Euler(t.euler + euler->offset);
+        Quaternion rotation =
+            !euler || euler->offset == Vector3::zero() ? t.rotation : Quaternion::Euler(t.euler + euler->offset);
         if (turn) rotation = rotation * turn->turn;
         target->SetLocalRotation(rotation);
     }

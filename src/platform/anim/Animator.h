@@ -50,7 +50,7 @@ public:
     std::vector<AnimatorState> states;
     std::vector<AnimatorTransition> transitions;
     std::string defaultState;  // played on Start unless something was played before
-    float speed = 1.0f;        // multiplies the scaled frame time
+    float speed = 1.0f;  // multiplies the scaled frame time
     bool keepPoseOnDisable = false;
 
     // The controller played: the one set, or else one made of the authored states and transitions.
@@ -106,7 +106,7 @@ private:
         Ref<Transform> target;
         AnimProperty property = AnimProperty::LocalPosition;
         Vector3 offset;  // last applied
-        Vector3 from;    // the offset when the current state started (faded out)
+        Vector3 from;  // the offset when the current state started (faded out)
         Quaternion turn = Quaternion::identity();  // localRotation channels
         Quaternion turnFrom = Quaternion::identity();
         bool inClip = false;

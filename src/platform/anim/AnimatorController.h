@@ -68,7 +68,7 @@ class AnimatorController : public RuntimeAnimatorController {
 public:
     AnimatorController() = default;
     AnimatorController(std::vector<AnimatorState> states, std::vector<AnimatorTransition> transitions)
-        : stateList(std::move(states)), transitionList(std::move(transitions)) {}
+            : stateList(std::move(states)), transitionList(std::move(transitions)) {}
     const std::vector<AnimatorState>& states() const override { return stateList; }
     const std::vector<AnimatorTransition>& transitions() const override { return transitionList; }
 

@@ -5,7 +5,7 @@
 namespace platform {
 
 AnimatorOverrideController::AnimatorOverrideController(std::shared_ptr<RuntimeAnimatorController> wrapped)
-    : _wrapped(std::move(wrapped)) {
+        : _wrapped(std::move(wrapped)) {
     assert(_wrapped && "an override controller wraps a controller");
     if (!_wrapped) _wrapped = std::make_shared<AnimatorController>();
 }
@@ -24,8 +24,10 @@ bool AnimatorOverrideController::SetClip(const std::string& clipName, std::share
         slot = slot || (original && original->name == clipName);
     }
     if (!slot) return false;
-    if (clip) _overrides[clipName] = std::move(clip);
-    else _overrides.erase(clipName);
+    if (clip)
+        _overrides[clipName] = std::move(clip);
+    else
+        _overrides.erase(clipName);
     return true;
 }
 

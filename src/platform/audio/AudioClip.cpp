@@ -21,8 +21,8 @@ std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::string& file, const st
     return clip;
 }
 
-std::shared_ptr<AudioClip> AudioClip::Create(const std::string& name, std::vector<int16_t> samples, int channels,
-                                             int frequency, std::string& error) {
+std::shared_ptr<AudioClip> AudioClip::Create(
+    const std::string& name, std::vector<int16_t> samples, int channels, int frequency, std::string& error) {
     if (channels != 1 && channels != 2) {
         error = "clip \"" + name + "\": " + std::to_string(channels) + " channels; only mono and stereo are supported";
         return nullptr;
@@ -44,13 +44,10 @@ std::shared_ptr<AudioClip> AudioClip::Create(const std::string& name, std::vecto
 }
 
 AudioClip::~AudioClip() {
-    if (_buffer && OpenAlDevice::IsOpen() && OpenAlDevice::generation() == _bufferGeneration)
-        OpenAlDevice::DeleteBuffer(_buffer);
+    if (_buffer && OpenAlDevice::IsOpen() && OpenAlDevice::generation() == _bufferGeneration) OpenAlDevice::DeleteBuffer(_buffer);
 }
 
-float AudioClip::length() const {
-    return _frequency > 0 ? static_cast<float>(static_cast<double>(frames()) / _frequency) : 0.0f;
-}
+float AudioClip::length() const { return _frequency > 0 ? static_cast<float>(static_cast<double>(frames()) / _frequency) : 0.0f; }
 
 uint32_t AudioClip::DeviceBuffer() {
     if (!OpenAlDevice::IsOpen()) return 0;

@@ -16,8 +16,8 @@ public:
     static std::vector<std::string> Extensions() { return {".wav", ".ogg"}; }
     static std::shared_ptr<AudioClip> LoadFile(const std::string& file, const std::string& resourcePath, std::string& error);
     // A clip made in code from interleaved 16-bit samples (1 or 2 channels).
-    static std::shared_ptr<AudioClip> Create(const std::string& name, std::vector<int16_t> samples, int channels,
-                                             int frequency, std::string& error);
+    static std::shared_ptr<AudioClip> Create(
+        const std::string& name, std::vector<int16_t> samples, int channels, int frequency, std::string& error);
 
     AudioClip() = default;
     ~AudioClip() override;

@@ -12,7 +12,7 @@
 namespace platform {
 namespace {
 struct Registry {
-    std::vector<AudioSource*> sources;      // enabled sources
+    std::vector<AudioSource*> sources;  // enabled sources
     std::vector<AudioListener*> listeners;  // enabled listeners, in the order they were enabled
     float masterVolume = 1.0f;
     bool paused = false;
@@ -106,8 +106,7 @@ void AudioDevice::Register(AudioListener* listener) {
     auto& list = State().listeners;
     std::erase(list, listener);
     list.push_back(listener);
-    if (list.size() == 2)
-        Debug::LogWarning("AudioListener: more than one is enabled; the last one enabled hears");
+    if (list.size() == 2) Debug::LogWarning("AudioListener: more than one is enabled; the last one enabled hears");
 }
 void AudioDevice::Unregister(AudioListener* listener) { std::erase(State().listeners, listener); }
 

@@ -18,7 +18,7 @@ void WarnPoolFull() {
     if (warned) return;
     warned = true;
     Debug::LogWarning("AudioSource: all " + std::to_string(OpenAlDevice::MAX_VOICES) +
-                      " voices are playing; further sounds are dropped until some end");
+        " voices are playing; further sounds are dropped until some end");
 }
 }  // namespace
 
@@ -89,8 +89,8 @@ VoiceParams AudioSource::ParamsFor(const ListenerPose& ears, float volumeScale, 
 
 bool AudioSource::CanPlay(const char* what) const {
     if (IsDestroyed() || !isActiveAndEnabled()) {
-        Debug::LogWarning(std::string("AudioSource on \"") + (gameObject() ? gameObject()->name : "?") +
-                          "\": cannot " + what + " while disabled or inactive");
+        Debug::LogWarning(std::string("AudioSource on \"") + (gameObject() ? gameObject()->name : "?") + "\": cannot " + what +
+            " while disabled or inactive");
         return false;
     }
     return AudioDevice::IsOpen();
@@ -98,8 +98,7 @@ bool AudioSource::CanPlay(const char* what) const {
 
 void AudioSource::Play() {
     if (!clip) {
-        Debug::LogWarning("AudioSource on \"" + (gameObject() ? gameObject()->name : std::string("?")) +
-                          "\": Play with no clip");
+        Debug::LogWarning("AudioSource on \"" + (gameObject() ? gameObject()->name : std::string("?")) + "\": Play with no clip");
         return;
     }
     if (!CanPlay("play")) return;
@@ -125,8 +124,8 @@ void AudioSource::Play() {
 
 void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& oneShotClip, float volumeScale) {
     if (!oneShotClip) {
-        Debug::LogWarning("AudioSource on \"" + (gameObject() ? gameObject()->name : std::string("?")) +
-                          "\": PlayOneShot with no clip");
+        Debug::LogWarning(
+            "AudioSource on \"" + (gameObject() ? gameObject()->name : std::string("?")) + "\": PlayOneShot with no clip");
         return;
     }
     if (!CanPlay("play a one-shot")) return;
@@ -197,12 +196,10 @@ void AudioSource::DropVoices() {
 bool AudioSource::isPlaying() const {
     if (OpenAlDevice::GetVoiceState(_main.id) == VoiceState::Playing) return true;
     return std::any_of(_oneShots.begin(), _oneShots.end(),
-                       [](const Voice& v) { return OpenAlDevice::GetVoiceState(v.id) == VoiceState::Playing; });
+        [](const Voice& v) { return OpenAlDevice::GetVoiceState(v.id) == VoiceState::Playing; });
 }
 
-int AudioSource::voiceCount() const {
-    return (_main.id ? 1 : 0) + static_cast<int>(_oneShots.size());
-}
+int AudioSource::voiceCount() const { return (_main.id ? 1 : 0) + static_cast<int>(_oneShots.size()); }
 
 float AudioSource::time() const {
     if (!_main.id) return _startTime;
@@ -225,8 +222,10 @@ void AudioSource::SetTime(float seconds) {
 void AudioSource::Sync(const ListenerPose& ears) {
     if (_main.id) {
         VoiceState state = OpenAlDevice::GetVoiceState(_main.id);
-        if (state == VoiceState::Stopped) Release(_main);  // ran to its end
-        else OpenAlDevice::SetVoiceParams(_main.id, ParamsFor(ears, 1.0f, loop));
+        if (state == VoiceState::Stopped)
+            Release(_main);  // ran to its end
+        else
+            OpenAlDevice::SetVoiceParams(_main.id, ParamsFor(ears, 1.0f, loop));
     }
     for (auto it = _oneShots.begin(); it != _oneShots.end();) {
         if (OpenAlDevice::GetVoiceState(it->id) == VoiceState::Stopped) {

@@ -27,13 +27,13 @@ public:
     static void Reflect(TypeBuilder<AudioSource>& t);
 
     std::shared_ptr<AudioClip> clip;
-    float volume = 1.0f;        // 0..1
-    float pitch = 1.0f;         // MIN_PITCH..MAX_PITCH; 2 plays twice as fast, an octave up
+    float volume = 1.0f;  // 0..1
+    float pitch = 1.0f;  // MIN_PITCH..MAX_PITCH; 2 plays twice as fast, an octave up
     bool loop = false;
-    bool playOnAwake = true;    // plays `clip` whenever the source becomes enabled
+    bool playOnAwake = true;  // plays `clip` whenever the source becomes enabled
     bool mute = false;
     float spatialBlend = 0.0f;  // 0 = 2D, 1 = 3D
-    float minDistance = 1.0f;   // metres
+    float minDistance = 1.0f;  // metres
     float maxDistance = 500.0f;
 
     AudioSource() = default;

@@ -25,7 +25,7 @@ struct DeviceState {
     bool paused = false;
     std::string name;
     uint64_t generation = 0;
-    std::vector<ALuint> voices;      // every AL source made for the pool
+    std::vector<ALuint> voices;  // every AL source made for the pool
     std::vector<ALuint> freeVoices;  // those not in use
     std::vector<ALuint> pausedByDevice;  // voices paused for the application when the device cannot pause
     std::unordered_set<ALuint> buffers;
@@ -122,8 +122,8 @@ bool OpenAlDevice::OpenNullOutput(std::string& error) {
         error = AlcError(nullptr, "cannot open the null output");
         return false;
     }
-    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
-                                 ALC_FREQUENCY, NULL_OUTPUT_RATE, 0};
+    const ALCint attributes[] = {
+        ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT, ALC_FREQUENCY, NULL_OUTPUT_RATE, 0};
     if (!alcIsRenderFormatSupportedSOFT(s.device, NULL_OUTPUT_RATE, ALC_STEREO_SOFT, ALC_SHORT_SOFT)) {
         error = "the null output cannot mix 16-bit stereo";
         alcCloseDevice(s.device);
@@ -175,8 +175,10 @@ void OpenAlDevice::SetPaused(bool paused) {
     if (s.nullOutput) {
         s.mixerPaused = paused;
     } else if (s.canPauseDevice) {
-        if (paused) alcDevicePauseSOFT(s.device);
-        else alcDeviceResumeSOFT(s.device);
+        if (paused)
+            alcDevicePauseSOFT(s.device);
+        else
+            alcDeviceResumeSOFT(s.device);
     } else if (paused) {
         for (ALuint v : s.voices)
             if (GetVoiceState(v) == VoiceState::Playing) {
@@ -223,8 +225,7 @@ uint32_t OpenAlDevice::CreateBuffer(const int16_t* samples, size_t frames, int c
         error = "cannot make an audio buffer";
         return 0;
     }
-    alBufferData(buffer, channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, samples, static_cast<ALsizei>(bytes),
-                 frequency);
+    alBufferData(buffer, channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, samples, static_cast<ALsizei>(bytes), frequency);
     if (ALenum code = alGetError(); code != AL_NO_ERROR) {
         alDeleteBuffers(1, &buffer);
         const ALchar* text = alGetString(code);

@@ -51,13 +51,13 @@ public:
     static const char* StageName(FrameStage stage);  // snake_case: "deformation_upload"
 
     struct StageFigures {
-        double meanMs = 0;   // per frame, over the frames after the first
+        double meanMs = 0;  // per frame, over the frames after the first
         double maxMs = 0;
         double shareOfFrame = 0;
     };
     struct Report {
-        int64_t frames = 0;        // frames recorded, the first included
-        double firstFrameMs = 0;   // the first frame, on its own: start-up work lands there
+        int64_t frames = 0;  // frames recorded, the first included
+        double firstFrameMs = 0;  // the first frame, on its own: start-up work lands there
         // Over the frames after the first:
         double meanMs = 0, p50Ms = 0, p95Ms = 0, p99Ms = 0, maxMs = 0;
         int64_t framesOverBudget = 0;

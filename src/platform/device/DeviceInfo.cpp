@@ -33,8 +33,7 @@ bool IsPlaceholder(const std::string& text) {
 }  // namespace
 
 DeviceInfo DeviceInfo::FromTexts(const std::string& cpuinfo, const std::string& meminfo, const std::string& productName,
-                                 const std::string& unameSystem, const std::string& unameRelease,
-                                 const std::string& unameMachine) {
+    const std::string& unameSystem, const std::string& unameRelease, const std::string& unameMachine) {
     DeviceInfo info;
     std::string product = Trim(productName);
     info.model = IsPlaceholder(product) ? Trim(unameMachine) : product;
@@ -58,14 +57,14 @@ DeviceInfo DeviceInfo::FromTexts(const std::string& cpuinfo, const std::string& 
         if (colon == std::string::npos) continue;
         std::string key = Trim(line.substr(0, colon));
         std::string value = Trim(line.substr(colon + 1));
-        if (key == "processor") ++processors;
+        if (key == "processor")
+            ++processors;
         else if ((key == "model name" || key == "Hardware" || key == "cpu model") && info.processorType.empty())
             info.processorType = value;
         else if (key == "cpu MHz" && mhz == 0) {
             try {
                 mhz = std::stod(value);
-            } catch (...) {
-            }
+            } catch (...) {}
         }
     }
     if (processors == 0) processors = static_cast<int>(std::thread::hardware_concurrency());
@@ -85,14 +84,13 @@ const DeviceInfo& DeviceInfo::Current() {
             machine = names.machine;
         }
         DeviceInfo read = FromTexts(ReadText("/proc/cpuinfo"), ReadText("/proc/meminfo"),
-                                    ReadText("/sys/devices/virtual/dmi/id/product_name"), system, release, machine);
+            ReadText("/sys/devices/virtual/dmi/id/product_name"), system, release, machine);
         if (read.processorFrequencyMhz == 0) {
             // Processors that list no "cpu MHz" (many ARM boards) give their top speed in kHz here.
             std::string khz = Trim(ReadText("/sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq"));
             try {
                 if (!khz.empty()) read.processorFrequencyMhz = static_cast<int>(std::stoll(khz) / 1000);
-            } catch (...) {
-            }
+            } catch (...) {}
         }
         return read;
     }();

@@ -21,8 +21,7 @@ public:
     static const DeviceInfo& Current();
     // The facts in the given texts of the system files (any may be empty: unreadable).
     static DeviceInfo FromTexts(const std::string& cpuinfo, const std::string& meminfo, const std::string& productName,
-                                const std::string& unameSystem, const std::string& unameRelease,
-                                const std::string& unameMachine);
+        const std::string& unameSystem, const std::string& unameRelease, const std::string& unameMachine);
     // The device's advertising identifier; desktops have none, so "".
     static std::string AdvertisingId();
 };

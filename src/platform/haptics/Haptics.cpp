@@ -48,8 +48,10 @@ HapticState& State() {
 }
 
 void Fire(HapticState& s, const HapticPulse& pulse) {
-    if (s.sink) s.sink(pulse);
-    else SdlHapticDevice::Rumble(pulse.strength, pulse.durationMs);
+    if (s.sink)
+        s.sink(pulse);
+    else
+        SdlHapticDevice::Rumble(pulse.strength, pulse.durationMs);
 }
 
 }  // namespace
@@ -102,8 +104,10 @@ void Haptics::Play(HapticType type) {
     }
     s.pending.clear();
     for (const HapticPulse& p : Effect(type).pulses) {
-        if (p.startMs <= 0) Fire(s, p);
-        else s.pending.push_back({s.clockMs + p.startMs, p});
+        if (p.startMs <= 0)
+            Fire(s, p);
+        else
+            s.pending.push_back({s.clockMs + p.startMs, p});
     }
 }
 

@@ -39,7 +39,7 @@ struct HapticEffect {
 struct HapticRecord {
     HapticType type;
     double time;  // unscaled game time of the play, seconds
-    bool felt;    // went to a device
+    bool felt;  // went to a device
 };
 
 class Haptics {

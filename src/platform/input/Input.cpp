@@ -32,7 +32,7 @@ struct DeviceEvent {
 
 struct KeyState {
     bool held = false;
-    bool pressed = false;   // this frame
+    bool pressed = false;  // this frame
     bool released = false;  // this frame
 };
 
@@ -134,7 +134,8 @@ void ApplyDeviceEvents() {
                 if (i == 0) break;
                 KeyState& k = s.keys[i];
                 // Repeats of a held key and releases of a key never pressed change nothing.
-                if (e.down && !k.held) k.held = k.pressed = true;
+                if (e.down && !k.held)
+                    k.held = k.pressed = true;
                 else if (!e.down && k.held) {
                     k.held = false;
                     k.released = true;
@@ -213,8 +214,7 @@ int Input::touchCount() {
 
 bool Input::IsPointerOverInterface() {
     const InputState& s = S();
-    return s.interfaceEnded ||
-           std::any_of(s.presses.begin(), s.presses.end(), [](const auto& p) { return p.second.interface; });
+    return s.interfaceEnded || std::any_of(s.presses.begin(), s.presses.end(), [](const auto& p) { return p.second.interface; });
 }
 
 void Input::SetInterfaceHandler(InterfaceHandler* handler) { S().handler = handler; }

@@ -27,9 +27,24 @@ namespace platform {
 // The keys the desktop builds read, and the mouse buttons (Mouse0 is the left one).
 enum class KeyCode {
     None,
-    A, D, S, W, Q, E, R, Space, LeftShift, Return, Escape,
-    UpArrow, DownArrow, LeftArrow, RightArrow,
-    Mouse0, Mouse1, Mouse2,
+    A,
+    D,
+    S,
+    W,
+    Q,
+    E,
+    R,
+    Space,
+    LeftShift,
+    Return,
+    Escape,
+    UpArrow,
+    DownArrow,
+    LeftArrow,
+    RightArrow,
+    Mouse0,
+    Mouse1,
+    Mouse2,
     Count
 };
 
@@ -51,9 +66,9 @@ public:
     static void Update();
 
     // The primary pointer, as the game sees it (presses the interface took are not here).
-    static bool GetPointer();        // down now
-    static bool GetPointerDown();    // went down during this frame's Update
-    static bool GetPointerUp();      // went up during this frame's Update
+    static bool GetPointer();  // down now
+    static bool GetPointerDown();  // went down during this frame's Update
+    static bool GetPointerUp();  // went up during this frame's Update
     static Vector2 pointerPosition();  // last known position, kept while up
     // Game fingers down now (presses the interface took are not counted). When the primary
     // finger lifts while others stay down, there is no primary until the next Down.
@@ -84,9 +99,9 @@ public:
     // Wheel notches, positive away from the user.
     static void QueueMouseScroll(float notches);
 
-    static bool GetKey(KeyCode key);      // held now
+    static bool GetKey(KeyCode key);  // held now
     static bool GetKeyDown(KeyCode key);  // went down during this frame's Update
-    static bool GetKeyUp(KeyCode key);    // went up during this frame's Update
+    static bool GetKeyUp(KeyCode key);  // went up during this frame's Update
     // 0 left, 1 right, 2 middle; other numbers read as up.
     static bool GetMouseButton(int button);
     static bool GetMouseButtonDown(int button);

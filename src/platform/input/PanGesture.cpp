@@ -14,8 +14,7 @@ void PanGesture::MoveTo(const Vector2& position) {
     _position = position;
     // Passing the threshold begins the pan at the end of the frame (or at the Up, if first), so
     // its Began carries the whole movement so far, including later moves of the same frame.
-    if (_tracking && state == State::Possible &&
-        (_position - _start).sqrMagnitude() >= startThreshold * startThreshold)
+    if (_tracking && state == State::Possible && (_position - _start).sqrMagnitude() >= startThreshold * startThreshold)
         _beginPending = true;
 }
 
@@ -52,8 +51,10 @@ void PanGesture::HandlePointer(const PointerEvent& event) {
 }
 
 void PanGesture::EndFrame() {
-    if (_beginPending) FlushBegin();
-    else if (_tracking && active() && !_reportedThisFrame) Report(State::Executing);
+    if (_beginPending)
+        FlushBegin();
+    else if (_tracking && active() && !_reportedThisFrame)
+        Report(State::Executing);
     _reportedThisFrame = false;
 }
 
@@ -61,8 +62,10 @@ void PanGesture::Release() {
     _beginPending = false;
     if (_tracking) {
         _tracking = false;
-        if (active()) Report(State::Ended);
-        else state = State::Possible;
+        if (active())
+            Report(State::Ended);
+        else
+            state = State::Possible;
     }
     _reportedThisFrame = false;
 }

@@ -52,12 +52,12 @@ private:
     void MoveTo(const Vector2& position);
     void FlushBegin();
 
-    bool _tracking = false;      // a press is down and belongs to this gesture
+    bool _tracking = false;  // a press is down and belongs to this gesture
     bool _reportedThisFrame = false;
     bool _beginPending = false;  // passed the threshold this frame; Began goes out at the frame's end
     Vector2 _start;
     Vector2 _position;
-    Vector2 _lastReported;       // position at the previous update; deltas are measured from it
+    Vector2 _lastReported;  // position at the previous update; deltas are measured from it
     Vector2 _delta;
 };
 

@@ -28,7 +28,7 @@ std::string Number(double v) {
 class EntryReader {
 public:
     EntryReader(const nlohmann::json& entry, std::string where, std::string& error)
-        : _entry(entry), _where(std::move(where)), _error(error) {}
+            : _entry(entry), _where(std::move(where)), _error(error) {}
 
     bool Fail(const std::string& field, const std::string& why) {
         _error = _where + (field.empty() ? "" : "." + field) + ": " + why;
@@ -81,9 +81,7 @@ TouchScript::TouchScript(const std::vector<TimedEvent>& events) : _events(events
     std::stable_sort(_events.begin(), _events.end(), [](const TimedEvent& a, const TimedEvent& b) { return a.time < b.time; });
 }
 
-TouchScript& TouchScript::Add(double time, const PointerEvent& event) {
-    return Merge({TimedEvent{time, event}});
-}
+TouchScript& TouchScript::Add(double time, const PointerEvent& event) { return Merge({TimedEvent{time, event}}); }
 
 TouchScript& TouchScript::Merge(std::vector<TimedEvent> sorted) {
     // Appending then merging keeps loading linear however the batches overlap (inserting each event
@@ -96,8 +94,8 @@ TouchScript& TouchScript::Merge(std::vector<TimedEvent> sorted) {
     return *this;
 }
 
-void TouchScript::ExpandDrag(double time, const Vector2& from, const Vector2& to, double duration, int pointer,
-                             std::vector<TimedEvent>& out) {
+void TouchScript::ExpandDrag(
+    double time, const Vector2& from, const Vector2& to, double duration, int pointer, std::vector<TimedEvent>& out) {
     duration = std::clamp(duration, 0.0, MAX_DRAG_SECONDS);
     out.push_back(TimedEvent{time, PointerEvent{PointerEvent::Type::Down, from, pointer}});
     // The small slack keeps a duration that is a whole number of steps from gaining one more.
@@ -105,7 +103,7 @@ void TouchScript::ExpandDrag(double time, const Vector2& from, const Vector2& to
     for (int k = 1; k <= steps; ++k) {
         float f = static_cast<float>(k) / static_cast<float>(steps);
         out.push_back(TimedEvent{time + duration * k / steps,
-                                 PointerEvent{PointerEvent::Type::Move, k == steps ? to : Vector2::LerpUnclamped(from, to, f), pointer}});
+            PointerEvent{PointerEvent::Type::Move, k == steps ? to : Vector2::LerpUnclamped(from, to, f), pointer}});
     }
     out.push_back(TimedEvent{time + duration, PointerEvent{PointerEvent::Type::Up, to, pointer}});
 }
@@ -148,8 +146,7 @@ bool TouchScript::FromJson(const std::string& text, const std::string& source, T
         double t = 0;
         if (!read.ReadNumber("t", t)) return false;
         if (t < 0) return read.Fail("t", "negative time " + Number(t));
-        if (t < previous)
-            return read.Fail("t", Number(t) + " is earlier than the previous event's " + Number(previous));
+        if (t < previous) return read.Fail("t", Number(t) + " is earlier than the previous event's " + Number(previous));
         previous = t;
 
         auto typeField = entry.find("type");
@@ -173,10 +170,14 @@ bool TouchScript::FromJson(const std::string& text, const std::string& source, T
         }
 
         PointerEvent::Type kind;
-        if (type == "down") kind = PointerEvent::Type::Down;
-        else if (type == "move") kind = PointerEvent::Type::Move;
-        else if (type == "up") kind = PointerEvent::Type::Up;
-        else return read.Fail("type", "unknown type \"" + type + "\" (expected down, move, up or drag)");
+        if (type == "down")
+            kind = PointerEvent::Type::Down;
+        else if (type == "move")
+            kind = PointerEvent::Type::Move;
+        else if (type == "up")
+            kind = PointerEvent::Type::Up;
+        else
+            return read.Fail("type", "unknown type \"" + type + "\" (expected down, move, up or drag)");
 
         double x = 0, y = 0;
         if (!read.ReadNumber("x", x) || !read.ReadNumber("y", y)) return false;

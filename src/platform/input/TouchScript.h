@@ -51,8 +51,8 @@ public:
 private:
     // Adds events already in time order, keeping the whole list sorted.
     TouchScript& Merge(std::vector<TimedEvent> sorted);
-    static void ExpandDrag(double time, const Vector2& from, const Vector2& to, double duration, int pointer,
-                           std::vector<TimedEvent>& out);
+    static void ExpandDrag(
+        double time, const Vector2& from, const Vector2& to, double duration, int pointer, std::vector<TimedEvent>& out);
 
     std::vector<TimedEvent> _events;
 };

@@ -25,9 +25,7 @@ struct Bounds {
         center = lo + extents;
     }
     void Encapsulate(const Vector3& point) { SetMinMax(Vector3::Min(min(), point), Vector3::Max(max(), point)); }
-    void Encapsulate(const Bounds& b) {
-        SetMinMax(Vector3::Min(min(), b.min()), Vector3::Max(max(), b.max()));
-    }
+    void Encapsulate(const Bounds& b) { SetMinMax(Vector3::Min(min(), b.min()), Vector3::Max(max(), b.max())); }
     // Grows the size by `amount` on every axis (half of it on each side).
     void Expand(float amount) { extents += Vector3(amount, amount, amount) * 0.5f; }
     void Expand(const Vector3& amount) { extents += amount * 0.5f; }

@@ -34,8 +34,7 @@ Color Color::linear() const { return {ToLinear(r), ToLinear(g), ToLinear(b), a};
 Color Color::gamma() const { return {ToGamma(r), ToGamma(g), ToGamma(b), a}; }
 
 bool Color::operator==(const Color& c) const {
-    return std::fabs(r - c.r) < 1e-5f && std::fabs(g - c.g) < 1e-5f && std::fabs(b - c.b) < 1e-5f &&
-           std::fabs(a - c.a) < 1e-5f;
+    return std::fabs(r - c.r) < 1e-5f && std::fabs(g - c.g) < 1e-5f && std::fabs(b - c.b) < 1e-5f && std::fabs(a - c.a) < 1e-5f;
 }
 
 std::string Color::ToString() const {
@@ -91,9 +90,12 @@ void Color::RGBToHSV(const Color& rgb, float& h, float& s, float& v) {
         return;
     }
     float hue;
-    if (hi == rgb.r) hue = (rgb.g - rgb.b) / d;
-    else if (hi == rgb.g) hue = 2.0f + (rgb.b - rgb.r) / d;
-    else hue = 4.0f + (rgb.r - rgb.g) / d;
+    if (hi == rgb.r)
+        hue = (rgb.g - rgb.b) / d;
+    else if (hi == rgb.g)
+        hue = 2.0f + (rgb.b - rgb.r) / d;
+    else
+        hue = 4.0f + (rgb.r - rgb.g) / d;
     hue /= 6.0f;
     if (hue < 0.0f) hue += 1.0f;
     if (hue >= 1.0f) hue = 0.0f;
@@ -102,9 +104,7 @@ void Color::RGBToHSV(const Color& rgb, float& h, float& s, float& v) {
 
 Color32::Color32(const Color& c) : r(ToByte(c.r)), g(ToByte(c.g)), b(ToByte(c.b)), a(ToByte(c.a)) {}
 
-Color32 Color32::LerpUnclamped(const Color32& x, const Color32& y, float t) {
-    return Color32(Color::LerpUnclamped(x, y, t));
-}
+Color32 Color32::LerpUnclamped(const Color32& x, const Color32& y, float t) { return Color32(Color::LerpUnclamped(x, y, t)); }
 
 Color32 Color32::Lerp(const Color32& x, const Color32& y, float t) { return Color32(Color::Lerp(x, y, t)); }
 

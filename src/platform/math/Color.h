@@ -85,7 +85,7 @@ struct Color32 {
 
     constexpr Color32() = default;
     constexpr Color32(std::uint8_t inR, std::uint8_t inG, std::uint8_t inB, std::uint8_t inA = 255)
-        : r(inR), g(inG), b(inB), a(inA) {}
+            : r(inR), g(inG), b(inB), a(inA) {}
     explicit Color32(const Color& c);
 
     constexpr operator Color() const { return {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f}; }

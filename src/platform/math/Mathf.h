@@ -28,9 +28,7 @@ public:
         return Clamp01((value - a) / (b - a));
     }
     // Equal up to a relative 1e-6, with a tiny absolute floor near zero.
-    static bool Approximately(float a, float b) {
-        return Abs(b - a) < Max(1e-6f * Max(Abs(a), Abs(b)), Epsilon * 8.0f);
-    }
+    static bool Approximately(float a, float b) { return Abs(b - a) < Max(1e-6f * Max(Abs(a), Abs(b)), Epsilon * 8.0f); }
     static float MoveTowards(float current, float target, float maxDelta) {
         if (Abs(target - current) <= maxDelta) return target;
         return current + Sign(target - current) * maxDelta;
@@ -45,8 +43,7 @@ public:
     }
     // Critically damped spring towards `target`, reaching it in roughly smoothTime seconds.
     // `velocity` is the caller's state between calls. A deltaTime <= 0 changes nothing.
-    static float SmoothDamp(float current, float target, float& velocity, float smoothTime, float maxSpeed,
-                            float deltaTime);
+    static float SmoothDamp(float current, float target, float& velocity, float smoothTime, float maxSpeed, float deltaTime);
     // t wrapped into [0, length). Length 0 gives 0.
     static float Repeat(float t, float length);
     // t bouncing between 0 and length.

@@ -15,11 +15,11 @@ struct Plane {
 
     Plane() = default;
     Plane(const Vector3& inNormal, const Vector3& inPoint)
-        : normal(inNormal.normalized()), distance(-Vector3::Dot(normal, inPoint)) {}
+            : normal(inNormal.normalized()), distance(-Vector3::Dot(normal, inPoint)) {}
     Plane(const Vector3& inNormal, float d) : normal(inNormal.normalized()), distance(d) {}
     // Through three points; the normal is Cross(b - a, c - a), normalised.
     Plane(const Vector3& a, const Vector3& b, const Vector3& c)
-        : normal(Vector3::Cross(b - a, c - a).normalized()), distance(-Vector3::Dot(normal, a)) {}
+            : normal(Vector3::Cross(b - a, c - a).normalized()), distance(-Vector3::Dot(normal, a)) {}
 
     void SetNormalAndPosition(const Vector3& inNormal, const Vector3& inPoint) { *this = Plane(inNormal, inPoint); }
     void Set3Points(const Vector3& a, const Vector3& b, const Vector3& c) { *this = Plane(a, b, c); }

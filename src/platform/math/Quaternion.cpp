@@ -54,8 +54,8 @@ Quaternion FromBasis(const Vector3& r, const Vector3& u, const Vector3& f) {
         qy = (m12 + m21) / s;
         qz = 0.25 * s;
     }
-    return Quaternion(static_cast<float>(qx), static_cast<float>(qy), static_cast<float>(qz),
-                      static_cast<float>(qw)).normalized();
+    return Quaternion(static_cast<float>(qx), static_cast<float>(qy), static_cast<float>(qz), static_cast<float>(qw))
+        .normalized();
 }
 
 }  // namespace
@@ -66,12 +66,11 @@ Quaternion Quaternion::AngleAxis(float degrees, const Vector3& axis) {
     double half = degrees * DEG2RAD * 0.5;
     double s = std::sin(half) / len;
     return {static_cast<float>(axis.x * s), static_cast<float>(axis.y * s), static_cast<float>(axis.z * s),
-            static_cast<float>(std::cos(half))};
+        static_cast<float>(std::cos(half))};
 }
 
 Quaternion Quaternion::Euler(float xDegrees, float yDegrees, float zDegrees) {
-    return AngleAxis(yDegrees, Vector3::up()) * AngleAxis(xDegrees, Vector3::right()) *
-           AngleAxis(zDegrees, Vector3::forward());
+    return AngleAxis(yDegrees, Vector3::up()) * AngleAxis(xDegrees, Vector3::right()) * AngleAxis(zDegrees, Vector3::forward());
 }
 
 Vector3 Quaternion::eulerAngles() const {
@@ -156,7 +155,7 @@ Quaternion Quaternion::SlerpUnclamped(const Quaternion& a, const Quaternion& b, 
         wb = std::sin(t * theta) / s;
     }
     return Quaternion(static_cast<float>(qa.x * wa + qb.x * wb), static_cast<float>(qa.y * wa + qb.y * wb),
-                      static_cast<float>(qa.z * wa + qb.z * wb), static_cast<float>(qa.w * wa + qb.w * wb))
+        static_cast<float>(qa.z * wa + qb.z * wb), static_cast<float>(qa.w * wa + qb.w * wb))
         .normalized();
 }
 
@@ -197,8 +196,7 @@ void Quaternion::ToAngleAxis(float& angle, Vector3& axis) const {
 Quaternion Quaternion::normalized() const {
     double n = std::sqrt(double(x) * x + double(y) * y + double(z) * z + double(w) * w);
     if (n < 1e-15) return identity();
-    return {static_cast<float>(x / n), static_cast<float>(y / n), static_cast<float>(z / n),
-            static_cast<float>(w / n)};
+    return {static_cast<float>(x / n), static_cast<float>(y / n), static_cast<float>(z / n), static_cast<float>(w / n)};
 }
 
 bool Quaternion::operator==(const Quaternion& b) const { return std::fabs(Dot(*this, b)) > 1.0f - 1e-6f; }

@@ -22,7 +22,7 @@ void RandomGenerator::InitState(std::uint64_t seed) {
     std::uint64_t s = seed;
     std::uint64_t a = SplitMix64(s), b = SplitMix64(s);
     _state = {static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(a >> 32), static_cast<std::uint32_t>(b),
-              static_cast<std::uint32_t>(b >> 32)};
+        static_cast<std::uint32_t>(b >> 32)};
     // An all-zero state would only ever produce zeros.
     if (_state == State{}) _state[0] = 1;
 }
@@ -51,9 +51,7 @@ int RandomGenerator::Range(int minInclusive, int maxExclusive) {
     // Multiply-shift with rejection of the few low products that would bias the result.
     const std::uint32_t threshold = (0u - span) % span;
     std::uint64_t product;
-    do {
-        product = static_cast<std::uint64_t>(NextUInt32()) * span;
-    } while (static_cast<std::uint32_t>(product) < threshold);
+    do { product = static_cast<std::uint64_t>(NextUInt32()) * span; } while (static_cast<std::uint32_t>(product) < threshold);
     return static_cast<int>(static_cast<std::int64_t>(minInclusive) + static_cast<std::int64_t>(product >> 32));
 }
 
@@ -95,8 +93,7 @@ Vector2 RandomGenerator::insideUnitCircle() {
 Quaternion RandomGenerator::rotation() {
     // A uniform point on the 4D unit sphere is a uniform rotation.
     for (;;) {
-        float x = value() * 2.0f - 1.0f, y = value() * 2.0f - 1.0f, z = value() * 2.0f - 1.0f,
-              w = value() * 2.0f - 1.0f;
+        float x = value() * 2.0f - 1.0f, y = value() * 2.0f - 1.0f, z = value() * 2.0f - 1.0f, w = value() * 2.0f - 1.0f;
         float sqr = x * x + y * y + z * z + w * w;
         if (sqr <= 1.0f && sqr > 1e-4f) {
             float inv = 1.0f / std::sqrt(sqr);
@@ -105,8 +102,8 @@ Quaternion RandomGenerator::rotation() {
     }
 }
 
-Color RandomGenerator::ColorHSV(float hueMin, float hueMax, float saturationMin, float saturationMax,
-                                float valueMin, float valueMax, float alphaMin, float alphaMax) {
+Color RandomGenerator::ColorHSV(float hueMin, float hueMax, float saturationMin, float saturationMax, float valueMin,
+    float valueMax, float alphaMin, float alphaMax) {
     float h = Range(hueMin, hueMax);
     float s = Range(saturationMin, saturationMax);
     float v = Range(valueMin, valueMax);

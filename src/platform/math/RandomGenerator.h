@@ -40,9 +40,8 @@ public:
     // Uniformly distributed over all rotations.
     Quaternion rotation();
     // Hue, saturation, value and alpha drawn uniformly from the given ranges.
-    Color ColorHSV(float hueMin = 0.0f, float hueMax = 1.0f, float saturationMin = 0.0f,
-                   float saturationMax = 1.0f, float valueMin = 0.0f, float valueMax = 1.0f,
-                   float alphaMin = 1.0f, float alphaMax = 1.0f);
+    Color ColorHSV(float hueMin = 0.0f, float hueMax = 1.0f, float saturationMin = 0.0f, float saturationMax = 1.0f,
+        float valueMin = 0.0f, float valueMax = 1.0f, float alphaMin = 1.0f, float alphaMax = 1.0f);
 
     // Uniform Fisher-Yates.
     template <class T>

@@ -44,7 +44,10 @@ struct Vector2 {
         return m > 1e-5f ? Vector2(x / m, y / m) : zero();
     }
     void Normalize() { *this = normalized(); }
-    void Scale(const Vector2& s) { x *= s.x; y *= s.y; }
+    void Scale(const Vector2& s) {
+        x *= s.x;
+        y *= s.y;
+    }
     std::string ToString() const {
         char buf[64];
         std::snprintf(buf, sizeof buf, "(%.2f, %.2f)", x, y);
@@ -67,9 +70,7 @@ struct Vector2 {
     static float Dot(const Vector2& a, const Vector2& b) { return a.x * b.x + a.y * b.y; }
     static float Distance(const Vector2& a, const Vector2& b) { return (a - b).magnitude(); }
     static Vector2 LerpUnclamped(const Vector2& a, const Vector2& b, float t) { return a + (b - a) * t; }
-    static Vector2 Lerp(const Vector2& a, const Vector2& b, float t) {
-        return LerpUnclamped(a, b, std::clamp(t, 0.0f, 1.0f));
-    }
+    static Vector2 Lerp(const Vector2& a, const Vector2& b, float t) { return LerpUnclamped(a, b, std::clamp(t, 0.0f, 1.0f)); }
     static Vector2 Scale(const Vector2& a, const Vector2& b) { return a * b; }
     static Vector2 Min(const Vector2& a, const Vector2& b) { return {std::min(a.x, b.x), std::min(a.y, b.y)}; }
     static Vector2 Max(const Vector2& a, const Vector2& b) { return {std::max(a.x, b.x), std::max(a.y, b.y)}; }

@@ -49,7 +49,11 @@ struct Vector3 {
         return m > 1e-5f ? Vector3(x / m, y / m, z / m) : zero();
     }
     void Normalize() { *this = normalized(); }
-    void Scale(const Vector3& s) { x *= s.x; y *= s.y; z *= s.z; }
+    void Scale(const Vector3& s) {
+        x *= s.x;
+        y *= s.y;
+        z *= s.z;
+    }
     std::string ToString() const {
         char buf[96];
         std::snprintf(buf, sizeof buf, "(%.2f, %.2f, %.2f)", x, y, z);
@@ -76,9 +80,7 @@ struct Vector3 {
     }
     static float Distance(const Vector3& a, const Vector3& b) { return (a - b).magnitude(); }
     static Vector3 LerpUnclamped(const Vector3& a, const Vector3& b, float t) { return a + (b - a) * t; }
-    static Vector3 Lerp(const Vector3& a, const Vector3& b, float t) {
-        return LerpUnclamped(a, b, std::clamp(t, 0.0f, 1.0f));
-    }
+    static Vector3 Lerp(const Vector3& a, const Vector3& b, float t) { return LerpUnclamped(a, b, std::clamp(t, 0.0f, 1.0f)); }
     static Vector3 Scale(const Vector3& a, const Vector3& b) { return a * b; }
     static Vector3 Min(const Vector3& a, const Vector3& b) {
         return {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
@@ -136,13 +138,10 @@ struct Vector3 {
         float length = ma + (mb - ma) * t;
         return TurnTowards(ua, ub, std::acos(std::clamp(Dot(ua, ub), -1.0f, 1.0f)) * t) * length;
     }
-    static Vector3 Slerp(const Vector3& a, const Vector3& b, float t) {
-        return SlerpUnclamped(a, b, std::clamp(t, 0.0f, 1.0f));
-    }
+    static Vector3 Slerp(const Vector3& a, const Vector3& b, float t) { return SlerpUnclamped(a, b, std::clamp(t, 0.0f, 1.0f)); }
     // Turns `current` towards `target` by at most maxDegreesDelta while its length moves towards
     // |target| by at most maxMagnitudeDelta.
-    static Vector3 RotateTowards(const Vector3& current, const Vector3& target, float maxDegreesDelta,
-                                 float maxMagnitudeDelta) {
+    static Vector3 RotateTowards(const Vector3& current, const Vector3& target, float maxDegreesDelta, float maxMagnitudeDelta) {
         float mc = current.magnitude(), mt = target.magnitude();
         if (mc < 1e-6f || mt < 1e-6f) return MoveTowards(current, target, maxMagnitudeDelta);
         Vector3 uc = current / mc, ut = target / mt;
@@ -150,8 +149,10 @@ struct Vector3 {
         float step = std::min(angle, maxDegreesDelta * 0.017453292519943295f);
         float length = mc;
         float dm = mt - mc;
-        if (maxMagnitudeDelta >= 0.0f && std::fabs(dm) <= maxMagnitudeDelta) length = mt;
-        else length = mc + (dm < 0.0f ? -maxMagnitudeDelta : maxMagnitudeDelta);
+        if (maxMagnitudeDelta >= 0.0f && std::fabs(dm) <= maxMagnitudeDelta)
+            length = mt;
+        else
+            length = mc + (dm < 0.0f ? -maxMagnitudeDelta : maxMagnitudeDelta);
         return TurnTowards(uc, ut, step) * length;
     }
     // Makes `normal` unit length and `tangent` a unit vector at right angles to it, in their plane.

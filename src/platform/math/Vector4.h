@@ -66,9 +66,7 @@ struct Vector4 {
     static float Distance(const Vector4& a, const Vector4& b) { return (a - b).magnitude(); }
     static Vector4 Scale(const Vector4& a, const Vector4& b) { return {a.x * b.x, a.y * b.y, a.z * b.z, a.w * b.w}; }
     static Vector4 LerpUnclamped(const Vector4& a, const Vector4& b, float t) { return a + (b - a) * t; }
-    static Vector4 Lerp(const Vector4& a, const Vector4& b, float t) {
-        return LerpUnclamped(a, b, std::clamp(t, 0.0f, 1.0f));
-    }
+    static Vector4 Lerp(const Vector4& a, const Vector4& b, float t) { return LerpUnclamped(a, b, std::clamp(t, 0.0f, 1.0f)); }
 };
 
 constexpr Vector4 operator*(float s, const Vector4& v) { return v * s; }

@@ -107,12 +107,17 @@ private:
             double x = a.x + (m.y - a.y) * (b.x - a.x) / (b.y - a.y);
             if (x < m.x || x >= bestX) continue;
             bestX = x;
-            if (x == a.x && a.y == m.y) target = i;
-            else if (x == b.x && b.y == m.y) target = (i + 1) % n;
-            else target = a.x > b.x ? i : (i + 1) % n;
+            if (x == a.x && a.y == m.y)
+                target = i;
+            else if (x == b.x && b.y == m.y)
+                target = (i + 1) % n;
+            else
+                target = a.x > b.x ? i : (i + 1) % n;
         }
-        if (target == n) target = Nearest(polygon, m);
-        else target = ClosestReflexInside(polygon, m, P2{bestX, m.y}, target);
+        if (target == n)
+            target = Nearest(polygon, m);
+        else
+            target = ClosestReflexInside(polygon, m, P2{bestX, m.y}, target);
         target = SlotFacing(polygon, target, m);
 
         std::vector<int> joined;
@@ -267,14 +272,14 @@ double CapTriangulator::SignedArea2(const std::vector<Vector2>& points, const st
     return sum;
 }
 
-CapTriangulator::Result CapTriangulator::Triangulate(const std::vector<Vector2>& points,
-                                                     const std::vector<std::vector<int>>& loops) {
+CapTriangulator::Result CapTriangulator::Triangulate(
+    const std::vector<Vector2>& points, const std::vector<std::vector<int>>& loops) {
     Result result;
     std::vector<std::vector<int>> kept;
     for (const auto& loop : loops) {
         if (loop.size() < 3) continue;
-        bool valid = std::all_of(loop.begin(), loop.end(),
-                                 [&](int i) { return i >= 0 && static_cast<size_t>(i) < points.size(); });
+        bool valid =
+            std::all_of(loop.begin(), loop.end(), [&](int i) { return i >= 0 && static_cast<size_t>(i) < points.size(); });
         if (valid) kept.push_back(loop);
     }
     if (kept.empty()) return result;

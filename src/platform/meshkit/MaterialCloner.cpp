@@ -23,8 +23,7 @@ bool MaterialCloner::Apply() {
 
 void MaterialCloner::OnDestroy() {
     MeshRenderer* renderer = _renderer.get();
-    if (!renderer || !_clone || _appliedIndex < 0 || _appliedIndex >= static_cast<int>(renderer->materials.size()))
-        return;
+    if (!renderer || !_clone || _appliedIndex < 0 || _appliedIndex >= static_cast<int>(renderer->materials.size())) return;
     std::shared_ptr<Material>& slot = renderer->materials[static_cast<size_t>(_appliedIndex)];
     if (slot == _clone) slot = _original;
 }

@@ -159,7 +159,7 @@ public:
             float cosine = Vector3::Dot(cross, pane.normal) / length;
             if (std::fabs(cosine) < 0.7f) continue;
             Tri tri{ToP(pane.ToPlane(mesh.vertices[ia])), ToP(pane.ToPlane(mesh.vertices[ib])),
-                    ToP(pane.ToPlane(mesh.vertices[ic])), mesh.uv[ia], mesh.uv[ib], mesh.uv[ic]};
+                ToP(pane.ToPlane(mesh.vertices[ic])), mesh.uv[ia], mesh.uv[ib], mesh.uv[ic]};
             if (std::fabs(Cross(tri.b - tri.a, tri.c - tri.a)) <= 1e-14) continue;
             const float depth =
                 Vector3::Dot((mesh.vertices[ia] + mesh.vertices[ib] + mesh.vertices[ic]) / 3.0f - pane.origin, pane.normal);
@@ -191,9 +191,7 @@ public:
         for (double& x : w) x = std::max(0.0, x);
         double sum = w[0] + w[1] + w[2];
         if (sum <= 0.0) return best->ua;
-        auto mix = [&](float a, float b, float c) {
-            return static_cast<float>((a * w[0] + b * w[1] + c * w[2]) / sum);
-        };
+        auto mix = [&](float a, float b, float c) { return static_cast<float>((a * w[0] + b * w[1] + c * w[2]) / sum); };
         return Vector2(mix(best->ua.x, best->ub.x, best->uc.x), mix(best->ua.y, best->ub.y, best->uc.y));
     }
 
@@ -207,7 +205,7 @@ private:
 };
 
 std::shared_ptr<Mesh> Extrude(const MeshFracture::Pane& pane, const UvSampler& uvs, const std::vector<Vector2>& cell,
-                              const Vector3& center, const std::string& name) {
+    const Vector3& center, const std::string& name) {
     auto mesh = std::make_shared<Mesh>();
     mesh->name = name;
     std::vector<int> faces, sides;
@@ -221,10 +219,12 @@ std::shared_ptr<Mesh> Extrude(const MeshFracture::Pane& pane, const UvSampler& u
     // Every triangle is wound so that it faces `outward` (the engine's front faces).
     auto triangle = [&](std::vector<int>& list, int a, int b, int c, const Vector3& outward) {
         const std::vector<Vector3>& v = mesh->vertices;
-        Vector3 cross = Vector3::Cross(v[static_cast<size_t>(b)] - v[static_cast<size_t>(a)],
-                                       v[static_cast<size_t>(c)] - v[static_cast<size_t>(a)]);
-        if (Vector3::Dot(cross, outward) >= 0.0f) list.insert(list.end(), {a, b, c});
-        else list.insert(list.end(), {a, c, b});
+        Vector3 cross = Vector3::Cross(
+            v[static_cast<size_t>(b)] - v[static_cast<size_t>(a)], v[static_cast<size_t>(c)] - v[static_cast<size_t>(a)]);
+        if (Vector3::Dot(cross, outward) >= 0.0f)
+            list.insert(list.end(), {a, b, c});
+        else
+            list.insert(list.end(), {a, c, b});
     };
 
     const size_t n = cell.size();
@@ -301,9 +301,7 @@ std::vector<Vector2> MeshFracture::ConvexHull(std::vector<Vector2> points) {
     return ToV(hull);
 }
 
-float MeshFracture::PolygonArea(const std::vector<Vector2>& polygon) {
-    return static_cast<float>(Area(ToP(polygon)));
-}
+float MeshFracture::PolygonArea(const std::vector<Vector2>& polygon) { return static_cast<float>(Area(ToP(polygon))); }
 
 Vector2 MeshFracture::PolygonCentroid(const std::vector<Vector2>& polygon) { return ToV(Centroid(ToP(polygon))); }
 
@@ -319,8 +317,8 @@ bool MeshFracture::ConvexContains(const std::vector<Vector2>& polygon, const Vec
     return true;
 }
 
-std::vector<std::vector<Vector2>> MeshFracture::VoronoiCells(const std::vector<Vector2>& outline,
-                                                             const std::vector<Vector2>& seeds) {
+std::vector<std::vector<Vector2>> MeshFracture::VoronoiCells(
+    const std::vector<Vector2>& outline, const std::vector<Vector2>& seeds) {
     std::vector<P> o = ToP(outline);
     double tolerance = 1e-9 * std::sqrt(std::max(std::fabs(Area(o)), 1e-12));
     std::vector<std::vector<Vector2>> out;
@@ -423,15 +421,15 @@ bool MeshFracture::FindPane(const Mesh& mesh, Pane& pane, std::string& error) {
     if (pane.thickness() > limit) {
         char text[160];
         std::snprintf(text, sizeof text, "is not a flat pane (%.4g thick across an outline of %.4g square units)",
-                      static_cast<double>(pane.thickness()), static_cast<double>(pane.area));
+            static_cast<double>(pane.thickness()), static_cast<double>(pane.area));
         error = text;
         return false;
     }
     return true;
 }
 
-std::vector<Vector2> MeshFracture::PlaceSeeds(const Pane& pane, int count, const Vector2* impact, float radius,
-                                              RandomGenerator& random) {
+std::vector<Vector2> MeshFracture::PlaceSeeds(
+    const Pane& pane, int count, const Vector2* impact, float radius, RandomGenerator& random) {
     const std::vector<P> outline = ToP(pane.outline);
     std::vector<Vector2> seeds;
     if (outline.size() < 3) return seeds;
@@ -482,7 +480,7 @@ std::vector<Vector2> MeshFracture::PlaceSeeds(const Pane& pane, int count, const
 }
 
 bool MeshFracture::Split(const Mesh& mesh, const Settings& settings, const Vector3* impact, RandomGenerator& random,
-                         std::vector<Piece>& pieces, std::string& error) {
+    std::vector<Piece>& pieces, std::string& error) {
     pieces.clear();
     Pane pane;
     if (!FindPane(mesh, pane, error)) return false;

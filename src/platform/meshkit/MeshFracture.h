@@ -78,7 +78,7 @@ public:
     // spreads the seeds evenly. Draws from `random`. False with the reason (FindPane's) on bad input;
     // `pieces` is then empty.
     static bool Split(const Mesh& mesh, const Settings& settings, const Vector3* impact, RandomGenerator& random,
-                      std::vector<Piece>& pieces, std::string& error);
+        std::vector<Piece>& pieces, std::string& error);
 
     // The building blocks, in plane coordinates.
     static std::vector<Vector2> ConvexHull(std::vector<Vector2> points);
@@ -89,11 +89,10 @@ public:
     static bool ConvexContains(const std::vector<Vector2>& polygon, const Vector2& point, float tolerance);
     // The Voronoi cell of every seed inside the convex `outline`, in seed order (a cell may be empty
     // when its seed repeats another).
-    static std::vector<std::vector<Vector2>> VoronoiCells(const std::vector<Vector2>& outline,
-                                                          const std::vector<Vector2>& seeds);
+    static std::vector<std::vector<Vector2>> VoronoiCells(const std::vector<Vector2>& outline, const std::vector<Vector2>& seeds);
     // Seeds for `count` pieces on `pane`'s outline (see Settings and Split).
-    static std::vector<Vector2> PlaceSeeds(const Pane& pane, int count, const Vector2* impact, float radius,
-                                           RandomGenerator& random);
+    static std::vector<Vector2> PlaceSeeds(
+        const Pane& pane, int count, const Vector2* impact, float radius, RandomGenerator& random);
 };
 
 }  // namespace platform

@@ -45,8 +45,9 @@ std::vector<Vector3> FewerCorners(const std::vector<Vector3>& corners, int count
         std::vector<float> offset(faces);
         for (size_t f = 0; f < faces; ++f) {
             const Vector3& a = hull[static_cast<size_t>(triangles[3 * f])];
-            normal[f] = Vector3::Cross(hull[static_cast<size_t>(triangles[3 * f + 1])] - a,
-                                       hull[static_cast<size_t>(triangles[3 * f + 2])] - a).normalized();
+            normal[f] = Vector3::Cross(
+                hull[static_cast<size_t>(triangles[3 * f + 1])] - a, hull[static_cast<size_t>(triangles[3 * f + 2])] - a)
+                            .normalized();
             offset[f] = Vector3::Dot(a, normal[f]);
         }
         std::vector<float> farthest(faces, outside);

@@ -59,7 +59,9 @@ public:
 private:
     std::array<int64_t, 3> Cell(const Vector3& p) const {
         // Clamped before the cast: far-away points share the outermost cells instead of overflowing.
-        auto cell = [this](float v) { return static_cast<int64_t>(std::clamp(std::floor(static_cast<double>(v) * _inv), -1e15, 1e15)); };
+        auto cell = [this](float v) {
+            return static_cast<int64_t>(std::clamp(std::floor(static_cast<double>(v) * _inv), -1e15, 1e15));
+        };
         return {cell(p.x), cell(p.y), cell(p.z)};
     }
     static uint64_t Key(const std::array<int64_t, 3>& c) {
@@ -81,9 +83,9 @@ struct Corner {
 struct Piece {
     std::shared_ptr<Mesh> mesh = std::make_shared<Mesh>();
     std::vector<std::vector<int>> subMeshes;
-    std::vector<int> weldOf;                        // per piece vertex: its weld id, -1 off the plane
-    std::unordered_map<int, int> fromInput;         // input vertex -> piece vertex
-    std::unordered_map<uint64_t, int> fromCut;      // input edge -> piece vertex at its cut point
+    std::vector<int> weldOf;  // per piece vertex: its weld id, -1 off the plane
+    std::unordered_map<int, int> fromInput;  // input vertex -> piece vertex
+    std::unordered_map<uint64_t, int> fromCut;  // input edge -> piece vertex at its cut point
 };
 
 struct Cap {
@@ -93,7 +95,7 @@ struct Cap {
 class Slicing {
 public:
     Slicing(const Mesh& mesh, const Plane& plane, const SliceOptions& options)
-        : _in(mesh), _plane(plane), _options(options), _welder(options.weldTolerance) {}
+            : _in(mesh), _plane(plane), _options(options), _welder(options.weldTolerance) {}
 
     MeshSliceResult Run() {
         MeshSliceResult result;
@@ -112,7 +114,7 @@ public:
         if (result.openChains > 0) {
             result.error = SliceError::OpenSection;
             result.message = MeshName(_in) + ": the cut leaves " + std::to_string(result.openChains) +
-                             " open edge chain(s) (the mesh is not closed where the plane crosses it)";
+                " open edge chain(s) (the mesh is not closed where the plane crosses it)";
             if (_options.openSections == OpenSections::Refuse) {
                 result.negative = std::make_shared<Mesh>();
                 result.positive = std::make_shared<Mesh>();
@@ -172,7 +174,7 @@ private:
 
     void SplitTriangle(int subMesh, const std::array<int, 3>& tri) {
         bool anyNeg = false, anyPos = false;
-        for (int v : tri) anyNeg |= SideOf(v) < 0, anyPos |= SideOf(v) > 0;
+        for (int v : tri) anyNeg |= SideOf(v)<0, anyPos |= SideOf(v)> 0;
         if (!anyNeg && !anyPos) {
             // Lying in the plane: it closes the piece it faces away from.
             const Vector3 &a = _in.vertices[static_cast<size_t>(tri[0])], &b = _in.vertices[static_cast<size_t>(tri[1])],
@@ -282,8 +284,10 @@ private:
         for (const auto& [key, use] : edgeUse) {
             if (use.count % 2 == 0) continue;
             int a = static_cast<int>(key >> 32), b = static_cast<int>(key & 0xFFFFFFFFu);
-            if ((use.net > 0) == (side == POSITIVE)) open.emplace_back(a, b);
-            else open.emplace_back(b, a);
+            if ((use.net > 0) == (side == POSITIVE))
+                open.emplace_back(a, b);
+            else
+                open.emplace_back(b, a);
         }
         std::sort(open.begin(), open.end());
         return open;
@@ -334,8 +338,10 @@ private:
         out.reserve(triangles.size());
         for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
             int a = base + triangles[i], b = base + triangles[i + 1], c = base + triangles[i + 2];
-            if (side == NEGATIVE) out.insert(out.end(), {a, b, c});
-            else out.insert(out.end(), {a, c, b});
+            if (side == NEGATIVE)
+                out.insert(out.end(), {a, b, c});
+            else
+                out.insert(out.end(), {a, c, b});
         }
         return out;
     }
@@ -348,8 +354,8 @@ private:
     // Follows directed edges with the cap on their left. Where several edges leave a point (sections
     // touching there), it takes the sharpest left turn, which keeps to the boundary of one region,
     // so the loops never cross. A walk that reaches a point with no edge left is an open chain.
-    static std::vector<std::vector<int>> ChainDirected(const std::vector<std::pair<int, int>>& edges,
-                                                       const std::vector<Vector2>& pts, int& openChains) {
+    static std::vector<std::vector<int>> ChainDirected(
+        const std::vector<std::pair<int, int>>& edges, const std::vector<Vector2>& pts, int& openChains) {
         std::vector<std::vector<int>> out(pts.size());
         for (const auto& [a, b] : edges) out[static_cast<size_t>(a)].push_back(b);
         auto next = [&](int from, int at) {
@@ -473,7 +479,7 @@ private:
         result.positive = wholeSide == POSITIVE ? whole : empty;
         result.error = SliceError::PlaneMissesMesh;
         result.message = MeshName(_in) + ": the plane " + _plane.ToString() + " does not cut it (all of it is on its " +
-                         (wholeSide == NEGATIVE ? "negative" : "positive") + " side)";
+            (wholeSide == NEGATIVE ? "negative" : "positive") + " side)";
         return result;
     }
 
@@ -523,7 +529,7 @@ bool Check(const Mesh& mesh, const Plane& plane, MeshSliceResult& result) {
 
 bool MeshSliceResult::sliced() const {
     return (error == SliceError::None || error == SliceError::OpenSection) && negative && positive &&
-           negative->triangleCount() > 0 && positive->triangleCount() > 0;
+        negative->triangleCount() > 0 && positive->triangleCount() > 0;
 }
 
 MeshSliceResult MeshSlicer::Slice(const Mesh& mesh, const Plane& plane, const SliceOptions& options) {
@@ -554,8 +560,8 @@ Plane MeshSlicer::LocalPlane(const Plane& worldPlane, const Matrix4x4& localToWo
     // For a local point x: n · (M x + t) + d = (Mᵀ n) · x + (n · t + d).
     const Vector3& n = worldPlane.normal;
     Vector3 local(localToWorld(0, 0) * n.x + localToWorld(1, 0) * n.y + localToWorld(2, 0) * n.z,
-                  localToWorld(0, 1) * n.x + localToWorld(1, 1) * n.y + localToWorld(2, 1) * n.z,
-                  localToWorld(0, 2) * n.x + localToWorld(1, 2) * n.y + localToWorld(2, 2) * n.z);
+        localToWorld(0, 1) * n.x + localToWorld(1, 1) * n.y + localToWorld(2, 1) * n.z,
+        localToWorld(0, 2) * n.x + localToWorld(1, 2) * n.y + localToWorld(2, 2) * n.z);
     float distance = Vector3::Dot(n, localToWorld.GetPosition()) + worldPlane.distance;
     float length = local.magnitude();
     Plane plane;

@@ -34,28 +34,28 @@
 namespace platform {
 
 enum class SliceError {
-    None,             // sliced: both pieces have triangles
-    EmptyMesh,        // the mesh has no triangles
-    InvalidMesh,      // array sizes or indices are inconsistent (Mesh::Validate's reason)
+    None,  // sliced: both pieces have triangles
+    EmptyMesh,  // the mesh has no triangles
+    InvalidMesh,  // array sizes or indices are inconsistent (Mesh::Validate's reason)
     NonFiniteVertex,  // a vertex a triangle uses is NaN or infinite
-    InvalidPlane,     // the plane's normal or distance is NaN or infinite, or the normal is zero
+    InvalidPlane,  // the plane's normal or distance is NaN or infinite, or the normal is zero
     PlaneMissesMesh,  // the whole mesh lies on one side (touching the plane counts as one side):
-                      // that piece is a copy of the mesh (with an empty cap sub-mesh), the other is empty
-    OpenSection,      // the cut does not close into loops (the mesh is open where it is cut); see
-                      // OpenSections for what happens then
+    // that piece is a copy of the mesh (with an empty cap sub-mesh), the other is empty
+    OpenSection,  // the cut does not close into loops (the mesh is open where it is cut); see
+    // OpenSections for what happens then
 };
 
 // What to do when some cut edges do not chain into closed loops (an open mesh cut across its hole).
 enum class OpenSections {
-    Refuse,        // no slice: error OpenSection, both pieces empty (the default: a part that is not a
-                   // closed solid gives pieces that are not either)
+    Refuse,  // no slice: error OpenSection, both pieces empty (the default: a part that is not a
+    // closed solid gives pieces that are not either)
     SliceUncapped  // slice anyway, capping the loops that close; error OpenSection is then a warning
-                   // beside two valid pieces, and `openChains` says how many chains were left open
+    // beside two valid pieces, and `openChains` says how many chains were left open
 };
 
 struct SliceOptions {
     float weldTolerance = 1e-4f;  // mesh-local distance under which cut points are one point
-    float capUvScale = 1.0f;      // cap texture coordinates per mesh-local unit
+    float capUvScale = 1.0f;  // cap texture coordinates per mesh-local unit
     OpenSections openSections = OpenSections::Refuse;
     // When above 3, each piece also gets a convex hull of at most this many corners (MeshHull) for
     // its collider; 0 builds none. Done here so the worker pays for it, not the frame.
@@ -75,12 +75,12 @@ struct MeshSliceResult {
     std::shared_ptr<Mesh> negativeHull;
     std::shared_ptr<Mesh> positiveHull;
 
-    int capSubMesh = -1;    // index of the cap sub-mesh in both pieces (the input's sub-mesh count)
-    int capTriangles = 0;   // cap triangles of the negative piece (the positive one's cap covers the
-                            // same section; its count differs only where the mesh touches the plane)
-    int capLoops = 0;       // closed loops of the section (outlines and holes)
-    int capHoles = 0;       // of which holes
-    int openChains = 0;     // cut edge chains that did not close
+    int capSubMesh = -1;  // index of the cap sub-mesh in both pieces (the input's sub-mesh count)
+    int capTriangles = 0;  // cap triangles of the negative piece (the positive one's cap covers the
+        // same section; its count differs only where the mesh touches the plane)
+    int capLoops = 0;  // closed loops of the section (outlines and holes)
+    int capHoles = 0;  // of which holes
+    int openChains = 0;  // cut edge chains that did not close
 
     // Both pieces have triangles (error is None, or OpenSection under SliceUncapped).
     bool sliced() const;

@@ -31,8 +31,7 @@ bool PaintBrush::Stamp(Texture& target, const Vector2& uv, const Vector2& extent
     const int w = target.width(), h = target.height();
     std::vector<uint8_t>& pixels = target.pixels();
     if (w <= 0 || h <= 0 || pixels.size() < static_cast<size_t>(w) * static_cast<size_t>(h) * 4) return false;
-    if (!std::isfinite(uv.x) || !std::isfinite(uv.y) || !std::isfinite(extent.x) || !std::isfinite(extent.y))
-        return false;
+    if (!std::isfinite(uv.x) || !std::isfinite(uv.y) || !std::isfinite(extent.x) || !std::isfinite(extent.y)) return false;
     if (!(extent.x > 0.0f) || !(extent.y > 0.0f) || !(color.a > 0.0f)) return false;
 
     const bool wrap = target.wrapMode == WrapMode::Repeat;
@@ -53,8 +52,8 @@ bool PaintBrush::Stamp(Texture& target, const Vector2& uv, const Vector2& extent
         if (!wrap && (cx < 0.0f || cx >= fw || cy < 0.0f || cy >= fh)) return false;
         rx = ry = 1.0f;
         const int x = std::min(static_cast<int>(cx), w - 1), y = std::min(static_cast<int>(cy), h - 1);
-        return StampPixels(target, x, x, y, y, static_cast<float>(x) + 0.5f - rx, static_cast<float>(y) + 0.5f - ry,
-                           2.0f * rx, 2.0f * ry, false);
+        return StampPixels(target, x, x, y, y, static_cast<float>(x) + 0.5f - rx, static_cast<float>(y) + 0.5f - ry, 2.0f * rx,
+            2.0f * ry, false);
     }
     // Never thinner than a pixel across.
     rx = std::max(rx, 1.0f);
@@ -77,22 +76,21 @@ bool PaintBrush::Stamp(Texture& target, const Vector2& uv, const Vector2& extent
     return StampPixels(target, x0, x1, y0, y1, cx - rx, cy - ry, 2.0f * rx, 2.0f * ry, wrap);
 }
 
-bool PaintBrush::StampPixels(Texture& target, int x0, int x1, int y0, int y1, float left, float bottom, float spanX,
-                             float spanY, bool wrap) const {
+bool PaintBrush::StampPixels(
+    Texture& target, int x0, int x1, int y0, int y1, float left, float bottom, float spanX, float spanY, bool wrap) const {
     const int w = target.width(), h = target.height();
     std::vector<uint8_t>& pixels = target.pixels();
     const Texture* shape = texture && texture->width() > 0 && texture->height() > 0 &&
-                                   texture->pixels().size() >= static_cast<size_t>(texture->width()) *
-                                                                   static_cast<size_t>(texture->height()) * 4
-                               ? texture.get()
-                               : nullptr;
+            texture->pixels().size() >= static_cast<size_t>(texture->width()) * static_cast<size_t>(texture->height()) * 4
+        ? texture.get()
+        : nullptr;
     // Where each column and row falls on the brush, worked out once: the per-pixel work is then a
     // few reads and an integer blend.
     struct Step {
-        int target;      // column or row in the texture
-        float along;     // 0..1 across the brush
+        int target;  // column or row in the texture
+        float along;  // 0..1 across the brush
         int brush0, brush1;  // neighbouring brush texels (textured brushes)
-        float weight;    // share of brush1
+        float weight;  // share of brush1
     };
     auto steps = [&](int from, int to, float start, float span, int size, int brushSize) {
         std::vector<Step> out;
@@ -135,8 +133,10 @@ bool PaintBrush::StampPixels(Texture& target, int x0, int x1, int y0, int y1, fl
                 const uint8_t* d = brushRow1 + static_cast<size_t>(col.brush1) * 4;
                 float sample[4];
                 for (int k = 0; k < 4; ++k) {
-                    const float lower = static_cast<float>(a[k]) + (static_cast<float>(b[k]) - static_cast<float>(a[k])) * col.weight;
-                    const float upper = static_cast<float>(c[k]) + (static_cast<float>(d[k]) - static_cast<float>(c[k])) * col.weight;
+                    const float lower =
+                        static_cast<float>(a[k]) + (static_cast<float>(b[k]) - static_cast<float>(a[k])) * col.weight;
+                    const float upper =
+                        static_cast<float>(c[k]) + (static_cast<float>(d[k]) - static_cast<float>(c[k])) * col.weight;
                     sample[k] = (lower + (upper - lower) * row.weight) * (1.0f / 255.0f);
                 }
                 coverage *= sample[3];

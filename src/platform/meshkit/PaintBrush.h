@@ -36,8 +36,8 @@ struct PaintBrush {
 private:
     // Blends the brush over pixels x0..x1, y0..y1 (wrapped into the texture when `wrap`), the brush
     // spanning spanX x spanY pixels from (left, bottom).
-    bool StampPixels(Texture& target, int x0, int x1, int y0, int y1, float left, float bottom, float spanX,
-                     float spanY, bool wrap) const;
+    bool StampPixels(
+        Texture& target, int x0, int x1, int y0, int y1, float left, float bottom, float spanX, float spanY, bool wrap) const;
 };
 
 }  // namespace platform

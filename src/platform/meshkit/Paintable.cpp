@@ -82,8 +82,7 @@ int Paintable::SlotOf(const RaycastHit& hit) const {
         }
         first += count;
     }
-    if (renderer && !renderer->materials.empty())
-        subMesh = std::min(subMesh, static_cast<int>(renderer->materials.size()) - 1);
+    if (renderer && !renderer->materials.empty()) subMesh = std::min(subMesh, static_cast<int>(renderer->materials.size()) - 1);
     return subMesh;
 }
 

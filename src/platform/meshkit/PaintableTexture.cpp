@@ -19,8 +19,9 @@ void Sample(const Texture& source, float x, float y, uint8_t out[4]) {
     const bool repeat = source.wrapMode == WrapMode::Repeat;
     auto fix = [repeat](int i, int n) { return repeat ? ((i % n) + n) % n : std::clamp(i, 0, n - 1); };
     auto at = [&](int px, int py, int c) {
-        return static_cast<float>(p[(static_cast<size_t>(fix(py, h)) * static_cast<size_t>(w) +
-                                     static_cast<size_t>(fix(px, w))) * 4 + static_cast<size_t>(c)]);
+        return static_cast<float>(
+            p[(static_cast<size_t>(fix(py, h)) * static_cast<size_t>(w) + static_cast<size_t>(fix(px, w))) * 4 +
+                static_cast<size_t>(c)]);
     };
     if (source.filterMode == FilterMode::Point) {
         int px = static_cast<int>(std::floor(x)), py = static_cast<int>(std::floor(y));
@@ -39,7 +40,7 @@ void Sample(const Texture& source, float x, float y, uint8_t out[4]) {
 
 bool Usable(const std::shared_ptr<Texture>& t) {
     return t && t->width() > 0 && t->height() > 0 &&
-           t->pixels().size() >= static_cast<size_t>(t->width()) * static_cast<size_t>(t->height()) * 4;
+        t->pixels().size() >= static_cast<size_t>(t->width()) * static_cast<size_t>(t->height()) * 4;
 }
 
 }  // namespace
@@ -63,8 +64,8 @@ int PaintableTexture::AutoResolution(const MeshRenderer& renderer) const {
     return resolution;
 }
 
-std::shared_ptr<Texture> PaintableTexture::MakeTexture(const std::shared_ptr<Texture>& source,
-                                                       const MeshRenderer& renderer) const {
+std::shared_ptr<Texture> PaintableTexture::MakeTexture(
+    const std::shared_ptr<Texture>& source, const MeshRenderer& renderer) const {
     const int wanted = resolution > 0 ? std::min(resolution, MAX_RESOLUTION) : AutoResolution(renderer);
     auto texture = std::make_shared<Texture>();
     if (!Usable(source)) {
@@ -89,7 +90,7 @@ std::shared_ptr<Texture> PaintableTexture::MakeTexture(const std::shared_ptr<Tex
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             Sample(*source, (static_cast<float>(x) + 0.5f) * step, (static_cast<float>(y) + 0.5f) * step,
-                   &out[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4]);
+                &out[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4]);
     texture->MarkModified();
     return texture;
 }

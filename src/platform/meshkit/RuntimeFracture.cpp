@@ -86,8 +86,8 @@ bool RuntimeFracture::Build(const Vector3* localPoint) {
 
     // Pieces are built in the object's local space and carried into their parent's.
     Transform* parent = piecesParent ? piecesParent->transform() : nullptr;
-    const Matrix4x4 toParent = parent ? parent->worldToLocalMatrix() * transform()->localToWorldMatrix()
-                                      : transform()->localToWorldMatrix();
+    const Matrix4x4 toParent =
+        parent ? parent->worldToLocalMatrix() * transform()->localToWorldMatrix() : transform()->localToWorldMatrix();
     const bool identity = NearIdentity(toParent);
     const Matrix4x4 normalMatrix = toParent.inverse().transpose();
     const bool mirrored = toParent.determinant() < 0.0f;

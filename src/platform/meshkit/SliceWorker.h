@@ -43,8 +43,7 @@ public:
 
     // Starts slicing `mesh` (the worker's own copy) by `plane` (mesh-local). False, with `reason`
     // when given, if a slice is already under way; the callback is then never called for this call.
-    bool Start(Mesh mesh, const Plane& plane, const SliceOptions& options, Callback onDone,
-               std::string* reason = nullptr);
+    bool Start(Mesh mesh, const Plane& plane, const SliceOptions& options, Callback onDone, std::string* reason = nullptr);
     // From an accepted Start until its callback is called (inside the callback it is false again, so
     // the callback may start the next slice).
     bool busy() const { return _job != nullptr; }

@@ -62,10 +62,12 @@ bool HttpClient::IsAllowedUrl(const std::string& url, std::string* why) {
     } else {
         std::string s = scheme;
         std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (s != "http" && s != "https") reason = "only http and https addresses are used, not " + s;
+        if (s != "http" && s != "https")
+            reason = "only http and https addresses are used, not " + s;
         else if (curl_url_get(parsed, CURLUPART_HOST, &host, 0) != CURLUE_OK || !host || !*host)
             reason = "the address has no host";
-        else allowed = true;
+        else
+            allowed = true;
     }
     curl_free(scheme);
     curl_free(host);

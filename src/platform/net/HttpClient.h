@@ -25,7 +25,7 @@ namespace platform {
 class HttpClient {
 public:
     struct Settings {
-        long timeoutMs = 10000;        // the whole transfer
+        long timeoutMs = 10000;  // the whole transfer
         long connectTimeoutMs = 5000;  // up to the connection
         size_t maxAnswerBytes = 1 << 20;
     };
@@ -33,15 +33,15 @@ public:
     struct Request {
         Method method = Method::Get;
         std::string url;
-        std::string body;                  // POST only
-        std::string contentType;           // POST only; "" sends none
+        std::string body;  // POST only
+        std::string contentType;  // POST only; "" sends none
     };
     struct Result {
         uint64_t id = 0;
-        bool ok = false;     // a 2xx answer within the limits
-        long status = 0;     // HTTP status; 0 when no answer came
-        std::string body;    // the answer (also for error statuses, up to the cap)
-        std::string error;   // why it failed, for the log; "" when ok
+        bool ok = false;  // a 2xx answer within the limits
+        long status = 0;  // HTTP status; 0 when no answer came
+        std::string body;  // the answer (also for error statuses, up to the cap)
+        std::string error;  // why it failed, for the log; "" when ok
     };
 
     explicit HttpClient(Settings settings);
@@ -75,13 +75,13 @@ private:
     Settings _settings;
     mutable std::mutex _mutex;
     std::condition_variable _changed;
-    std::deque<Pending> _started;       // waiting for the worker
-    std::vector<Result> _finished;      // waiting for the owner
-    size_t _inFlight = 0;               // started and not yet taken
-    size_t _unfinished = 0;             // started and not yet finished by the worker
+    std::deque<Pending> _started;  // waiting for the worker
+    std::vector<Result> _finished;  // waiting for the owner
+    size_t _inFlight = 0;  // started and not yet taken
+    size_t _unfinished = 0;  // started and not yet finished by the worker
     uint64_t _nextId = 1;
     bool _stop = false;
-    void* _multi = nullptr;             // CURLM*, the worker's; set before the thread starts
+    void* _multi = nullptr;  // CURLM*, the worker's; set before the thread starts
     std::thread _worker;
 };
 

@@ -29,8 +29,7 @@ bool ReadText(const std::string& path, std::string& out) {
 // An interface counts as up unless the system says it is down ("unknown" is what tunnels and many
 // virtual interfaces report while they carry traffic).
 bool InterfaceUp(const std::string& name) {
-    if (name.empty() || name == "lo" || name.find('/') != std::string::npos || name.find("..") != std::string::npos)
-        return false;
+    if (name.empty() || name == "lo" || name.find('/') != std::string::npos || name.find("..") != std::string::npos) return false;
     std::string state;
     if (!ReadText("/sys/class/net/" + name + "/operstate", state)) return true;
     while (!state.empty() && (state.back() == '\n' || state.back() == ' ')) state.pop_back();
@@ -39,8 +38,7 @@ bool InterfaceUp(const std::string& name) {
 
 }  // namespace
 
-bool Reachability::HasDefaultRouteV4(const std::string& routeTable,
-                                     const std::function<bool(const std::string&)>& interfaceUp) {
+bool Reachability::HasDefaultRouteV4(const std::string& routeTable, const std::function<bool(const std::string&)>& interfaceUp) {
     std::istringstream lines(routeTable);
     std::string line;
     std::getline(lines, line);  // the header
@@ -51,9 +49,7 @@ bool Reachability::HasDefaultRouteV4(const std::string& routeTable,
         unsigned long flagBits = 0;
         try {
             flagBits = std::stoul(flags, nullptr, 16);
-        } catch (...) {
-            continue;
-        }
+        } catch (...) { continue; }
         if (destination == "00000000" && mask == "00000000" && (flagBits & RTF_UP_FLAG) && interfaceUp(iface)) return true;
     }
     return false;
@@ -70,17 +66,15 @@ bool Reachability::HasDefaultRouteV6(const std::string& routeTable) {
         std::istringstream fields(line);
         std::string destination, destinationLength, source, sourceLength, nextHop, metric, refCnt, use, flags, iface;
         if (!(fields >> destination >> destinationLength >> source >> sourceLength >> nextHop >> metric >> refCnt >> use >>
-              flags >> iface))
+                flags >> iface))
             continue;
         unsigned long flagBits = 0;
         try {
             flagBits = std::stoul(flags, nullptr, 16);
-        } catch (...) {
-            continue;
-        }
+        } catch (...) { continue; }
         // The kernel lists "no route" entries for unreachable space on lo; those are not a way out.
-        if (destination == std::string(32, '0') && destinationLength == "00" && (flagBits & RTF_UP_FLAG) &&
-            iface != "lo" && InterfaceUp(iface))
+        if (destination == std::string(32, '0') && destinationLength == "00" && (flagBits & RTF_UP_FLAG) && iface != "lo" &&
+            InterfaceUp(iface))
             return true;
     }
     return false;

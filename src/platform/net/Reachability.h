@@ -19,8 +19,7 @@ public:
 
     // A default route that is up in the text of /proc/net/route, leaving out interfaces for which
     // `interfaceUp` says false.
-    static bool HasDefaultRouteV4(const std::string& routeTable,
-                                  const std::function<bool(const std::string&)>& interfaceUp);
+    static bool HasDefaultRouteV4(const std::string& routeTable, const std::function<bool(const std::string&)>& interfaceUp);
     static bool HasDefaultRouteV4(const std::string& routeTable);
     static bool HasDefaultRouteV6(const std::string& routeTable);
     // The system's answer now, without the cache or the offline switch.

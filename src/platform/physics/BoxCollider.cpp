@@ -6,7 +6,9 @@ namespace platform {
 
 WY_REGISTER(BoxCollider)
 
-void BoxCollider::Reflect(TypeBuilder<BoxCollider>& t) { t.Field("center", &BoxCollider::center).Field("size", &BoxCollider::size); }
+void BoxCollider::Reflect(TypeBuilder<BoxCollider>& t) {
+    t.Field("center", &BoxCollider::center).Field("size", &BoxCollider::size);
+}
 
 void BoxCollider::Describe(ShapeRequest& request) const {
     request.kind = ShapeKind::Box;

@@ -45,7 +45,7 @@ struct MeshStorage {
 class MeshShape : private MeshStorage, public btBvhTriangleMeshShape {
 public:
     MeshShape(const std::vector<Vector3>& points, const std::vector<int>& triangles)
-        : MeshStorage(points, triangles), btBvhTriangleMeshShape(&array, true, true) {
+            : MeshStorage(points, triangles), btBvhTriangleMeshShape(&array, true, true) {
         QuantizedFor(getLocalAabbMin(), getLocalAabbMax());
     }
 
@@ -59,7 +59,7 @@ public:
             vertices[3 * i + 2] = points[i].z;
         }
         bool inside = lo.x() >= _quantizedMin.x() && lo.y() >= _quantizedMin.y() && lo.z() >= _quantizedMin.z() &&
-                      hi.x() <= _quantizedMax.x() && hi.y() <= _quantizedMax.y() && hi.z() <= _quantizedMax.z();
+            hi.x() <= _quantizedMax.x() && hi.y() <= _quantizedMax.y() && hi.z() <= _quantizedMax.z();
         if (inside) {
             partialRefitTree(lo, hi);
             return;
@@ -116,9 +116,7 @@ std::unique_ptr<btConvexHullShape> FacedTwin(const btConvexHullShape& hull, cons
 }
 
 // Collision margins: Bullet's default of 4 cm would round small debris off entirely.
-float MarginFor(float smallestHalfExtent, float largest) {
-    return std::clamp(0.2f * smallestHalfExtent, 0.0005f, largest);
-}
+float MarginFor(float smallestHalfExtent, float largest) { return std::clamp(0.2f * smallestHalfExtent, 0.0005f, largest); }
 
 }  // namespace
 
@@ -148,8 +146,8 @@ btCollisionShape* BulletShapes::Create(const ColliderShape& s) {
             btConvexHullComputer shrunk;
             float shrink = 0.0f;
             if (margin > 0.0f)
-                shrink = shrunk.compute(coords.data(), static_cast<int>(3 * sizeof(btScalar)), static_cast<int>(s.points.size()),
-                                        margin, 0.25f);
+                shrink = shrunk.compute(
+                    coords.data(), static_cast<int>(3 * sizeof(btScalar)), static_cast<int>(s.points.size()), margin, 0.25f);
             auto* hull = new HullShape();
             if (shrink > 0.0f && shrunk.vertices.size() >= 4) {
                 std::vector<Vector3> corners;
@@ -247,8 +245,8 @@ bool ComputeHull(const std::vector<Vector3>& points, btConvexHullComputer& hull)
 }
 }  // namespace
 
-bool BulletShapes::ConvexHull(const std::vector<Vector3>& points, std::vector<Vector3>& vertices,
-                              std::vector<int>& triangles, size_t maxCorners) {
+bool BulletShapes::ConvexHull(
+    const std::vector<Vector3>& points, std::vector<Vector3>& vertices, std::vector<int>& triangles, size_t maxCorners) {
     vertices.clear();
     triangles.clear();
     if (points.size() < 4) return false;

@@ -36,8 +36,8 @@ public:
     // outwards. With `maxCorners`, a hull with more corners keeps the ones that stand out most (each
     // next the one farthest outside the hull of those chosen before), so it lies inside the full
     // hull and stays close to it. False when the points span no volume.
-    static bool ConvexHull(const std::vector<Vector3>& points, std::vector<Vector3>& vertices,
-                           std::vector<int>& triangles, size_t maxCorners = 0);
+    static bool ConvexHull(
+        const std::vector<Vector3>& points, std::vector<Vector3>& vertices, std::vector<int>& triangles, size_t maxCorners = 0);
     // The `maxCorners` points (of `points`) whose hull comes closest to theirs, as above; the points
     // themselves when there are no more.
     static std::vector<Vector3> SimplifiedCorners(const std::vector<Vector3>& points, size_t maxCorners);

@@ -27,15 +27,15 @@ struct BackendActor {
     enum class Kind { Solo, Body };
     Kind kind = Kind::Solo;
     btRigidBody* body = nullptr;
-    btCollisionShape* shape = nullptr;            // owned: the collider's shape, or the body's
+    btCollisionShape* shape = nullptr;  // owned: the collider's shape, or the body's
     std::vector<btCollisionShape*> childShapes;  // owned: a compound's children
     bool compound = false;
-    Collider* collider = nullptr;       // a solo actor's collider
-    std::vector<Collider*> children;    // a body's colliders, by child index
+    Collider* collider = nullptr;  // a solo actor's collider
+    std::vector<Collider*> children;  // a body's colliders, by child index
     BulletWorld::Filter filter;
     btTransform principal = btTransform::getIdentity();  // a body's centre-of-mass frame in its own frame
-    btVector3 unitInertia{1, 1, 1};                       // a body's inertia per kilogram
-    bool moving = false;                                  // a kinematic solo actor
+    btVector3 unitInertia{1, 1, 1};  // a body's inertia per kilogram
+    bool moving = false;  // a kinematic solo actor
     // A solo actor's motion: where it stood at the last step, how long its move since took when a
     // frame made it (0: it moved between two steps), and the velocity it carries bodies with for how
     // much longer.
@@ -43,7 +43,7 @@ struct BackendActor {
     float moveSeconds = 0.0f;
     btVector3 carryLinear{0, 0, 0}, carryAngular{0, 0, 0};
     float carrySeconds = 0.0f;
-    bool triangleMesh = false;                            // a solo triangle mesh (rays report triangles)
+    bool triangleMesh = false;  // a solo triangle mesh (rays report triangles)
     bool useGravity = true;
     // A solo triangle mesh's coarse twin, which loose bodies meet instead of its triangles; owned.
     btRigidBody* standIn = nullptr;
@@ -132,8 +132,7 @@ Collider* HitCollider(const btCollisionWorld::LocalRayResult& r, int mask, int& 
     triangle = -1;
     if (!a) return nullptr;
     if (a->kind == BackendActor::Kind::Solo) {
-        if (r.m_localShapeInfo && a->triangleMesh)
-            triangle = r.m_localShapeInfo->m_triangleIndex;
+        if (r.m_localShapeInfo && a->triangleMesh) triangle = r.m_localShapeInfo->m_triangleIndex;
         return a->collider;
     }
     // A compound reports the child index through the shape info; a single shape has one child.
@@ -144,8 +143,8 @@ Collider* HitCollider(const btCollisionWorld::LocalRayResult& r, int mask, int& 
 }
 
 Vector3 HitNormal(const btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) {
-    btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    btVector3 n =
+        normalInWorldSpace ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     return Engine(n).normalized();
 }
 
@@ -217,7 +216,7 @@ public:
     using btConvexConvexAlgorithm::btConvexConvexAlgorithm;
 
     void processCollision(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b, const btDispatcherInfo& info,
-                          btManifoldResult* out) override {
+        btManifoldResult* out) override {
         // The pair's manifold (a mesh's is shared by its triangles); the default makes it on a first call.
         auto* manifold = const_cast<btPersistentManifold*>(getManifold());
         const btConvexShape* facedA = nullptr;
@@ -234,8 +233,8 @@ public:
             Apart(a, b, manifold->getContactBreakingThreshold() + out->m_closestPointDistanceThreshold))
             return;
         bool clipped = work <= MAX_CLIP_WORK && (triangle || work <= ALWAYS_CLIP_WORK || !PatchHeld(manifold)) &&
-                       Clip(*Faces(facedA), a->getWorldTransform(), facedB, b->getWorldTransform(),
-                            Approach(a, b) * info.m_timeStep, manifold, out);
+            Clip(*Faces(facedA), a->getWorldTransform(), facedB, b->getWorldTransform(), Approach(a, b) * info.m_timeStep,
+                manifold, out);
         if (!clipped) {
             btConvexConvexAlgorithm::processCollision(a, b, info, out);
             return;
@@ -248,8 +247,7 @@ public:
         btConvexPenetrationDepthSolver* depthSolver = nullptr;
         btCollisionAlgorithmCreateFunc* between = nullptr;
         btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
-                                                       const btCollisionObjectWrapper* a,
-                                                       const btCollisionObjectWrapper* b) override {
+            const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b) override {
             if (!AgainstWorld(a->getCollisionObject(), b->getCollisionObject()))
                 return between->CreateCollisionAlgorithm(ci, a, b);
             // The dispatcher's pool holds blocks the size of Bullet's own convex algorithm.
@@ -366,7 +364,7 @@ private:
     // The contact patch of faces `a` and the other side (faced, or a triangle), added to the manifold;
     // false when they are apart. `stepMotion` is how far a went relative to b over the last step.
     static bool Clip(const btConvexPolyhedron& a, const btTransform& poseA, const btConvexShape* b, const btTransform& poseB,
-                     const btVector3& stepMotion, btPersistentManifold* manifold, btManifoldResult* out) {
+        const btVector3& stepMotion, btPersistentManifold* manifold, btManifoldResult* out) {
         out->setPersistentManifold(manifold);
         btScalar threshold = manifold->getContactBreakingThreshold() + out->m_closestPointDistanceThreshold;
         btScalar deepest = btScalar(-1e30) - threshold;
@@ -393,8 +391,8 @@ private:
 
         btVertexArray corners, clipped;
         if (!triangle) {
-            btPolyhedralContactClipping::clipHullAgainstHull(normal, a, facesB, poseA, poseB, deepest, threshold, corners,
-                                                             clipped, *out);
+            btPolyhedralContactClipping::clipHullAgainstHull(
+                normal, a, facesB, poseA, poseB, deepest, threshold, corners, clipped, *out);
             return true;
         }
         const btVector3* v = static_cast<const btTriangleShape*>(b)->m_vertices1;
@@ -418,7 +416,7 @@ private:
 struct BulletWorld::Impl {
     btDefaultCollisionConfiguration configuration;
     btGjkEpaPenetrationDepthSolver depthSolver;
-    FaceContactAlgorithm::CreateFunc faceContacts;     // Bullet's convex-convex between moving bodies
+    FaceContactAlgorithm::CreateFunc faceContacts;  // Bullet's convex-convex between moving bodies
     FaceContactAlgorithm::CreateFunc boxFaceContacts;  // Bullet's box-box between moving bodies
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
@@ -498,8 +496,8 @@ btRigidBody* SoloObject(BackendActor* actor, btCollisionShape* shape, const btTr
 }
 }  // namespace
 
-BackendActor* BulletWorld::CreateSolo(Collider* collider, const ColliderShape& shape, const Pose& pose, bool moving,
-                                      const Filter& filter) {
+BackendActor* BulletWorld::CreateSolo(
+    Collider* collider, const ColliderShape& shape, const Pose& pose, bool moving, const Filter& filter) {
     btCollisionShape* s = BulletShapes::Create(shape);
     if (!s) return nullptr;
     auto* a = new BackendActor();
@@ -554,7 +552,7 @@ void BulletWorld::RefitSolo(BackendActor* a, const ColliderShape& shape, const V
 }
 
 BackendActor* BulletWorld::CreateBody(Rigidbody* rigidbody, const std::vector<Child>& children, const Pose& frame,
-                                      const BodySettings& settings, const Filter& filter, Vector3& centerOfMass) {
+    const BodySettings& settings, const Filter& filter, Vector3& centerOfMass) {
     (void)rigidbody;
     auto* a = new BackendActor();
     a->kind = BackendActor::Kind::Body;
@@ -592,7 +590,8 @@ BackendActor* BulletWorld::CreateBody(Rigidbody* rigidbody, const std::vector<Ch
         for (const Child* c : usable) totalVolume += c->shape->volume;
         for (size_t i = 0; i < shapes.size(); ++i) {
             compound->addChildShape(Bt(usable[i]->local), shapes[i]);
-            float share = totalVolume > 1e-12f ? usable[i]->shape->volume / totalVolume : 1.0f / static_cast<float>(shapes.size());
+            float share =
+                totalVolume > 1e-12f ? usable[i]->shape->volume / totalVolume : 1.0f / static_cast<float>(shapes.size());
             masses.push_back(std::max(share, 1e-6f));
             a->children.push_back(usable[i]->collider);
         }
@@ -681,9 +680,7 @@ void BulletWorld::ApplySettings(BackendActor* a, const BodySettings& s) {
     }
 }
 
-Pose BulletWorld::BodyFrame(const BackendActor* a) const {
-    return Engine(a->body->getWorldTransform() * a->principal.inverse());
-}
+Pose BulletWorld::BodyFrame(const BackendActor* a) const { return Engine(a->body->getWorldTransform() * a->principal.inverse()); }
 
 void BulletWorld::TeleportBody(BackendActor* a, const Pose& frame) {
     btTransform t = Bt(frame) * a->principal;
@@ -703,7 +700,7 @@ void BulletWorld::SetVelocities(BackendActor* a, const Vector3& linear, const Ve
 }
 
 void BulletWorld::Push(BackendActor* a, const Vector3& impulse, const Vector3& velocityChange, const Vector3& angularImpulse,
-                       const Vector3& angularVelocityChange) {
+    const Vector3& angularVelocityChange) {
     btRigidBody* b = a->body;
     b->applyCentralImpulse(Bt(impulse));
     b->setLinearVelocity(b->getLinearVelocity() + Bt(velocityChange) * b->getLinearFactor());
@@ -811,7 +808,8 @@ void BulletWorld::CollectContacts(float touch, std::vector<Contact>& out) const 
             c.a = c0;
             c.b = c1;
             // A swept point's A side is the body's centre at the step's start: the touch is on B.
-            c.point = swept ? Engine(p.getPositionWorldOnB()) : Engine((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f);
+            c.point =
+                swept ? Engine(p.getPositionWorldOnB()) : Engine((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f);
             c.normalOnB = Engine(p.m_normalWorldOnB);
             c.distance = swept ? 0.0f : p.getDistance();
             c.impulse = p.getAppliedImpulse();
@@ -829,8 +827,7 @@ bool BulletWorld::RaycastClosest(const Vector3& from, const Vector3& to, int lay
     return true;
 }
 
-void BulletWorld::RaycastAll(const Vector3& from, const Vector3& to, int layerMask, bool triggers,
-                             std::vector<Hit>& hits) const {
+void BulletWorld::RaycastAll(const Vector3& from, const Vector3& to, int layerMask, bool triggers, std::vector<Hit>& hits) const {
     AllRays ray(layerMask, triggers, &hits);
     _impl->world.rayTest(Bt(from), Bt(to), ray);
 }

@@ -26,7 +26,7 @@ public:
         bool trigger = false;
         bool hasBody = false;  // a dynamic or kinematic body's (triggers need one on either side)
         bool dynamic = false;  // a dynamic body (solid pairs need one on either side)
-        bool solid = true;     // false for a body without colliders: it touches nothing
+        bool solid = true;  // false for a body without colliders: it touches nothing
         const void* group = nullptr;  // actors of the same body never touch each other
     };
     struct BodySettings {
@@ -71,8 +71,7 @@ public:
 
     // A collider on its own at `pose` (its shape origin). A `moving` one is kinematic from the start;
     // a static one becomes kinematic the first time it is moved.
-    BackendActor* CreateSolo(Collider* collider, const ColliderShape& shape, const Pose& pose, bool moving,
-                             const Filter& filter);
+    BackendActor* CreateSolo(Collider* collider, const ColliderShape& shape, const Pose& pose, bool moving, const Filter& filter);
     // A moved solo actor carries what rests on it at the rate it went: how far it went since the last
     // step over how long that took (one step, unless EndFrame said the frame moved it), kept for as
     // long as that took.
@@ -84,8 +83,8 @@ public:
     // tree is refitted over the box from lo to hi (shape-relative) instead of built again.
     void RefitSolo(BackendActor* actor, const ColliderShape& shape, const Vector3& lo, const Vector3& hi);
     // A dynamic body whose transform sits at `frame`; `centerOfMass` comes back in that frame.
-    BackendActor* CreateBody(Rigidbody* body, const std::vector<Child>& children, const Pose& frame,
-                             const BodySettings& settings, const Filter& filter, Vector3& centerOfMass);
+    BackendActor* CreateBody(Rigidbody* body, const std::vector<Child>& children, const Pose& frame, const BodySettings& settings,
+        const Filter& filter, Vector3& centerOfMass);
     void DestroyActor(BackendActor* actor);
     // A body's collider is going away before the body is rebuilt: nothing may reach it meanwhile.
     void ForgetCollider(BackendActor* body, const Collider* collider);
@@ -99,7 +98,7 @@ public:
     void SetVelocities(BackendActor* body, const Vector3& linear, const Vector3& angular);
     // Impulses (N·s, N·m·s) and velocity changes (m/s, rad/s), through the centre of mass.
     void Push(BackendActor* body, const Vector3& impulse, const Vector3& velocityChange, const Vector3& angularImpulse,
-              const Vector3& angularVelocityChange);
+        const Vector3& angularVelocityChange);
     bool IsActive(const BackendActor* body) const;
     bool IsSleeping(const BackendActor* body) const;
     void Sleep(BackendActor* body);

@@ -21,7 +21,7 @@ namespace {
 
 btTransform ToBt(const Pose& p) {
     return btTransform(btQuaternion(p.rotation.x, p.rotation.y, p.rotation.z, p.rotation.w),
-                       btVector3(p.position.x, p.position.y, p.position.z));
+        btVector3(p.position.x, p.position.y, p.position.z));
 }
 
 Pose FromBt(const btTransform& t) {
@@ -92,7 +92,7 @@ void CharacterJoint::FixedUpdate() {
     Rigidbody* self = GetComponent<Rigidbody>();
     Rigidbody* other = connectedBody.get();
     bool simulated = self && other && !self->isKinematic && !other->isKinematic && self->_actor && other->_actor &&
-                     self->_world && self->_world == other->_world;
+        self->_world && self->_world == other->_world;
     if (!simulated) {
         Release();
         return;

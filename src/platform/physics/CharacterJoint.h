@@ -30,12 +30,12 @@ public:
     ~CharacterJoint() override;
 
     Ref<Rigidbody> connectedBody;
-    Vector3 axis = Vector3(0, 1, 0);       // twist axis, this object's local space
+    Vector3 axis = Vector3(0, 1, 0);  // twist axis, this object's local space
     Vector3 swingAxis = Vector3(1, 0, 0);  // a hinge's axis, this object's local space
-    float swingLimit = 40.0f;              // degrees from the bind pose, either way
-    float twistLimit = 20.0f;              // degrees, either way
+    float swingLimit = 40.0f;  // degrees from the bind pose, either way
+    float twistLimit = 20.0f;  // degrees, either way
     bool hinge = false;
-    float lowLimit = -5.0f;                // a hinge's range, degrees
+    float lowLimit = -5.0f;  // a hinge's range, degrees
     float highLimit = 120.0f;
 
     // A constraint holds the two bodies now.

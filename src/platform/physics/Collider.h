@@ -67,7 +67,7 @@ private:
     mutable bool _forceConvex = false;
     mutable bool _built = false;
     mutable uint64_t _shapeStamp = 0;  // bumped on every rebuild
-    mutable std::string _problem;      // the last problem logged, so that each is logged once
+    mutable std::string _problem;  // the last problem logged, so that each is logged once
     // Vertices moved in place since the backend last had them, within this box (shape-relative).
     mutable bool _refitPending = false;
     mutable Vector3 _refitMin, _refitMax;
@@ -79,7 +79,7 @@ private:
     Rigidbody* _owner = nullptr;
     Role _role = Role::None;
     BackendActor* _actor = nullptr;  // its own backend object, when not part of a dynamic body
-    uint64_t _actorStamp = 0;        // the shape stamp that object was built from
+    uint64_t _actorStamp = 0;  // the shape stamp that object was built from
     bool _actorTrigger = false;
     bool _actorMoving = false;
     Pose _childLocal;  // the shape origin in the owner's frame, when part of a dynamic body

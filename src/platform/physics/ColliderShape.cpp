@@ -43,7 +43,7 @@ Vector3 ClosestOnTriangles(const Vector3& p, const std::vector<Vector3>& points,
     float bestSqr = std::numeric_limits<float>::infinity();
     for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
         Vector3 q = ClosestOnTriangle(p, points[static_cast<size_t>(triangles[i])], points[static_cast<size_t>(triangles[i + 1])],
-                                      points[static_cast<size_t>(triangles[i + 2])]);
+            points[static_cast<size_t>(triangles[i + 2])]);
         float sqr = (q - p).sqrMagnitude();
         if (sqr < bestSqr) {
             bestSqr = sqr;
@@ -94,7 +94,9 @@ int GatherIntoCells(const std::vector<Vector3>& points, float cell, std::vector<
     std::unordered_map<uint64_t, int> corners;
     cornerOf.resize(points.size());
     auto key = [&](const Vector3& p) {
-        auto axis = [&](float v) { return static_cast<uint64_t>(static_cast<int64_t>(std::floor(v / cell)) + (1 << 20)) & 0x1FFFFF; };
+        auto axis = [&](float v) {
+            return static_cast<uint64_t>(static_cast<int64_t>(std::floor(v / cell)) + (1 << 20)) & 0x1FFFFF;
+        };
         return (axis(p.x) << 42) | (axis(p.y) << 21) | axis(p.z);
     };
     for (size_t i = 0; i < points.size(); ++i) {
@@ -196,8 +198,8 @@ bool BuildMesh(ColliderShape& s, const ShapeRequest& r, const Vector3& scale, bo
         s.triangles = std::move(hullTriangles);
         for (size_t i = 0; i + 2 < s.triangles.size(); i += 3) {
             const Vector3& a = s.points[static_cast<size_t>(s.triangles[i])];
-            Vector3 n = Vector3::Cross(s.points[static_cast<size_t>(s.triangles[i + 1])] - a,
-                                       s.points[static_cast<size_t>(s.triangles[i + 2])] - a)
+            Vector3 n = Vector3::Cross(
+                s.points[static_cast<size_t>(s.triangles[i + 1])] - a, s.points[static_cast<size_t>(s.triangles[i + 2])] - a)
                             .normalized();
             if (n == Vector3::zero()) continue;
             s.faces.push_back(ColliderShape::Face{n, Vector3::Dot(n, a)});
@@ -262,7 +264,7 @@ ColliderShape ColliderShape::Build(const ShapeRequest& r, const Vector3& scale, 
             s.localMin = -extent;
             s.localMax = extent;
             s.volume = Mathf::PI * s.radius * s.radius * (2.0f * s.halfHeight) +
-                       4.0f / 3.0f * Mathf::PI * s.radius * s.radius * s.radius;
+                4.0f / 3.0f * Mathf::PI * s.radius * s.radius * s.radius;
             break;
         }
         case ShapeKind::ConvexMesh:
@@ -273,15 +275,15 @@ ColliderShape ColliderShape::Build(const ShapeRequest& r, const Vector3& scale, 
     return s;
 }
 
-bool ColliderShape::MoveVertices(const Mesh& mesh, const Vector3& scale, bool& moved, Vector3& movedMin,
-                                 Vector3& movedMax) {
+bool ColliderShape::MoveVertices(const Mesh& mesh, const Vector3& scale, bool& moved, Vector3& movedMin, Vector3& movedMax) {
     moved = false;
     if (kind != ShapeKind::TriangleMesh || mesh.vertices.size() != points.size()) return false;
     // The same triangles, sub-mesh after sub-mesh.
     size_t at = 0;
     for (int sub = 0; sub < mesh.subMeshCount(); ++sub) {
         const std::vector<int>& t = mesh.GetTriangles(sub);
-        if (at + t.size() > triangles.size() || !std::equal(t.begin(), t.end(), triangles.begin() + static_cast<std::ptrdiff_t>(at)))
+        if (at + t.size() > triangles.size() ||
+            !std::equal(t.begin(), t.end(), triangles.begin() + static_cast<std::ptrdiff_t>(at)))
             return false;
         at += t.size();
     }
@@ -355,7 +357,7 @@ Bounds ColliderShape::WorldBounds(const Pose& pose) const {
             Vector3 lo = pose.position, hi = pose.position;
             for (int i = 0; i < 8; ++i) {
                 Vector3 corner((i & 1) ? halfExtents.x : -halfExtents.x, (i & 2) ? halfExtents.y : -halfExtents.y,
-                               (i & 4) ? halfExtents.z : -halfExtents.z);
+                    (i & 4) ? halfExtents.z : -halfExtents.z);
                 Vector3 w = pose.TransformPoint(corner);
                 if (i == 0) lo = hi = w;
                 lo = Vector3::Min(lo, w);
@@ -397,8 +399,8 @@ float ColliderShape::InscribedRadius() const {
     return 0.0f;
 }
 
-bool ColliderShape::MeshRaycast(const Vector3& from, const Vector3& direction, float maxDistance, int& triangle,
-                                float& distance, Vector3& barycentric) const {
+bool ColliderShape::MeshRaycast(const Vector3& from, const Vector3& direction, float maxDistance, int& triangle, float& distance,
+    Vector3& barycentric) const {
     const std::vector<Vector3>& v = sourceVertices();
     const std::vector<int>& t = sourceTriangles();
     bool found = false;

@@ -23,17 +23,17 @@ enum class ShapeKind { None, Box, Sphere, Capsule, ConvexMesh, TriangleMesh };
 struct ShapeRequest {
     ShapeKind kind = ShapeKind::None;
     Vector3 center;
-    Vector3 size;        // box
-    float radius = 0.0f; // sphere, capsule
-    float height = 0.0f; // capsule, end to end
-    int axis = 1;        // capsule: 0 = X, 1 = Y, 2 = Z
+    Vector3 size;  // box
+    float radius = 0.0f;  // sphere, capsule
+    float height = 0.0f;  // capsule, end to end
+    int axis = 1;  // capsule: 0 = X, 1 = Y, 2 = Z
     std::shared_ptr<Mesh> mesh;
     uint64_t meshVersion = 0;
 
     bool operator==(const ShapeRequest& o) const {
         return kind == o.kind && center.x == o.center.x && center.y == o.center.y && center.z == o.center.z &&
-               size.x == o.size.x && size.y == o.size.y && size.z == o.size.z && radius == o.radius &&
-               height == o.height && axis == o.axis && mesh == o.mesh && meshVersion == o.meshVersion;
+            size.x == o.size.x && size.y == o.size.y && size.z == o.size.z && radius == o.radius && height == o.height &&
+            axis == o.axis && mesh == o.mesh && meshVersion == o.meshVersion;
     }
 };
 
@@ -49,10 +49,10 @@ struct ColliderShape {
     ShapeKind kind = ShapeKind::None;
     // Where the shape's own origin sits in the frame: a primitive's centre, a hull's centroid.
     Vector3 origin;
-    Vector3 halfExtents;     // box
-    float radius = 0.0f;     // sphere, capsule
-    float halfHeight = 0.0f; // capsule: the cap centres sit this far either side of the origin
-    int axis = 1;            // capsule
+    Vector3 halfExtents;  // box
+    float radius = 0.0f;  // sphere, capsule
+    float halfHeight = 0.0f;  // capsule: the cap centres sit this far either side of the origin
+    int axis = 1;  // capsule
     // Meshes, relative to the origin: a triangle mesh's vertices and triangles, or a hull's corners
     // and its outward triangles with their planes.
     std::vector<Vector3> points;
@@ -63,7 +63,7 @@ struct ColliderShape {
     // per cell at the mean of its vertices, and the triangles that still join three cells. Empty when
     // the mesh has few triangles as it is. `standInCorner` gives each vertex its corner.
     static constexpr float STAND_IN_CELL = 0.08f;
-    static constexpr size_t STAND_IN_MIN_TRIANGLES = 96;   // meshes with fewer have no twin
+    static constexpr size_t STAND_IN_MIN_TRIANGLES = 96;  // meshes with fewer have no twin
     static constexpr size_t STAND_IN_MAX_TRIANGLES = 512;  // the twin's cells grow until it has no more
     std::vector<Vector3> standInPoints;
     std::vector<int> standInTriangles;
@@ -72,12 +72,11 @@ struct ColliderShape {
     std::vector<Vector3> meshVertices;
     std::vector<int> meshTriangles;
     std::vector<Vector2> meshUv;  // per source vertex, or empty
-    Vector3 localMin, localMax;   // box around the origin
+    Vector3 localMin, localMax;  // box around the origin
     float volume = 0.0f;
 
     // Builds the geometry; `problem` is set (and the kind is None) when there is nothing to build.
-    static ColliderShape Build(const ShapeRequest& request, const Vector3& lossyScale, bool forceConvex,
-                               std::string& problem);
+    static ColliderShape Build(const ShapeRequest& request, const Vector3& lossyScale, bool forceConvex, std::string& problem);
 
     // A triangle mesh whose vertices moved while its triangles stayed (a dent): takes the positions of
     // `mesh` (scaled) in place. `moved` tells whether any did; `movedMin` / `movedMax` then come back
@@ -99,8 +98,8 @@ struct ColliderShape {
     float InscribedRadius() const;
     // Nearest source triangle the ray from `from` along unit `direction` crosses within `maxDistance`
     // (all relative to the origin): its index, distance and corner weights.
-    bool MeshRaycast(const Vector3& from, const Vector3& direction, float maxDistance, int& triangle,
-                     float& distance, Vector3& barycentric) const;
+    bool MeshRaycast(const Vector3& from, const Vector3& direction, float maxDistance, int& triangle, float& distance,
+        Vector3& barycentric) const;
     // Corner weights of `p` (relative to the origin) on source triangle `triangle`.
     Vector3 Barycentric(int triangle, const Vector3& p) const;
     // The source mesh's texture coordinate at those weights; (0, 0) without uv.

@@ -23,10 +23,10 @@ struct ContactPoint {
 };
 
 struct Collision {
-    Collider* collider = nullptr;      // the other collider
-    Rigidbody* rigidbody = nullptr;    // the other's body (null when it is static)
+    Collider* collider = nullptr;  // the other collider
+    Rigidbody* rigidbody = nullptr;  // the other's body (null when it is static)
     GameObject* gameObject = nullptr;  // the other's body's object, else the other collider's
-    Transform* transform = nullptr;    // that object's transform
+    Transform* transform = nullptr;  // that object's transform
     std::vector<ContactPoint> contacts;
     // Velocity of the other side relative to this one, as the step began.
     Vector3 relativeVelocity;

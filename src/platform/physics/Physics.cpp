@@ -31,7 +31,7 @@ void Physics::SetGravity(const Vector3& value) { g_gravity = value; }
 void Physics::IgnoreLayerCollision(int a, int b, bool ignore) {
     if (!ValidLayer(a) || !ValidLayer(b)) {
         Debug::LogError("Physics::IgnoreLayerCollision: layers must be 0 to 31 (got " + std::to_string(a) + " and " +
-                        std::to_string(b) + ")");
+            std::to_string(b) + ")");
         return;
     }
     uint32_t before = g_ignore[a];
@@ -71,8 +71,8 @@ bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int la
     return ActiveWorld().Raycast(ray, hit, maxDistance, layerMask, triggers);
 }
 
-bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
-                      int layerMask, QueryTriggers triggers) {
+bool Physics::Raycast(
+    const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance, int layerMask, QueryTriggers triggers) {
     return ActiveWorld().Raycast(Ray(origin, direction), hit, maxDistance, layerMask, triggers);
 }
 
@@ -80,11 +80,10 @@ std::vector<RaycastHit> Physics::RaycastAll(const Ray& ray, float maxDistance, i
     return ActiveWorld().RaycastAll(ray, maxDistance, layerMask, triggers);
 }
 
-bool Physics::RaycastFromScreen(const Camera& camera, const Vector2& screenPoint, RaycastHit& hit, float maxDistance,
-                                int layerMask, QueryTriggers triggers) {
+bool Physics::RaycastFromScreen(
+    const Camera& camera, const Vector2& screenPoint, RaycastHit& hit, float maxDistance, int layerMask, QueryTriggers triggers) {
     Scene* scene = camera.gameObject() ? camera.gameObject()->scene() : Scene::GetActiveScene();
-    return scene->GetSystem<PhysicsWorld>().Raycast(camera.ScreenPointToRay(screenPoint), hit, maxDistance, layerMask,
-                                                    triggers);
+    return scene->GetSystem<PhysicsWorld>().Raycast(camera.ScreenPointToRay(screenPoint), hit, maxDistance, layerMask, triggers);
 }
 
 std::vector<Collider*> Physics::OverlapSphere(const Vector3& center, float radius, int layerMask, QueryTriggers triggers) {

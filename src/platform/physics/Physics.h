@@ -43,19 +43,17 @@ public:
     // full detail off.
     static void ResetSettings();
 
-    static bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = Mathf::Infinity,
-                        int layerMask = ALL_LAYERS, QueryTriggers triggers = QueryTriggers::Ignore);
-    static bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,
-                        float maxDistance = Mathf::Infinity, int layerMask = ALL_LAYERS,
-                        QueryTriggers triggers = QueryTriggers::Ignore);
-    static std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance = Mathf::Infinity,
-                                              int layerMask = ALL_LAYERS, QueryTriggers triggers = QueryTriggers::Ignore);
+    static bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = Mathf::Infinity, int layerMask = ALL_LAYERS,
+        QueryTriggers triggers = QueryTriggers::Ignore);
+    static bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance = Mathf::Infinity,
+        int layerMask = ALL_LAYERS, QueryTriggers triggers = QueryTriggers::Ignore);
+    static std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance = Mathf::Infinity, int layerMask = ALL_LAYERS,
+        QueryTriggers triggers = QueryTriggers::Ignore);
     // The ray from `camera` through a screen point (pixels, origin bottom-left), on the camera's scene.
     static bool RaycastFromScreen(const Camera& camera, const Vector2& screenPoint, RaycastHit& hit,
-                                  float maxDistance = Mathf::Infinity, int layerMask = ALL_LAYERS,
-                                  QueryTriggers triggers = QueryTriggers::Ignore);
-    static std::vector<Collider*> OverlapSphere(const Vector3& center, float radius, int layerMask = ALL_LAYERS,
-                                                QueryTriggers triggers = QueryTriggers::Collide);
+        float maxDistance = Mathf::Infinity, int layerMask = ALL_LAYERS, QueryTriggers triggers = QueryTriggers::Ignore);
+    static std::vector<Collider*> OverlapSphere(
+        const Vector3& center, float radius, int layerMask = ALL_LAYERS, QueryTriggers triggers = QueryTriggers::Collide);
     // The point of `collider` nearest `point` (the point itself inside a convex collider).
     static Vector3 ClosestPoint(const Vector3& point, const Collider* collider);
     // Applies every pending change to the active scene's world now.

@@ -27,8 +27,8 @@ bool LayerInMask(int layer, int mask) { return layer >= 0 && layer < 32 && (mask
 // would send two).
 void SetWorldPose(Transform* t, const Pose& pose) {
     if (Transform* parent = t->parent()) {
-        t->SetLocalPositionAndRotation(parent->InverseTransformPoint(pose.position),
-                                       Quaternion::Inverse(parent->rotation()) * pose.rotation);
+        t->SetLocalPositionAndRotation(
+            parent->InverseTransformPoint(pose.position), Quaternion::Inverse(parent->rotation()) * pose.rotation);
     } else {
         t->SetLocalPositionAndRotation(pose.position, pose.rotation);
     }
@@ -194,7 +194,7 @@ void PhysicsWorld::Reconcile(Rigidbody* b) {
     Transform* t = b->transform();
     if (t->poseVersion() == b->_writtenVersion) return;
     bool userMoved = t->parent() != b->_writtenParent || !Same(t->localPosition(), b->_writtenLocalPosition) ||
-                     !Same(t->localRotation(), b->_writtenLocalRotation);
+        !Same(t->localRotation(), b->_writtenLocalRotation);
     if (userMoved) {
         // Someone set the transform (or re-parented it): the body goes there, keeping its velocity.
         b->_frame = Pose{t->position(), t->rotation()};
@@ -223,8 +223,8 @@ void PhysicsWorld::Sync(SyncMode mode, float dt) {
         Rigidbody* b = _bodies[i];
         if (mode == SyncMode::Step && (b->_hasMovePosition || b->_hasMoveRotation)) {
             Transform* t = b->transform();
-            t->SetPositionAndRotation(b->_hasMovePosition ? b->_movePosition : t->position(),
-                                      b->_hasMoveRotation ? b->_moveRotation : t->rotation());
+            t->SetPositionAndRotation(
+                b->_hasMovePosition ? b->_movePosition : t->position(), b->_hasMoveRotation ? b->_moveRotation : t->rotation());
             b->_hasMovePosition = b->_hasMoveRotation = false;
         }
         if (!b->isKinematic && b->_actor) Reconcile(b);
@@ -261,12 +261,12 @@ void PhysicsWorld::SyncCollider(Collider* c, SyncMode mode) {
     if (forceConvex && c->_request.kind == ShapeKind::TriangleMesh && !c->_warnedConvex) {
         c->_warnedConvex = true;
         Debug::LogWarning(c->GetType().name() + " on \"" + c->gameObject()->name +
-                          "\": a mesh that is not convex cannot move with a dynamic body; it collides as its convex hull");
+            "\": a mesh that is not convex cannot move with a dynamic body; it collides as its convex hull");
     }
     int layer = c->gameObject()->layer;
-    Collider::Role role = !c->_shape.valid()                  ? Collider::Role::None
-                          : (dynamicOwner && !c->isTrigger) ? Collider::Role::Child
-                                                            : Collider::Role::Solo;
+    Collider::Role role = !c->_shape.valid() ? Collider::Role::None
+        : (dynamicOwner && !c->isTrigger)    ? Collider::Role::Child
+                                             : Collider::Role::Solo;
     bool moving = owner != nullptr;  // a kinematic body's collider, or a trigger riding a body
     Pose pose = Pose{t->position(), t->rotation()} * Pose{c->_shape.origin, Quaternion::identity()};
     BulletWorld::Filter filter;
@@ -346,9 +346,9 @@ BulletWorld::BodySettings SettingsFor(const Rigidbody& b, float dt, float ccdRad
     s.angularDamping = DampingFor(b.angularDrag, dt);
     auto freeAxis = [&](RigidbodyConstraints flag) { return HasConstraint(b.constraints, flag) ? 0.0f : 1.0f; };
     s.linearFactor = Vector3(freeAxis(RigidbodyConstraints::FreezePositionX), freeAxis(RigidbodyConstraints::FreezePositionY),
-                             freeAxis(RigidbodyConstraints::FreezePositionZ));
+        freeAxis(RigidbodyConstraints::FreezePositionZ));
     s.angularFactor = Vector3(freeAxis(RigidbodyConstraints::FreezeRotationX), freeAxis(RigidbodyConstraints::FreezeRotationY),
-                              freeAxis(RigidbodyConstraints::FreezeRotationZ));
+        freeAxis(RigidbodyConstraints::FreezeRotationZ));
     s.ccdRadius = b.collisionDetectionMode == CollisionDetectionMode::Discrete ? 0.0f : ccdRadius;
     return s;
 }
@@ -368,7 +368,7 @@ void PhysicsWorld::RebuildBody(Rigidbody* b, float dt) {
     Transform* t = b->transform();
     Pose frame{t->position(), t->rotation()};
     std::sort(b->_children.begin(), b->_children.end(),
-              [](const Collider* x, const Collider* y) { return x->_physicsId < y->_physicsId; });
+        [](const Collider* x, const Collider* y) { return x->_physicsId < y->_physicsId; });
     std::vector<BulletWorld::Child> children;
     Pose toLocal = frame.Inverse();
     for (Collider* c : b->_children) {
@@ -389,8 +389,8 @@ void PhysicsWorld::RebuildBody(Rigidbody* b, float dt) {
     b->_frame = frame;
     b->_layer = filter.layer;
     if (linear.sqrMagnitude() > 0.0f || angular.sqrMagnitude() > 0.0f) _backend->SetVelocities(b->_actor, linear, angular);
-    b->_applied = Rigidbody::Applied{b->mass, b->drag, b->angularDrag, dt, b->useGravity, static_cast<int>(b->constraints),
-                                     b->collisionDetectionMode, ccd};
+    b->_applied = Rigidbody::Applied{
+        b->mass, b->drag, b->angularDrag, dt, b->useGravity, static_cast<int>(b->constraints), b->collisionDetectionMode, ccd};
     b->_compoundDirty = false;
     RecordWrite(b);
 }
@@ -435,7 +435,7 @@ void PhysicsWorld::SyncBody(Rigidbody* b, SyncMode mode, float dt) {
             a.mode != b->collisionDetectionMode) {
             _backend->ApplySettings(b->_actor, SettingsFor(*b, dt, ccd));
             b->_applied = Rigidbody::Applied{b->mass, b->drag, b->angularDrag, dt, b->useGravity,
-                                             static_cast<int>(b->constraints), b->collisionDetectionMode, ccd};
+                static_cast<int>(b->constraints), b->collisionDetectionMode, ccd};
         }
         int layer = b->gameObject()->layer;
         if (layer != b->_layer) {
@@ -455,7 +455,7 @@ void PhysicsWorld::SyncBody(Rigidbody* b, SyncMode mode, float dt) {
     }
     if (mode == SyncMode::Step && b->_forcesPending) {
         _backend->Push(b->_actor, b->_impulse + b->_force * dt, b->_velocityChange + b->_acceleration * dt,
-                       b->_angularImpulse + b->_torque * dt, b->_angularVelocityChange + b->_angularAcceleration * dt);
+            b->_angularImpulse + b->_torque * dt, b->_angularVelocityChange + b->_angularAcceleration * dt);
         b->_forcesPending = false;
         b->_force = b->_acceleration = b->_impulse = b->_velocityChange = Vector3::zero();
         b->_torque = b->_angularAcceleration = b->_angularImpulse = b->_angularVelocityChange = Vector3::zero();
@@ -521,9 +521,7 @@ void PhysicsWorld::EndOfFrame() {
 
 void PhysicsWorld::SyncTransforms() { Sync(SyncMode::Full, _lastDt); }
 
-Vector3 PhysicsWorld::VelocityOf(const Collider* c) const {
-    return c->_owner ? c->_owner->_stepStartVelocity : Vector3::zero();
-}
+Vector3 PhysicsWorld::VelocityOf(const Collider* c) const { return c->_owner ? c->_owner->_stepStartVelocity : Vector3::zero(); }
 
 void PhysicsWorld::GatherEvents(std::vector<Event>& events) {
     std::vector<BulletWorld::Contact> raw;
@@ -662,8 +660,8 @@ bool PhysicsWorld::ClipRay(const Ray& ray, float& maxDistance) const {
     return maxDistance > 0.0f;
 }
 
-bool PhysicsWorld::FillHit(const Ray& ray, float length, Collider* c, float fraction, const Vector3& normal, int triangle,
-                           RaycastHit& hit) const {
+bool PhysicsWorld::FillHit(
+    const Ray& ray, float length, Collider* c, float fraction, const Vector3& normal, int triangle, RaycastHit& hit) const {
     if (!c) return false;
     hit = RaycastHit{};
     hit.distance = fraction * length;
@@ -723,10 +721,10 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Ray& ray, float maxDistan
         return x.fraction < y.fraction;
     });
     hits.erase(std::unique(hits.begin(), hits.end(),
-                           [](const BulletWorld::Hit& x, const BulletWorld::Hit& y) { return x.collider == y.collider; }),
-               hits.end());
-    std::stable_sort(hits.begin(), hits.end(),
-                     [](const BulletWorld::Hit& x, const BulletWorld::Hit& y) { return x.fraction < y.fraction; });
+                   [](const BulletWorld::Hit& x, const BulletWorld::Hit& y) { return x.collider == y.collider; }),
+        hits.end());
+    std::stable_sort(
+        hits.begin(), hits.end(), [](const BulletWorld::Hit& x, const BulletWorld::Hit& y) { return x.fraction < y.fraction; });
     for (const BulletWorld::Hit& h : hits) {
         RaycastHit hit;
         if (FillHit(ray, length, h.collider, h.fraction, h.normal, h.triangle, hit)) out.push_back(hit);
@@ -734,8 +732,7 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Ray& ray, float maxDistan
     return out;
 }
 
-std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float radius, int layerMask,
-                                                   QueryTriggers triggers) {
+std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float radius, int layerMask, QueryTriggers triggers) {
     std::vector<Collider*> out;
     Sync(SyncMode::Query, _lastDt);
     if (radius < 0.0f) return out;
@@ -743,8 +740,8 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float 
     std::vector<Collider*> candidates;
     _backend->CollidersInBox(center - r, center + r, candidates);
     candidates.erase(std::remove(candidates.begin(), candidates.end(), nullptr), candidates.end());
-    std::sort(candidates.begin(), candidates.end(),
-              [](const Collider* x, const Collider* y) { return x->_physicsId < y->_physicsId; });
+    std::sort(
+        candidates.begin(), candidates.end(), [](const Collider* x, const Collider* y) { return x->_physicsId < y->_physicsId; });
     candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
     for (Collider* c : candidates) {
         if (!LayerInMask(c->gameObject()->layer, layerMask)) continue;

@@ -57,13 +57,13 @@ public:
 
     // The nearest hit along the ray within maxDistance, on layers in layerMask.
     bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = Mathf::Infinity, int layerMask = ~0,
-                 QueryTriggers triggers = QueryTriggers::Ignore);
+        QueryTriggers triggers = QueryTriggers::Ignore);
     // Every collider the ray crosses (one hit each, the nearest), sorted by distance.
-    std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance = Mathf::Infinity, int layerMask = ~0,
-                                       QueryTriggers triggers = QueryTriggers::Ignore);
+    std::vector<RaycastHit> RaycastAll(
+        const Ray& ray, float maxDistance = Mathf::Infinity, int layerMask = ~0, QueryTriggers triggers = QueryTriggers::Ignore);
     // Every collider within `radius` of `center`, in the order they were enabled.
-    std::vector<Collider*> OverlapSphere(const Vector3& center, float radius, int layerMask = ~0,
-                                         QueryTriggers triggers = QueryTriggers::Collide);
+    std::vector<Collider*> OverlapSphere(
+        const Vector3& center, float radius, int layerMask = ~0, QueryTriggers triggers = QueryTriggers::Collide);
     // Picks up every change now (queries already pick up moved transforms themselves).
     void SyncTransforms();
 
@@ -96,8 +96,8 @@ private:
         bool trigger;
         Ref<Collider> a, b;
         std::vector<ContactPoint> contacts;  // as seen from a
-        Vector3 relativeVelocity;           // b relative to a
-        Vector3 impulse;                    // on a
+        Vector3 relativeVelocity;  // b relative to a
+        Vector3 impulse;  // on a
     };
 
     void Sync(SyncMode mode, float dt);
@@ -114,8 +114,8 @@ private:
     Rigidbody* FindOwner(const Collider* c) const;
     Vector3 VelocityOf(const Collider* c) const;
     bool ClipRay(const Ray& ray, float& maxDistance) const;
-    bool FillHit(const Ray& ray, float length, Collider* c, float fraction, const Vector3& normal, int triangle,
-                 RaycastHit& hit) const;
+    bool FillHit(
+        const Ray& ray, float length, Collider* c, float fraction, const Vector3& normal, int triangle, RaycastHit& hit) const;
 
     Scene& _scene;
     std::unique_ptr<BulletWorld> _backend;

@@ -100,8 +100,8 @@ void Rigidbody::AddForceAtPosition(const Vector3& force, const Vector3& position
     }
 }
 
-void Rigidbody::AddExplosionForce(float explosionForce, const Vector3& explosionPosition, float explosionRadius,
-                                  float upwardsModifier, ForceMode mode) {
+void Rigidbody::AddExplosionForce(
+    float explosionForce, const Vector3& explosionPosition, float explosionRadius, float upwardsModifier, ForceMode mode) {
     if (!_world || isKinematic || explosionRadius <= 0.0f) return;
     Vector3 center = worldCenterOfMass();
     Vector3 nearest = center;
@@ -153,8 +153,10 @@ void Rigidbody::Sleep() {
 
 void Rigidbody::WakeUp() {
     _sleepRequested = false;
-    if (_world && _actor) _world->backend().WakeUp(_actor);
-    else _wakeRequested = true;
+    if (_world && _actor)
+        _world->backend().WakeUp(_actor);
+    else
+        _wakeRequested = true;
 }
 
 bool Rigidbody::IsSleeping() const {

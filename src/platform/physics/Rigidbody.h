@@ -19,9 +19,9 @@ class PhysicsWorld;
 struct BackendActor;
 
 enum class ForceMode {
-    Force,           // N, over the step (mass matters)
-    Acceleration,    // m/s², over the step (mass does not)
-    Impulse,         // N·s, at once (mass matters)
+    Force,  // N, over the step (mass matters)
+    Acceleration,  // m/s², over the step (mass does not)
+    Impulse,  // N·s, at once (mass matters)
     VelocityChange,  // m/s, at once (mass does not)
 };
 
@@ -29,8 +29,8 @@ enum class ForceMode {
 // to bodies made of one collider (projectiles, coins, debris), which is what moves fast enough to
 // need them.
 enum class CollisionDetectionMode {
-    Discrete,               // positions checked once per step: fast, and thin walls can be tunnelled
-    Continuous,             // motion swept each step, so fast small bodies stop at what they meet
+    Discrete,  // positions checked once per step: fast, and thin walls can be tunnelled
+    Continuous,  // motion swept each step, so fast small bodies stop at what they meet
     ContinuousSpeculative,  // the same sweep, for bodies that also turn fast
 };
 
@@ -61,8 +61,8 @@ public:
     Rigidbody() = default;
     ~Rigidbody() override;
 
-    float mass = 1.0f;          // kg
-    float drag = 0.0f;          // linear damping, per second
+    float mass = 1.0f;  // kg
+    float drag = 0.0f;  // linear damping, per second
     float angularDrag = 0.05f;  // angular damping, per second
     bool useGravity = true;
     bool isKinematic = false;
@@ -91,7 +91,7 @@ public:
     // when it has none). The direction is taken from a centre moved down by `upwardsModifier`, which
     // lifts what it throws.
     void AddExplosionForce(float explosionForce, const Vector3& explosionPosition, float explosionRadius,
-                           float upwardsModifier = 0.0f, ForceMode mode = ForceMode::Force);
+        float upwardsModifier = 0.0f, ForceMode mode = ForceMode::Force);
 
     // Kinematic bodies move there over the next step (pushing what is in the way); a dynamic body
     // is teleported.
@@ -120,8 +120,8 @@ private:
     PhysicsWorld* _world = nullptr;
     uint32_t _physicsId = 0;
     size_t _worldIndex = 0;
-    BackendActor* _actor = nullptr;       // dynamic bodies only
-    std::vector<Collider*> _children;     // the solid colliders it is built from
+    BackendActor* _actor = nullptr;  // dynamic bodies only
+    std::vector<Collider*> _children;  // the solid colliders it is built from
     bool _compoundDirty = true;
     bool _wasKinematic = false;
     Applied _applied;

@@ -22,15 +22,11 @@ void PlayerPrefs::DeleteAll() { Current().DeleteAll(); }
 void PlayerPrefs::Save() { Current().Save(); }
 int PlayerPrefs::GetInt(const std::string& key, int defaultValue) { return Current().GetInt(key, defaultValue); }
 bool PlayerPrefs::SetInt(const std::string& key, int value) { return Current().SetInt(key, value); }
-float PlayerPrefs::GetFloat(const std::string& key, float defaultValue) {
-    return Current().GetFloat(key, defaultValue);
-}
+float PlayerPrefs::GetFloat(const std::string& key, float defaultValue) { return Current().GetFloat(key, defaultValue); }
 bool PlayerPrefs::SetFloat(const std::string& key, float value) { return Current().SetFloat(key, value); }
 std::string PlayerPrefs::GetString(const std::string& key, const std::string& defaultValue) {
     return Current().GetString(key, defaultValue);
 }
-bool PlayerPrefs::SetString(const std::string& key, const std::string& value) {
-    return Current().SetString(key, value);
-}
+bool PlayerPrefs::SetString(const std::string& key, const std::string& value) { return Current().SetString(key, value); }
 
 }  // namespace platform

@@ -39,8 +39,7 @@ Check Problem(sqlite3* db, int rc) {
     std::string reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     // The OS error only means something for failures that came from the OS.
     int primary = rc & 0xff;
-    if (db && (primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR || primary == SQLITE_PERM) &&
-        sqlite3_system_errno(db) != 0)
+    if (db && (primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR || primary == SQLITE_PERM) && sqlite3_system_errno(db) != 0)
         reason += std::string(" (") + std::strerror(sqlite3_system_errno(db)) + ")";
     return {IsDamage(rc) ? Verdict::Damaged : Verdict::Failed, reason};
 }
@@ -54,8 +53,7 @@ std::string Lower(std::string_view text) {
 std::string ColumnText(sqlite3_stmt* statement, int column) {
     const unsigned char* text = sqlite3_column_text(statement, column);
     if (!text) return {};
-    return std::string(reinterpret_cast<const char*>(text),
-                       static_cast<size_t>(sqlite3_column_bytes(statement, column)));
+    return std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(statement, column)));
 }
 
 // Runs one statement of setup SQL, keeping the rows it returns (each column as text).
@@ -68,8 +66,7 @@ int Run(sqlite3* db, const char* sql, std::vector<std::vector<std::string>>* row
         std::vector<std::string>& row = rows->emplace_back();
         for (int i = 0; i < sqlite3_column_count(statement); ++i) {
             // NULL and '' differ in the table shape check.
-            row.push_back(sqlite3_column_type(statement, i) == SQLITE_NULL ? "<null>"
-                                                                           : ColumnText(statement, i));
+            row.push_back(sqlite3_column_type(statement, i) == SQLITE_NULL ? "<null>" : ColumnText(statement, i));
         }
     }
     sqlite3_finalize(statement);
@@ -81,12 +78,10 @@ Check Validate(sqlite3* db) {
     std::vector<std::vector<std::string>> rows;
     if (int rc = Run(db, "PRAGMA quick_check", &rows); rc != SQLITE_OK) return Problem(db, rc);
     if (rows.empty() || rows[0].empty() || rows[0][0] != "ok")
-        return {Verdict::Damaged,
-                "integrity check failed" + (rows.empty() || rows[0].empty() ? "" : ": " + rows[0][0])};
+        return {Verdict::Damaged, "integrity check failed" + (rows.empty() || rows[0].empty() ? "" : ": " + rows[0][0])};
 
     rows.clear();
-    if (int rc = Run(db, "SELECT type FROM sqlite_master WHERE name = 'prefs' COLLATE NOCASE", &rows);
-        rc != SQLITE_OK)
+    if (int rc = Run(db, "SELECT type FROM sqlite_master WHERE name = 'prefs' COLLATE NOCASE", &rows); rc != SQLITE_OK)
         return Problem(db, rc);
     if (rows.empty()) return {Verdict::Ready, {}};  // a database without our table yet
     if (rows[0][0] != "table") return {Verdict::Damaged, "'prefs' is a " + rows[0][0] + ", not a table"};
@@ -103,7 +98,7 @@ Check Validate(sqlite3* db) {
     for (size_t i = 0; same && i < rows.size(); ++i) {
         const std::vector<std::string>& row = rows[i];  // cid, name, type, notnull, dflt_value, pk
         same = row.size() == 6 && Lower(row[1]) == EXPECTED[i][0] && Lower(row[2]) == EXPECTED[i][1] &&
-               row[3] == EXPECTED[i][2] && row[4] == EXPECTED[i][3] && row[5] == EXPECTED[i][4];
+            row[3] == EXPECTED[i][2] && row[4] == EXPECTED[i][3] && row[5] == EXPECTED[i][4];
     }
     if (!same) return {Verdict::Damaged, "its prefs table has other columns"};
     return {Verdict::Ready, {}};
@@ -116,7 +111,7 @@ Check Configure(sqlite3* db, const std::string& path, bool inMemory) {
         std::string mode = rows.empty() || rows[0].empty() ? "unknown" : Lower(rows[0][0]);
         if (mode != "wal")
             Debug::LogWarning("Preferences file '" + path + "' could not use WAL journaling (it uses '" + mode +
-                              "'); writes stay safe but are slower.");
+                "'); writes stay safe but are slower.");
     }
     if (int rc = Run(db, "PRAGMA synchronous=NORMAL"); rc != SQLITE_OK) return Problem(db, rc);
     if (int rc = Run(db, CREATE_TABLE); rc != SQLITE_OK) return Problem(db, rc);
@@ -127,8 +122,7 @@ Check Connect(const std::string& path, bool inMemory, sqlite3** out) {
     // This SQLite reads names starting with "file:" as URIs, whose options change how the file is
     // opened; a relative path of that spelling is meant as a plain file name.
     std::string name = (!inMemory && path.rfind("file:", 0) == 0) ? "./" + path : path;
-    int rc = sqlite3_open_v2(name.c_str(), out, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+    int rc = sqlite3_open_v2(name.c_str(), out, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     sqlite3* db = *out;
     if (!db) return {Verdict::Failed, sqlite3_errstr(SQLITE_NOMEM)};
     if (rc != SQLITE_OK) return Problem(db, rc);
@@ -167,8 +161,7 @@ bool MoveAside(const std::string& path, std::string* target, std::string* why) {
         std::string from = path + companion;
         if (!fs::exists(fs::symlink_status(from, ec))) continue;
         fs::rename(from, *target + companion, ec);
-        if (ec)
-            Debug::LogWarning("Could not move '" + from + "' to '" + *target + companion + "': " + ec.message());
+        if (ec) Debug::LogWarning("Could not move '" + from + "' to '" + *target + companion + "': " + ec.message());
     }
     return true;
 }
@@ -204,8 +197,7 @@ std::unique_ptr<Preferences> Preferences::Open(const std::string& path, std::str
         if (check.verdict == Verdict::Ready) {
             std::unique_ptr<Preferences> prefs(new Preferences(db, path));
             std::string reason;
-            if (!prefs->PrepareStatements(&reason))
-                return fail("Cannot open the preferences store at '" + path + "': " + reason);
+            if (!prefs->PrepareStatements(&reason)) return fail("Cannot open the preferences store at '" + path + "': " + reason);
             return prefs;
         }
         sqlite3_close_v2(db);
@@ -216,9 +208,9 @@ std::unique_ptr<Preferences> Preferences::Open(const std::string& path, std::str
         std::string why;
         if (!MoveAside(path, &target, &why))
             return fail("Preferences file '" + path + "' is not a usable preferences database (" + check.reason +
-                        ") and could not be moved to '" + target + "': " + why);
+                ") and could not be moved to '" + target + "': " + why);
         Debug::LogWarning("Preferences file '" + path + "' is not a usable preferences database (" + check.reason +
-                          "); moved it to '" + target + "' and starting from defaults.");
+            "); moved it to '" + target + "' and starting from defaults.");
         movedAside = true;
     }
 }
@@ -239,8 +231,7 @@ std::unique_ptr<Preferences> Preferences::OpenInMemory() {
 Preferences::Preferences(sqlite3* db, std::string path) : _db(db), _path(std::move(path)) {}
 
 Preferences::~Preferences() {
-    for (sqlite3_stmt* statement : {_select, _exists, _upsert, _delete, _deleteAll, _keys})
-        sqlite3_finalize(statement);
+    for (sqlite3_stmt* statement : {_select, _exists, _upsert, _delete, _deleteAll, _keys}) sqlite3_finalize(statement);
     sqlite3_close_v2(_db);
 }
 
@@ -249,8 +240,8 @@ bool Preferences::PrepareStatements(std::string* error) {
         {&_select, "SELECT type, value FROM prefs WHERE key = ?1"},
         {&_exists, "SELECT 1 FROM prefs WHERE key = ?1"},
         {&_upsert,
-         "INSERT INTO prefs (key, type, value) VALUES (?1, ?2, ?3) "
-         "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value"},
+            "INSERT INTO prefs (key, type, value) VALUES (?1, ?2, ?3) "
+            "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value"},
         {&_delete, "DELETE FROM prefs WHERE key = ?1"},
         {&_deleteAll, "DELETE FROM prefs"},
         {&_keys, "SELECT key FROM prefs ORDER BY key"},
@@ -268,7 +259,7 @@ void Preferences::LogReadError(const std::string& what) const {
     if (_readErrorLogged) return;
     _readErrorLogged = true;
     Debug::LogError("Could not read " + what + " from '" + _path + "': " + sqlite3_errmsg(_db) +
-                    "; using defaults (further read errors on this store are not logged).");
+        "; using defaults (further read errors on this store are not logged).");
 }
 
 template <class Read>
@@ -327,8 +318,8 @@ void Preferences::Save() {
     if (rc != SQLITE_OK)
         Debug::LogError("Could not write the preferences into '" + _path + "': " + sqlite3_errmsg(_db));
     else if (!rows.empty() && !rows[0].empty() && rows[0][0] != "0")
-        Debug::LogWarning("Could not fold all preferences into '" + _path +
-                          "' while it is busy; they stay safe in its WAL file.");
+        Debug::LogWarning(
+            "Could not fold all preferences into '" + _path + "' while it is busy; they stay safe in its WAL file.");
 }
 
 int Preferences::GetInt(const std::string& key, int defaultValue) const {
@@ -376,9 +367,8 @@ bool Preferences::SetFloat(const std::string& key, float value) {
         Debug::LogError("Could not save preference '" + key + "' to '" + _path + "': NaN cannot be stored.");
         return false;
     }
-    return Write(key, "float", [&](sqlite3_stmt* statement) {
-        return sqlite3_bind_double(statement, 3, static_cast<double>(value));
-    });
+    return Write(
+        key, "float", [&](sqlite3_stmt* statement) { return sqlite3_bind_double(statement, 3, static_cast<double>(value)); });
 }
 
 bool Preferences::SetString(const std::string& key, const std::string& value) {

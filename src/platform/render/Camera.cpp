@@ -108,8 +108,8 @@ void Camera::OnEnable() { Enabled().push_back(this); }
 
 void Camera::OnDisable() {
     auto& list = Enabled();
-    list.erase(std::remove_if(list.begin(), list.end(), [this](const Ref<Camera>& c) { return !c || c.get() == this; }),
-               list.end());
+    list.erase(
+        std::remove_if(list.begin(), list.end(), [this](const Ref<Camera>& c) { return !c || c.get() == this; }), list.end());
 }
 
 std::vector<Camera*> Camera::allCameras() {

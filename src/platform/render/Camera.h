@@ -31,7 +31,7 @@ public:
     Color backgroundColor = Color(0.19f, 0.3f, 0.47f, 1.0f);
     CameraClearFlags clearFlags = CameraClearFlags::SolidColor;
     int cullingMask = -1;  // layer mask of what it draws
-    float depth = 0;       // lower draws first
+    float depth = 0;  // lower draws first
     // Draws into this texture (a render texture) instead of the screen when set.
     std::shared_ptr<Texture> targetTexture;
 

@@ -76,7 +76,7 @@ struct Span {
 
 // Checks the accessor's view and buffer and that `count` elements of `elementSize` bytes fit in both.
 bool LocateElements(const tinygltf::Model& model, const tinygltf::Accessor& a, size_t elementSize, const std::string& what,
-                    Span& span, std::string& error) {
+    Span& span, std::string& error) {
     if (a.bufferView < 0 || a.bufferView >= static_cast<int>(model.bufferViews.size()))
         return error = what + " names a missing buffer view", false;
     const tinygltf::BufferView& view = model.bufferViews[static_cast<size_t>(a.bufferView)];
@@ -88,14 +88,14 @@ bool LocateElements(const tinygltf::Model& model, const tinygltf::Accessor& a, s
     bool fits = Add(view.byteOffset, view.byteLength, viewEnd) && Add(view.byteOffset, a.byteOffset, span.start);
     if (fits && a.count > 0)
         fits = Mul(a.count - 1, span.stride, steps) && Add(span.start, steps, last) && Add(last, elementSize, last) &&
-               last <= viewEnd && last <= span.data->size();
+            last <= viewEnd && last <= span.data->size();
     if (!fits) return error = what + " reads past the end of its buffer", false;
     return true;
 }
 
 // The accessor's elements as floats, `components` per element; false with the reason.
-bool ReadAccessor(const tinygltf::Model& model, int index, const std::vector<int>& allowedComponents,
-                  std::vector<float>& out, int& components, std::string& error) {
+bool ReadAccessor(const tinygltf::Model& model, int index, const std::vector<int>& allowedComponents, std::vector<float>& out,
+    int& components, std::string& error) {
     const std::string what = "accessor " + std::to_string(index);
     if (index < 0 || index >= static_cast<int>(model.accessors.size())) return error = what + " does not exist", false;
     const tinygltf::Accessor& a = model.accessors[static_cast<size_t>(index)];
@@ -107,7 +107,8 @@ bool ReadAccessor(const tinygltf::Model& model, int index, const std::vector<int
     if (a.sparse.isSparse) return error = what + " is sparse, which is not supported", false;
     if (a.count > GltfLoader::MAX_ELEMENTS)
         return error = what + " has " + std::to_string(a.count) + " elements, more than the " +
-                       std::to_string(GltfLoader::MAX_ELEMENTS) + " a mesh may have", false;
+                   std::to_string(GltfLoader::MAX_ELEMENTS) + " a mesh may have",
+               false;
     size_t elementSize = static_cast<size_t>(componentSize) * static_cast<size_t>(components);
     if (a.bufferView < 0) {
         out.assign(a.count * static_cast<size_t>(components), 0.0f);  // all zeros, as glTF says
@@ -119,10 +120,9 @@ bool ReadAccessor(const tinygltf::Model& model, int index, const std::vector<int
     const std::vector<unsigned char>& data = *span.data;
     for (size_t i = 0; i < a.count; ++i)
         for (int c = 0; c < components; ++c) {
-            float v = ReadComponent(&data[span.start + i * span.stride + static_cast<size_t>(c * componentSize)],
-                                    a.componentType, a.normalized);
-            if (!std::isfinite(v))
-                return error = what + " element " + std::to_string(i) + " is not a finite number", false;
+            float v = ReadComponent(
+                &data[span.start + i * span.stride + static_cast<size_t>(c * componentSize)], a.componentType, a.normalized);
+            if (!std::isfinite(v)) return error = what + " element " + std::to_string(i) + " is not a finite number", false;
             out[i * static_cast<size_t>(components) + static_cast<size_t>(c)] = v;
         }
     return true;
@@ -138,7 +138,8 @@ bool ReadIndices(const tinygltf::Model& model, int index, std::vector<uint32_t>&
         return error = "indices must be unsigned bytes, shorts or ints", false;
     if (a.count > GltfLoader::MAX_ELEMENTS)
         return error = what + " has " + std::to_string(a.count) + " indices, more than the " +
-                       std::to_string(GltfLoader::MAX_ELEMENTS) + " a mesh may have", false;
+                   std::to_string(GltfLoader::MAX_ELEMENTS) + " a mesh may have",
+               false;
     // Through floats would lose precision above 2^24: read the integers directly.
     size_t size = static_cast<size_t>(tinygltf::GetComponentSizeInBytes(static_cast<uint32_t>(a.componentType)));
     Span span;
@@ -147,12 +148,14 @@ bool ReadIndices(const tinygltf::Model& model, int index, std::vector<uint32_t>&
     for (size_t i = 0; i < a.count; ++i) {
         const unsigned char* p = &(*span.data)[span.start + i * span.stride];
         uint32_t v = 0;
-        if (size == 1) v = p[0];
+        if (size == 1)
+            v = p[0];
         else if (size == 2) {
             uint16_t s;
             std::memcpy(&s, p, 2);
             v = s;
-        } else std::memcpy(&v, p, 4);
+        } else
+            std::memcpy(&v, p, 4);
         out[i] = v;
     }
     return true;
@@ -218,16 +221,18 @@ std::shared_ptr<Mesh> Mesh::LoadFile(const std::string& file, const std::string&
         error = file + ": could not be read";
         return nullptr;
     }
-    bool binary = file.size() >= 4 && (file.compare(file.size() - 4, 4, ".glb") == 0 || file.compare(file.size() - 4, 4, ".GLB") == 0);
+    bool binary =
+        file.size() >= 4 && (file.compare(file.size() - 4, 4, ".glb") == 0 || file.compare(file.size() - 4, 4, ".GLB") == 0);
     std::string folder = file.find('/') == std::string::npos ? "." : file.substr(0, file.rfind('/'));
     return GltfLoader::FromMemory(bytes.data(), bytes.size(), binary, file, folder, error);
 }
 
 bool GltfLoader::ParseModel(const unsigned char* bytes, size_t size, bool binary, const std::string& file,
-                            const std::string& folder, tinygltf::Model& model, std::string& error) {
+    const std::string& folder, tinygltf::Model& model, std::string& error) {
     // The reader turns "extras" into values one call per level: too deep a file would exhaust the stack.
     if (JsonText::Depth(JsonPart(bytes, size, binary), JsonText::MAX_DEPTH) > JsonText::MAX_DEPTH) {
-        error = file + ": not a readable glTF file (its JSON nests deeper than " + std::to_string(JsonText::MAX_DEPTH) + " levels)";
+        error =
+            file + ": not a readable glTF file (its JSON nests deeper than " + std::to_string(JsonText::MAX_DEPTH) + " levels)";
         return false;
     }
     if (size > UINT32_MAX) {
@@ -242,8 +247,8 @@ bool GltfLoader::ParseModel(const unsigned char* bytes, size_t size, bool binary
     bool ok = false;
     try {
         ok = binary ? loader.LoadBinaryFromMemory(&model, &err, &warn, bytes, static_cast<unsigned int>(size), folder)
-                    : loader.LoadASCIIFromString(&model, &err, &warn, reinterpret_cast<const char*>(bytes),
-                                                 static_cast<unsigned int>(size), folder);
+                    : loader.LoadASCIIFromString(
+                          &model, &err, &warn, reinterpret_cast<const char*>(bytes), static_cast<unsigned int>(size), folder);
     } catch (const std::exception& e) {
         // The reader is not ours: whatever it throws is a file we cannot read, not the end of the program.
         ok = false;
@@ -257,8 +262,8 @@ bool GltfLoader::ParseModel(const unsigned char* bytes, size_t size, bool binary
     return true;
 }
 
-bool GltfLoader::ReadNeighbourFile(const std::string& path, const std::string& folder, std::vector<unsigned char>& out,
-                                   std::string& error) {
+bool GltfLoader::ReadNeighbourFile(
+    const std::string& path, const std::string& folder, std::vector<unsigned char>& out, std::string& error) {
     std::string ownFolder = folder;
     return ReadNeighbour(&out, &error, path, &ownFolder);
 }
@@ -278,7 +283,7 @@ bool GltfLoader::ReadBufferView(const tinygltf::Model& model, int view, std::vec
 }
 
 std::shared_ptr<Mesh> GltfLoader::FromMemory(const unsigned char* bytes, size_t size, bool binary, const std::string& file,
-                                             const std::string& folder, std::string& error) {
+    const std::string& folder, std::string& error) {
     tinygltf::Model model;
     if (!ParseModel(bytes, size, binary, file, folder, model, error)) return nullptr;
     if (model.meshes.empty()) {
@@ -289,14 +294,14 @@ std::shared_ptr<Mesh> GltfLoader::FromMemory(const unsigned char* bytes, size_t 
     auto mesh = ReadMesh(model, 0, file, materials, error);
     if (!mesh) return nullptr;
     auto readAccessor = [&model](int index, const std::vector<int>& allowed, std::vector<float>& out, int& components,
-                                 std::string& why) { return ReadAccessor(model, index, allowed, out, components, why); };
+                            std::string& why) { return ReadAccessor(model, index, allowed, out, components, why); };
     if (!GltfSkin::Read(model, *mesh, readAccessor, file, error)) return nullptr;
     mesh->MarkModified();
     return mesh;
 }
 
 std::shared_ptr<Mesh> GltfLoader::ReadMesh(const tinygltf::Model& model, int meshIndex, const std::string& context,
-                                           std::vector<int>& materials, std::string& error, bool skipLines) {
+    std::vector<int>& materials, std::string& error, bool skipLines) {
     if (meshIndex < 0 || meshIndex >= static_cast<int>(model.meshes.size())) {
         error = context + ": mesh " + std::to_string(meshIndex) + " does not exist";
         return nullptr;
@@ -339,7 +344,7 @@ std::shared_ptr<Mesh> GltfLoader::ReadMesh(const tinygltf::Model& model, int mes
             }
             if (out.size() / static_cast<size_t>(comps) != count) {
                 error = where + name + " has " + std::to_string(out.size() / static_cast<size_t>(comps)) + " elements for " +
-                        std::to_string(count) + " vertices";
+                    std::to_string(count) + " vertices";
                 return false;
             }
             return true;
@@ -357,9 +362,12 @@ std::shared_ptr<Mesh> GltfLoader::ReadMesh(const tinygltf::Model& model, int mes
             mesh->vertices.emplace_back(pos[i * 3], pos[i * 3 + 1], -pos[i * 3 + 2]);
             mesh->normals.push_back(nrm.empty() ? Vector3::zero() : Vector3(nrm[i * 3], nrm[i * 3 + 1], -nrm[i * 3 + 2]));
             mesh->uv.push_back(tex.empty() ? Vector2(0, 0) : Vector2(tex[i * 2], 1.0f - tex[i * 2 + 1]));
-            if (col.empty()) mesh->colors.push_back(Color::white());
-            else if (cc == 3) mesh->colors.emplace_back(col[i * 3], col[i * 3 + 1], col[i * 3 + 2], 1.0f);
-            else mesh->colors.emplace_back(col[i * 4], col[i * 4 + 1], col[i * 4 + 2], col[i * 4 + 3]);
+            if (col.empty())
+                mesh->colors.push_back(Color::white());
+            else if (cc == 3)
+                mesh->colors.emplace_back(col[i * 3], col[i * 3 + 1], col[i * 3 + 2], 1.0f);
+            else
+                mesh->colors.emplace_back(col[i * 4], col[i * 4 + 1], col[i * 4 + 2], col[i * 4 + 3]);
         }
         allNormals = allNormals && !nrm.empty();
         anyUv = anyUv || !tex.empty();
@@ -396,8 +404,10 @@ std::shared_ptr<Mesh> GltfLoader::ReadMesh(const tinygltf::Model& model, int mes
             for (size_t i = 0; i + 2 < indices.size(); i += 3) add(indices[i], indices[i + 1], indices[i + 2]);
         } else if (mode == TINYGLTF_MODE_TRIANGLE_STRIP) {
             for (size_t i = 0; i + 2 < indices.size(); ++i)
-                if (i % 2 == 0) add(indices[i], indices[i + 1], indices[i + 2]);
-                else add(indices[i + 1], indices[i], indices[i + 2]);
+                if (i % 2 == 0)
+                    add(indices[i], indices[i + 1], indices[i + 2]);
+                else
+                    add(indices[i + 1], indices[i], indices[i + 2]);
         } else {
             for (size_t i = 1; i + 1 < indices.size(); ++i) add(indices[0], indices[i], indices[i + 1]);
         }

@@ -25,23 +25,23 @@ public:
     // The file's first mesh with its skin. `file` names the source in messages; `folder` is where
     // neighbouring buffers are looked up.
     static std::shared_ptr<Mesh> FromMemory(const unsigned char* bytes, size_t size, bool binary, const std::string& file,
-                                            const std::string& folder, std::string& error);
+        const std::string& folder, std::string& error);
 
     // The parsed file (buffers read, pictures left encoded); false with "<file>: ..." when it is not one.
     static bool ParseModel(const unsigned char* bytes, size_t size, bool binary, const std::string& file,
-                           const std::string& folder, tinygltf::Model& model, std::string& error);
+        const std::string& folder, tinygltf::Model& model, std::string& error);
     // One mesh of a parsed file: one sub-mesh per primitive, in order, and each primitive's material
     // index (-1 for none) in `materials`. Messages start with `where`. With `skipLines`, point and
     // line primitives (a tool's helpers and curves) are left out instead of refused, and a mesh of
     // nothing else gives null with an empty error.
     static std::shared_ptr<Mesh> ReadMesh(const tinygltf::Model& model, int meshIndex, const std::string& where,
-                                          std::vector<int>& materials, std::string& error, bool skipLines = false);
+        std::vector<int>& materials, std::string& error, bool skipLines = false);
     // The bytes of one buffer view, checked against its buffer.
     static bool ReadBufferView(const tinygltf::Model& model, int view, std::vector<unsigned char>& out, std::string& error);
     // A file a .gltf names beside it: only a regular file inside `folder` (no absolute path, no way
     // up out of it), and no larger than a mesh buffer may be.
-    static bool ReadNeighbourFile(const std::string& path, const std::string& folder, std::vector<unsigned char>& out,
-                                  std::string& error);
+    static bool ReadNeighbourFile(
+        const std::string& path, const std::string& folder, std::vector<unsigned char>& out, std::string& error);
 };
 
 }  // namespace platform

@@ -34,7 +34,7 @@ std::string DecodeUri(const std::string& uri) {
 }
 
 bool ImageBytes(const tinygltf::Model& model, const tinygltf::Image& image, const std::string& folder,
-                std::vector<unsigned char>& bytes, std::string& why) {
+    std::vector<unsigned char>& bytes, std::string& why) {
     if (image.bufferView >= 0) return GltfLoader::ReadBufferView(model, image.bufferView, bytes, why);
     if (image.uri.empty()) return why = "names neither a buffer view nor a file", false;
     if (tinygltf::IsDataURI(image.uri)) {
@@ -47,13 +47,13 @@ bool ImageBytes(const tinygltf::Model& model, const tinygltf::Image& image, cons
 
 // The picture of a texture index, decoded once per image.
 std::shared_ptr<Texture> TextureOf(const tinygltf::Model& model, int textureIndex, const std::string& folder,
-                                   std::vector<std::shared_ptr<Texture>>& byImage, std::vector<std::shared_ptr<Texture>>& used,
-                                   std::string& why) {
+    std::vector<std::shared_ptr<Texture>>& byImage, std::vector<std::shared_ptr<Texture>>& used, std::string& why) {
     if (textureIndex < 0 || textureIndex >= static_cast<int>(model.textures.size()))
         return why = "texture " + std::to_string(textureIndex) + " does not exist", nullptr;
     int source = model.textures[static_cast<size_t>(textureIndex)].source;
     if (source < 0 || source >= static_cast<int>(model.images.size()))
-        return why = "texture " + std::to_string(textureIndex) + " names image " + std::to_string(source) + ", which does not exist",
+        return why = "texture " + std::to_string(textureIndex) + " names image " + std::to_string(source) +
+                   ", which does not exist",
                nullptr;
     auto& cached = byImage[static_cast<size_t>(source)];
     if (cached) return cached;
@@ -69,12 +69,14 @@ std::shared_ptr<Texture> TextureOf(const tinygltf::Model& model, int textureInde
     for (const auto& t : used) pixels += static_cast<size_t>(t->width()) * static_cast<size_t>(t->height());
     if (pixels > GltfMaterials::MAX_PIXELS) {
         cached.reset();
-        return why = label + ": the file's pictures hold more than " + std::to_string(GltfMaterials::MAX_PIXELS) + " pixels together",
+        return why = label + ": the file's pictures hold more than " + std::to_string(GltfMaterials::MAX_PIXELS) +
+                   " pixels together",
                nullptr;
     }
     cached->wrapMode = WrapMode::Repeat;  // glTF samples repeat unless told otherwise
-    cached->resourcePath = image.name.empty() ? (image.uri.empty() || tinygltf::IsDataURI(image.uri) ? "image " + std::to_string(source) : image.uri)
-                                              : image.name;
+    cached->resourcePath = image.name.empty()
+        ? (image.uri.empty() || tinygltf::IsDataURI(image.uri) ? "image " + std::to_string(source) : image.uri)
+        : image.name;
     used.push_back(cached);
     return cached;
 }
@@ -94,8 +96,7 @@ float GltfMaterials::LinearToDisplay(float linear) {
 }
 
 bool GltfMaterials::Read(const tinygltf::Model& model, const std::string& file, const std::string& folder,
-                         std::vector<std::shared_ptr<Material>>& materials, std::vector<std::shared_ptr<Texture>>& textures,
-                         std::string& error) {
+    std::vector<std::shared_ptr<Material>>& materials, std::vector<std::shared_ptr<Texture>>& textures, std::string& error) {
     std::vector<std::shared_ptr<Texture>> byImage(model.images.size());
     for (size_t i = 0; i < model.materials.size(); ++i) {
         const tinygltf::Material& source = model.materials[i];
@@ -103,11 +104,12 @@ bool GltfMaterials::Read(const tinygltf::Model& model, const std::string& file, 
         m->name = source.name.empty() ? "material " + std::to_string(i) : source.name;
         const auto& pbr = source.pbrMetallicRoughness;
         float alpha = pbr.baseColorFactor.size() == 4 && std::isfinite(pbr.baseColorFactor[3])
-                          ? std::clamp(static_cast<float>(pbr.baseColorFactor[3]), 0.0f, 1.0f)
-                          : 1.0f;
+            ? std::clamp(static_cast<float>(pbr.baseColorFactor[3]), 0.0f, 1.0f)
+            : 1.0f;
         m->color = FactorColor(pbr.baseColorFactor, alpha);
         if (source.emissiveFactor.size() == 3) m->emission = FactorColor(source.emissiveFactor, 1.0f);
-        if (std::isfinite(pbr.roughnessFactor)) m->smoothness = std::clamp(1.0f - static_cast<float>(pbr.roughnessFactor), 0.0f, 1.0f);
+        if (std::isfinite(pbr.roughnessFactor))
+            m->smoothness = std::clamp(1.0f - static_cast<float>(pbr.roughnessFactor), 0.0f, 1.0f);
         m->doubleSided = source.doubleSided;
         if (source.alphaMode == "BLEND" || source.alphaMode == "MASK") m->mode = MaterialMode::Transparent;
         if (source.extensions.count("KHR_materials_unlit")) m->mode = MaterialMode::Unlit;

@@ -24,8 +24,7 @@ public:
     static constexpr size_t MAX_PIXELS = size_t{64} << 20;
     // One material per file material, in order; `textures` gets each picture used, once.
     static bool Read(const tinygltf::Model& model, const std::string& file, const std::string& folder,
-                     std::vector<std::shared_ptr<Material>>& materials, std::vector<std::shared_ptr<Texture>>& textures,
-                     std::string& error);
+        std::vector<std::shared_ptr<Material>>& materials, std::vector<std::shared_ptr<Texture>>& textures, std::string& error);
     // A linear colour channel as the display shows it (the sRGB curve).
     static float LinearToDisplay(float linear);
 };

@@ -32,8 +32,10 @@ namespace {
 std::string NodeLabel(const tinygltf::Model& model, int index) {
     std::string label = "node \"";
     const std::string& name = model.nodes[static_cast<size_t>(index)].name;
-    if (name.empty()) label += std::string("#") + std::to_string(index);
-    else label += name;
+    if (name.empty())
+        label += std::string("#") + std::to_string(index);
+    else
+        label += name;
     return label + "\"";
 }
 
@@ -71,20 +73,22 @@ bool ReadTransform(const tinygltf::Node& source, GltfNode& node, std::string& wh
         return why = "its translation, rotation or scale is not a set of finite numbers of the right size", false;
     if (!t.empty()) node.position = Vector3(static_cast<float>(t[0]), static_cast<float>(t[1]), -static_cast<float>(t[2]));
     if (!r.empty())
-        node.rotation = Quaternion(-static_cast<float>(r[0]), -static_cast<float>(r[1]), static_cast<float>(r[2]),
-                                   static_cast<float>(r[3]))
-                            .normalized();
+        node.rotation =
+            Quaternion(-static_cast<float>(r[0]), -static_cast<float>(r[1]), static_cast<float>(r[2]), static_cast<float>(r[3]))
+                .normalized();
     if (!s.empty()) node.scale = Vector3(static_cast<float>(s[0]), static_cast<float>(s[1]), static_cast<float>(s[2]));
     return true;
 }
 
 // The scene's nodes, parents first; each file node once. `order[i]` is the file index of node i.
-bool WalkNodes(const tinygltf::Model& model, const std::string& file, GltfScene& scene, std::vector<int>& order,
-               std::string& error) {
+bool WalkNodes(
+    const tinygltf::Model& model, const std::string& file, GltfScene& scene, std::vector<int>& order, std::string& error) {
     int sceneIndex = model.defaultScene >= 0 ? model.defaultScene : 0;
     std::vector<int> roots;
-    if (sceneIndex < static_cast<int>(model.scenes.size())) roots = model.scenes[static_cast<size_t>(sceneIndex)].nodes;
-    else if (!model.scenes.empty()) return error = file + ": the default scene " + std::to_string(sceneIndex) + " does not exist", false;
+    if (sceneIndex < static_cast<int>(model.scenes.size()))
+        roots = model.scenes[static_cast<size_t>(sceneIndex)].nodes;
+    else if (!model.scenes.empty())
+        return error = file + ": the default scene " + std::to_string(sceneIndex) + " does not exist", false;
     std::vector<int> seenAs(model.nodes.size(), -1);  // file index -> our index
     // (file index, our parent index), taken last in first out; children pushed in reverse keep their order.
     std::vector<std::pair<int, int>> pending;
@@ -97,7 +101,7 @@ bool WalkNodes(const tinygltf::Model& model, const std::string& file, GltfScene&
             return error = file + ": " + under + " names node " + std::to_string(index) + ", which does not exist", false;
         if (seenAs[static_cast<size_t>(index)] >= 0)
             return error = file + ": " + NodeLabel(model, index) + " is reached twice (from " + under +
-                           "): the node tree has a cycle or a node with two parents",
+                       "): the node tree has a cycle or a node with two parents",
                    false;
         if (scene.nodes.size() >= GltfScene::MAX_NODES)
             return error = file + ": more than " + std::to_string(GltfScene::MAX_NODES) + " nodes", false;
@@ -110,8 +114,10 @@ bool WalkNodes(const tinygltf::Model& model, const std::string& file, GltfScene&
         int ours = static_cast<int>(scene.nodes.size());
         seenAs[static_cast<size_t>(index)] = ours;
         order.push_back(index);
-        if (parent < 0) scene.roots.push_back(ours);
-        else scene.nodes[static_cast<size_t>(parent)].children.push_back(ours);
+        if (parent < 0)
+            scene.roots.push_back(ours);
+        else
+            scene.nodes[static_cast<size_t>(parent)].children.push_back(ours);
         scene.nodes.push_back(std::move(node));
         for (auto it = source.children.rbegin(); it != source.children.rend(); ++it) pending.emplace_back(*it, ours);
     }
@@ -119,8 +125,8 @@ bool WalkNodes(const tinygltf::Model& model, const std::string& file, GltfScene&
 }
 
 // Every mesh a node draws, read once; the first node drawing it names it in errors.
-bool ReadMeshes(const tinygltf::Model& model, const std::string& file, const std::vector<int>& order, GltfScene& scene,
-                std::string& error) {
+bool ReadMeshes(
+    const tinygltf::Model& model, const std::string& file, const std::vector<int>& order, GltfScene& scene, std::string& error) {
     std::vector<int> ours(model.meshes.size(), -1);
     for (size_t i = 0; i < scene.nodes.size(); ++i) {
         int meshIndex = model.nodes[static_cast<size_t>(order[i])].mesh;
@@ -137,7 +143,7 @@ bool ReadMeshes(const tinygltf::Model& model, const std::string& file, const std
             for (int m : entry.materials)
                 if (m >= static_cast<int>(model.materials.size()))
                     return error = where + ": mesh \"" + entry.mesh->name + "\" names material " + std::to_string(m) +
-                                   ", which does not exist",
+                               ", which does not exist",
                            false;
             ours[static_cast<size_t>(meshIndex)] = static_cast<int>(scene.meshes.size());
             scene.meshes.push_back(std::move(entry));
@@ -160,13 +166,14 @@ std::shared_ptr<GltfScene> GltfScene::LoadFile(const std::string& file, const st
         error = file + ": could not be read";
         return nullptr;
     }
-    bool binary = file.size() >= 4 && (file.compare(file.size() - 4, 4, ".glb") == 0 || file.compare(file.size() - 4, 4, ".GLB") == 0);
+    bool binary =
+        file.size() >= 4 && (file.compare(file.size() - 4, 4, ".glb") == 0 || file.compare(file.size() - 4, 4, ".GLB") == 0);
     std::string folder = file.find('/') == std::string::npos ? "." : file.substr(0, file.rfind('/'));
     return FromMemory(bytes.data(), bytes.size(), binary, file, folder, error);
 }
 
 std::shared_ptr<GltfScene> GltfScene::FromMemory(const unsigned char* bytes, size_t size, bool binary, const std::string& file,
-                                                 const std::string& folder, std::string& error) {
+    const std::string& folder, std::string& error) {
     tinygltf::Model model;
     if (!GltfLoader::ParseModel(bytes, size, binary, file, folder, model, error)) return nullptr;
     auto scene = std::make_shared<GltfScene>();
@@ -195,7 +202,8 @@ Matrix4x4 GltfScene::WorldMatrix(int node) const {
 }
 
 std::shared_ptr<Material> GltfScene::MaterialOf(const GltfMesh& mesh, int subMesh) const {
-    int index = subMesh >= 0 && subMesh < static_cast<int>(mesh.materials.size()) ? mesh.materials[static_cast<size_t>(subMesh)] : -1;
+    int index =
+        subMesh >= 0 && subMesh < static_cast<int>(mesh.materials.size()) ? mesh.materials[static_cast<size_t>(subMesh)] : -1;
     return index >= 0 && index < static_cast<int>(materials.size()) ? materials[static_cast<size_t>(index)] : _default;
 }
 

@@ -46,13 +46,13 @@ public:
     static std::shared_ptr<GltfScene> LoadFile(const std::string& file, const std::string& resourcePath, std::string& error);
     // `file` names the source in messages; `folder` is where neighbouring buffers and pictures are.
     static std::shared_ptr<GltfScene> FromMemory(const unsigned char* bytes, size_t size, bool binary, const std::string& file,
-                                                 const std::string& folder, std::string& error);
+        const std::string& folder, std::string& error);
 
     std::vector<GltfNode> nodes;  // parents before their children
     std::vector<int> roots;
     std::vector<GltfMesh> meshes;
     std::vector<std::shared_ptr<Material>> materials;  // names as in the file ("material N" when unnamed)
-    std::vector<std::shared_ptr<Texture>> textures;    // every picture a material uses
+    std::vector<std::shared_ptr<Texture>> textures;  // every picture a material uses
 
     // Triangles drawn: each node's mesh counted once per node that draws it.
     int triangleCount() const;

@@ -24,8 +24,8 @@ public:
 
     // Fills mesh.skin when the model's first mesh has joints, weights or morph targets; true when
     // it has none. `file` names the source in errors.
-    static bool Read(const tinygltf::Model& model, Mesh& mesh, const AccessorReader& read, const std::string& file,
-                     std::string& error);
+    static bool Read(
+        const tinygltf::Model& model, Mesh& mesh, const AccessorReader& read, const std::string& file, std::string& error);
 };
 
 }  // namespace platform

@@ -21,12 +21,12 @@ class BinaryBuilder {
 public:
     // Appends the values as one view and one accessor; returns the accessor's index.
     int Add(const std::vector<float>& values, const char* type, int components) {
-        return AddBytes(values.data(), values.size() * sizeof(float), FLOAT, type,
-                        static_cast<int>(values.size()) / components, ARRAY_BUFFER);
+        return AddBytes(values.data(), values.size() * sizeof(float), FLOAT, type, static_cast<int>(values.size()) / components,
+            ARRAY_BUFFER);
     }
     int AddIndices(const std::vector<uint32_t>& values) {
-        return AddBytes(values.data(), values.size() * sizeof(uint32_t), UNSIGNED_INT, "SCALAR",
-                        static_cast<int>(values.size()), ELEMENT_ARRAY_BUFFER);
+        return AddBytes(values.data(), values.size() * sizeof(uint32_t), UNSIGNED_INT, "SCALAR", static_cast<int>(values.size()),
+            ELEMENT_ARRAY_BUFFER);
     }
     nlohmann::json& accessor(int i) { return accessors[static_cast<size_t>(i)]; }
 
@@ -41,7 +41,8 @@ private:
         bytes.resize(offset + size);
         if (size) std::memcpy(bytes.data() + offset, data, size);
         views.push_back({{"buffer", 0}, {"byteOffset", offset}, {"byteLength", size}, {"target", target}});
-        accessors.push_back({{"bufferView", views.size() - 1}, {"componentType", componentType}, {"count", count}, {"type", type}});
+        accessors.push_back(
+            {{"bufferView", views.size() - 1}, {"componentType", componentType}, {"count", count}, {"type", type}});
         return static_cast<int>(accessors.size()) - 1;
     }
 };
@@ -84,7 +85,8 @@ nlohmann::json Primitive(const Mesh& mesh, int subMesh, BinaryBuilder& bin) {
         hi = Vector3::Max(hi, v);
         if (mesh.normals.size() == n) nrm.insert(nrm.end(), {mesh.normals[i].x, mesh.normals[i].y, -mesh.normals[i].z});
         if (mesh.uv.size() == n) uv.insert(uv.end(), {mesh.uv[i].x, 1.0f - mesh.uv[i].y});
-        if (mesh.colors.size() == n) col.insert(col.end(), {mesh.colors[i].r, mesh.colors[i].g, mesh.colors[i].b, mesh.colors[i].a});
+        if (mesh.colors.size() == n)
+            col.insert(col.end(), {mesh.colors[i].r, mesh.colors[i].g, mesh.colors[i].b, mesh.colors[i].a});
     }
     nlohmann::json attributes;
     int position = bin.Add(pos, "VEC3", 3);
@@ -103,14 +105,10 @@ std::vector<unsigned char> GltfWriter::ToBinary(const Mesh& mesh) {
     BinaryBuilder bin;
     nlohmann::json primitives = nlohmann::json::array();
     for (int s = 0; s < mesh.subMeshCount(); ++s) primitives.push_back(Primitive(mesh, s, bin));
-    nlohmann::json doc = {{"asset", {{"version", "2.0"}, {"generator", "wreckyard"}}},
-                          {"scene", 0},
-                          {"scenes", {{{"nodes", {0}}}}},
-                          {"nodes", {{{"name", mesh.name}, {"mesh", 0}}}},
-                          {"meshes", {{{"name", mesh.name}, {"primitives", primitives}}}},
-                          {"buffers", {{{"byteLength", bin.bytes.size()}}}},
-                          {"bufferViews", bin.views},
-                          {"accessors", bin.accessors}};
+    nlohmann::json doc = {{"asset", {{"version", "2.0"}, {"generator", "wreckyard"}}}, {"scene", 0},
+        {"scenes", {{{"nodes", {0}}}}}, {"nodes", {{{"name", mesh.name}, {"mesh", 0}}}},
+        {"meshes", {{{"name", mesh.name}, {"primitives", primitives}}}}, {"buffers", {{{"byteLength", bin.bytes.size()}}}},
+        {"bufferViews", bin.views}, {"accessors", bin.accessors}};
     std::string text = doc.dump();
     std::vector<unsigned char> json(text.begin(), text.end());
     std::vector<unsigned char> body;

@@ -17,9 +17,9 @@ public:
     LightType type = LightType::Directional;
     Color color = Color::white();
     float intensity = 1.0f;
-    float range = 10.0f;      // metres (point and spot)
+    float range = 10.0f;  // metres (point and spot)
     float spotAngle = 30.0f;  // degrees, the whole cone
-    bool shadows = false;     // directional only
+    bool shadows = false;  // directional only
 };
 
 }  // namespace platform

@@ -25,34 +25,27 @@ LitVariant LitVariant::Normalized() const {
 uint32_t LitVariant::Key() const {
     LitVariant v = Normalized();
     return (v.lit ? 1u : 0u) | (v.flat ? 2u : 0u) | (v.shadows ? 4u : 0u) | (v.skinned ? 8u : 0u) |
-           (static_cast<uint32_t>(v.directionalLights) << 4) | (static_cast<uint32_t>(v.localLights) << 8) |
-           (v.fog ? 1u << 12 : 0u);
+        (static_cast<uint32_t>(v.directionalLights) << 4) | (static_cast<uint32_t>(v.localLights) << 8) | (v.fog ? 1u << 12 : 0u);
 }
 
 ShaderDefines LitVariant::Defines() const {
     LitVariant v = Normalized();
-    return {{"LIT", v.lit ? 1 : 0},
-            {"FLAT_SHADING", v.flat ? 1 : 0},
-            {"DIR_LIGHTS", v.directionalLights},
-            {"LOCAL_LIGHTS", v.localLights},
-            {"SHADOWS", v.shadows ? 1 : 0},
-            {"SKINNED", v.skinned ? 1 : 0},
-            {"FOG", v.fog ? 1 : 0}};
+    return {{"LIT", v.lit ? 1 : 0}, {"FLAT_SHADING", v.flat ? 1 : 0}, {"DIR_LIGHTS", v.directionalLights},
+        {"LOCAL_LIGHTS", v.localLights}, {"SHADOWS", v.shadows ? 1 : 0}, {"SKINNED", v.skinned ? 1 : 0}, {"FOG", v.fog ? 1 : 0}};
 }
 
 std::string LitVariant::Name() const {
     LitVariant v = Normalized();
     const std::string extras = std::string(v.skinned ? " skinned" : "") + (v.fog ? " fogged" : "");
     if (!v.lit) return "unlit" + extras;
-    return "lit d" + std::to_string(v.directionalLights) + " l" + std::to_string(v.localLights) +
-           (v.flat ? " flat" : "") + (v.shadows ? " shadowed" : "") + extras;
+    return "lit d" + std::to_string(v.directionalLights) + " l" + std::to_string(v.localLights) + (v.flat ? " flat" : "") +
+        (v.shadows ? " shadowed" : "") + extras;
 }
 
 LitPrograms::Program* LitPrograms::Build(const LitVariant& variant, std::string& error) {
     auto p = std::make_unique<Program>();
     p->variant = variant.Normalized();
-    if (!p->program.BuildFiles(p->variant.Name(), "lit.vert.glsl", "lit.frag.glsl", p->variant.Defines(), error))
-        return nullptr;
+    if (!p->program.BuildFiles(p->variant.Name(), "lit.vert.glsl", "lit.frag.glsl", p->variant.Defines(), error)) return nullptr;
     const ShaderProgram& s = p->program;
     LitUniforms& u = p->u;
     u.model = s.Uniform("uModel");
@@ -99,8 +92,8 @@ LitPrograms::Program* LitPrograms::Get(const LitVariant& variant) {
     Program* p = Build(variant, error);
     if (!p) {
         _failed[key] = true;
-        Debug::LogError("Renderer: the " + variant.Name() + " shader variant cannot be used, so what needs it is not drawn: " +
-                        error);
+        Debug::LogError(
+            "Renderer: the " + variant.Name() + " shader variant cannot be used, so what needs it is not drawn: " + error);
     }
     return p;
 }

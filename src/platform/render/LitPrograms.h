@@ -39,10 +39,10 @@ struct LitVariant {
 };
 
 struct LitUniforms {
-    int model = -1, normalMatrix = -1, viewProj = -1, color = -1, emission = -1, smoothness = -1, tex = -1,
-        cameraPos = -1, ambientSky = -1, ambientGround = -1, dirDirection = -1, dirColor = -1, lightPos = -1,
-        lightColor = -1, lightSpotDir = -1, lightCone = -1, shadowMap = -1, lightViewProj = -1, shadowTexel = -1,
-        shadowNormalOffset = -1, shadowFade = -1, bones = -1, fogColor = -1, fogRange = -1;
+    int model = -1, normalMatrix = -1, viewProj = -1, color = -1, emission = -1, smoothness = -1, tex = -1, cameraPos = -1,
+        ambientSky = -1, ambientGround = -1, dirDirection = -1, dirColor = -1, lightPos = -1, lightColor = -1, lightSpotDir = -1,
+        lightCone = -1, shadowMap = -1, lightViewProj = -1, shadowTexel = -1, shadowNormalOffset = -1, shadowFade = -1,
+        bones = -1, fogColor = -1, fogRange = -1;
 };
 
 class LitPrograms {

@@ -28,11 +28,16 @@ bool ReadColor(const nlohmann::json& j, Color& out, bool allowAlpha) {
 }
 
 bool ReadMode(const std::string& s, MaterialMode& mode) {
-    if (s == "lit") mode = MaterialMode::Lit;
-    else if (s == "unlit") mode = MaterialMode::Unlit;
-    else if (s == "transparent") mode = MaterialMode::Transparent;
-    else if (s == "additive") mode = MaterialMode::Additive;
-    else return false;
+    if (s == "lit")
+        mode = MaterialMode::Lit;
+    else if (s == "unlit")
+        mode = MaterialMode::Unlit;
+    else if (s == "transparent")
+        mode = MaterialMode::Transparent;
+    else if (s == "additive")
+        mode = MaterialMode::Additive;
+    else
+        return false;
     return true;
 }
 

@@ -38,9 +38,9 @@ public:
     MaterialMode mode = MaterialMode::Lit;
     bool flatShading = false;  // normals from the faces: the faceted look
     Color emission = Color::black();
-    float smoothness = 0.0f;   // 0 = matte, 1 = a tight bright highlight
+    float smoothness = 0.0f;  // 0 = matte, 1 = a tight bright highlight
     bool doubleSided = false;  // thin things (glass shards, leaves) show both faces
-    int renderQueue = -1;      // -1: from the mode
+    int renderQueue = -1;  // -1: from the mode
 
     int queue() const;
     bool isBlended() const { return mode == MaterialMode::Transparent || mode == MaterialMode::Additive; }

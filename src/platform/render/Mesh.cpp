@@ -59,7 +59,7 @@ void Mesh::RecalculateNormals() {
             if (a < 0 || b < 0 || c < 0 || a >= vertexCount() || b >= vertexCount() || c >= vertexCount()) continue;
             // Left-handed: clockwise triangles seen from the front face the viewer.
             Vector3 n = Vector3::Cross(vertices[static_cast<size_t>(b)] - vertices[static_cast<size_t>(a)],
-                                       vertices[static_cast<size_t>(c)] - vertices[static_cast<size_t>(a)]);
+                vertices[static_cast<size_t>(c)] - vertices[static_cast<size_t>(a)]);
             normals[static_cast<size_t>(a)] += n;
             normals[static_cast<size_t>(b)] += n;
             normals[static_cast<size_t>(c)] += n;
@@ -77,7 +77,8 @@ bool Mesh::Validate(std::string& error) const {
         if (_subMeshes[s].size() % 3 != 0) return error = "sub-mesh " + std::to_string(s) + " is not made of triangles", false;
         for (int i : _subMeshes[s])
             if (i < 0 || static_cast<size_t>(i) >= n)
-                return error = "sub-mesh " + std::to_string(s) + " uses vertex " + std::to_string(i) + " of " + std::to_string(n), false;
+                return error = "sub-mesh " + std::to_string(s) + " uses vertex " + std::to_string(i) + " of " + std::to_string(n),
+                       false;
     }
     return true;
 }

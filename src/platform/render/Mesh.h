@@ -28,8 +28,8 @@ public:
     std::string name;
     std::vector<Vector3> vertices;
     std::vector<Vector3> normals;  // empty or one per vertex
-    std::vector<Vector2> uv;       // empty or one per vertex
-    std::vector<Color> colors;     // empty or one per vertex
+    std::vector<Vector2> uv;  // empty or one per vertex
+    std::vector<Color> colors;  // empty or one per vertex
     // Joints, weights and blend shapes when the file has them (MeshSkin.h); shared by copies.
     std::shared_ptr<const MeshSkin> skin;
 

@@ -27,8 +27,10 @@ Material* MeshRenderer::GetMaterial(int subMesh) const {
 Material* MeshRenderer::material() {
     if (_privateMaterial && !materials.empty() && materials[0] == _privateMaterial) return _privateMaterial.get();
     _privateMaterial = materials.empty() || !materials[0] ? std::make_shared<Material>() : materials[0]->Clone();
-    if (materials.empty()) materials.push_back(_privateMaterial);
-    else materials[0] = _privateMaterial;
+    if (materials.empty())
+        materials.push_back(_privateMaterial);
+    else
+        materials[0] = _privateMaterial;
     return _privateMaterial.get();
 }
 
@@ -44,8 +46,8 @@ Bounds MeshRenderer::bounds() const {
     const Bounds& local = mesh->bounds();
     Vector3 c = m.MultiplyPoint3x4(local.center), e = local.extents;
     Vector3 ext(std::abs(m(0, 0)) * e.x + std::abs(m(0, 1)) * e.y + std::abs(m(0, 2)) * e.z,
-                std::abs(m(1, 0)) * e.x + std::abs(m(1, 1)) * e.y + std::abs(m(1, 2)) * e.z,
-                std::abs(m(2, 0)) * e.x + std::abs(m(2, 1)) * e.y + std::abs(m(2, 2)) * e.z);
+        std::abs(m(1, 0)) * e.x + std::abs(m(1, 1)) * e.y + std::abs(m(1, 2)) * e.z,
+        std::abs(m(2, 0)) * e.x + std::abs(m(2, 1)) * e.y + std::abs(m(2, 2)) * e.z);
     return Bounds(c, ext * 2.0f);
 }
 

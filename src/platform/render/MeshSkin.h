@@ -21,13 +21,13 @@ struct MeshSkin {
     struct BlendShape {
         std::string name;
         std::vector<Vector3> deltaVertices;  // one per vertex
-        std::vector<Vector3> deltaNormals;   // empty or one per vertex
+        std::vector<Vector3> deltaNormals;  // empty or one per vertex
     };
 
     std::vector<std::string> jointNames;
     std::vector<Matrix4x4> inverseBindMatrices;  // one per joint
     std::vector<std::array<uint16_t, 4>> joints;  // per vertex: indices into jointNames (empty: no skin)
-    std::vector<Vector4> weights;                 // per vertex, summing to 1
+    std::vector<Vector4> weights;  // per vertex, summing to 1
     std::vector<BlendShape> blendShapes;
 
     bool skinned() const { return !jointNames.empty() && !joints.empty(); }

@@ -118,20 +118,23 @@ int ParticleDrawer::Draw(Scene& scene, const ParticleView& view, bool additive) 
             if (p.size <= 0.0f || p.color.a <= 0.0f) continue;
             Vector3 w = system->worldSpace ? p.position : local.MultiplyPoint3x4(p.position);
             State::Sprite sprite{Vector3::Dot(w - view.position, view.forward), texture,
-                                 {w.x, w.y, w.z, p.size, p.color.r, p.color.g, p.color.b, p.color.a, p.rotation}};
+                {w.x, w.y, w.z, p.size, p.color.r, p.color.g, p.color.b, p.color.a, p.rotation}};
             if (sprite.depth < -p.size) continue;  // wholly behind the camera
             s.sprites.push_back(sprite);
         }
     }
     if (s.sprites.empty()) return 0;
     if (!additive)
-        std::stable_sort(s.sprites.begin(), s.sprites.end(), [](const State::Sprite& a, const State::Sprite& b) { return a.depth > b.depth; });
+        std::stable_sort(
+            s.sprites.begin(), s.sprites.end(), [](const State::Sprite& a, const State::Sprite& b) { return a.depth > b.depth; });
     else
-        std::stable_sort(s.sprites.begin(), s.sprites.end(), [](const State::Sprite& a, const State::Sprite& b) { return a.texture < b.texture; });
+        std::stable_sort(s.sprites.begin(), s.sprites.end(),
+            [](const State::Sprite& a, const State::Sprite& b) { return a.texture < b.texture; });
 
     s.upload.resize(s.sprites.size() * FLOATS_PER_PARTICLE);
     for (size_t i = 0; i < s.sprites.size(); ++i)
-        std::copy(s.sprites[i].data, s.sprites[i].data + FLOATS_PER_PARTICLE, s.upload.begin() + static_cast<std::ptrdiff_t>(i * FLOATS_PER_PARTICLE));
+        std::copy(s.sprites[i].data, s.sprites[i].data + FLOATS_PER_PARTICLE,
+            s.upload.begin() + static_cast<std::ptrdiff_t>(i * FLOATS_PER_PARTICLE));
     glBindVertexArray(s.vao);
     glBindBuffer(GL_ARRAY_BUFFER, s.instanceVbo);
     size_t bytes = s.upload.size() * sizeof(float);

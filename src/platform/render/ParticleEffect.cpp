@@ -18,13 +18,20 @@ void ParticleEffect::Reflect(TypeBuilder<ParticleEffect>& t) {
 }
 
 bool ParticleEffect::Apply(ParticleSystem& system, const std::string& name) {
-    if (name == "Smoke") ParticleSystem::Smoke(system);
-    else if (name == "Sparks") ParticleSystem::Sparks(system);
-    else if (name == "Flames") ParticleSystem::Flames(system);
-    else if (name == "GlassDust") ParticleSystem::GlassDust(system);
-    else if (name == "CoinBurst") ParticleSystem::CoinBurst(system);
-    else if (name == "MuzzleFlash") ParticleSystem::MuzzleFlash(system);
-    else if (name == "Explosion") ParticleSystem::Explosion(system);
+    if (name == "Smoke")
+        ParticleSystem::Smoke(system);
+    else if (name == "Sparks")
+        ParticleSystem::Sparks(system);
+    else if (name == "Flames")
+        ParticleSystem::Flames(system);
+    else if (name == "GlassDust")
+        ParticleSystem::GlassDust(system);
+    else if (name == "CoinBurst")
+        ParticleSystem::CoinBurst(system);
+    else if (name == "MuzzleFlash")
+        ParticleSystem::MuzzleFlash(system);
+    else if (name == "Explosion")
+        ParticleSystem::Explosion(system);
     else {
         Debug::LogError("ParticleEffect: no preset called \"" + name + "\"");
         return false;

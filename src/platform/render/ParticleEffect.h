@@ -17,8 +17,8 @@ public:
     static void Reflect(TypeBuilder<ParticleEffect>& t);
 
     std::string preset;
-    float sizeScale = 1.0f;      // multiplies the preset's particle sizes
-    bool tint = false;           // when set, `color` replaces the preset's start colour
+    float sizeScale = 1.0f;  // multiplies the preset's particle sizes
+    bool tint = false;  // when set, `color` replaces the preset's start colour
     Color color = Color::white();
     bool destroyWhenDone = true;  // one-shot effects remove their object after the last particle
 

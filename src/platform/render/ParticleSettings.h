@@ -32,11 +32,11 @@ enum class ParticleBlend { Alpha = 0, Additive = 1 };
 // cameras: a cone sprays along +Z, a hemisphere opens towards +Z, a box without random directions
 // fires along +Z. Turn the object to aim (Quaternion::Euler(-90, 0, 0) points +Z up).
 enum class ParticleShape {
-    Point = 0,       // at the origin, in random directions
-    Sphere = 1,      // inside the ball of shapeRadius (or on its surface), directions outward
+    Point = 0,  // at the origin, in random directions
+    Sphere = 1,  // inside the ball of shapeRadius (or on its surface), directions outward
     Hemisphere = 2,  // the half of that ball towards +Z, directions outward
-    Cone = 3,        // from the disc of shapeRadius across +Z, directions within coneAngle of +Z
-    Box = 4,         // inside boxSize centred on the origin, along +Z or in random directions
+    Cone = 3,  // from the disc of shapeRadius across +Z, directions within coneAngle of +Z
+    Box = 4,  // inside boxSize centred on the origin, along +Z or in random directions
 };
 
 // A number that is either a constant (min == max) or drawn uniformly from [min, max] for each
@@ -108,11 +108,11 @@ struct ParticleBurst {
 struct ParticleSettings {
     // Emission.
     bool loop = true;
-    float duration = 5.0f;       // length of one cycle; a system that does not loop stops after one
-    float startDelay = 0.0f;     // seconds between Play and the first emission
+    float duration = 5.0f;  // length of one cycle; a system that does not loop stops after one
+    float startDelay = 0.0f;  // seconds between Play and the first emission
     float rateOverTime = 10.0f;  // particles per second; fractions carry over between frames
     std::vector<ParticleBurst> bursts;
-    int maxParticles = 1000;     // emissions beyond this many live particles are dropped
+    int maxParticles = 1000;  // emissions beyond this many live particles are dropped
     bool useUnscaledTime = false;  // run on unscaled time (animates while the game is paused)
 
     // Drawing.
@@ -127,19 +127,19 @@ struct ParticleSettings {
     MinMax startRotation = 0.0f;  // degrees about the view axis
     MinMaxColor startColor = Color::white();
     float gravityModifier = 0.0f;  // times -9.81 m/s² on world Y; negative values rise (smoke)
-    float drag = 0.0f;             // air resistance: the velocity decays as exp(-drag * seconds)
+    float drag = 0.0f;  // air resistance: the velocity decays as exp(-drag * seconds)
 
     // Shape (see ParticleShape).
     ParticleShape shape = ParticleShape::Cone;
-    float shapeRadius = 0.0f;       // sphere, hemisphere, cone base
-    bool emitFromSurface = false;   // sphere and hemisphere: born on the surface, not in the volume
-    float coneAngle = 25.0f;        // degrees from +Z, 0..180
+    float shapeRadius = 0.0f;  // sphere, hemisphere, cone base
+    bool emitFromSurface = false;  // sphere and hemisphere: born on the surface, not in the volume
+    float coneAngle = 25.0f;  // degrees from +Z, 0..180
     Vector3 boxSize = Vector3(1, 1, 1);
     bool boxRandomDirection = false;  // box: random directions instead of +Z
 
     // Over lifetime, as the particle's normalised age goes from 0 to 1.
     std::vector<ParticleColorKey> colorOverLifetime;  // multiplies the start colour
-    std::vector<ParticleCurveKey> sizeOverLifetime;   // multiplies the start size
+    std::vector<ParticleCurveKey> sizeOverLifetime;  // multiplies the start size
     MinMax rotationOverLifetime = 0.0f;  // spin in degrees per second, drawn per particle
     // Fraction of the velocity lost over the particle's whole life, spread evenly (on top of drag):
     // 0.9 leaves a tenth of the speed at death. Values at or above 1 are held just below 1.

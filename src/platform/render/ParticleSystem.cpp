@@ -120,9 +120,7 @@ void ParticleSystem::Emit(int count) {
     Spawn(count, 0.0f, 1.0f, CurrentPose(false));
 }
 
-bool ParticleSystem::IsAlive() const {
-    return _playing || _paused || (_playPending && playOnAwake) || !_particles.empty();
-}
+bool ParticleSystem::IsAlive() const { return _playing || _paused || (_playPending && playOnAwake) || !_particles.empty(); }
 
 void ParticleSystem::ResetSettings() { static_cast<ParticleSettings&>(*this) = ParticleSettings(); }
 
@@ -379,8 +377,8 @@ void ParticleSystem::Smoke(ParticleSystem& s) {
     s.drag = 0.8f;
     s.shape = ParticleShape::Sphere;
     s.shapeRadius = 0.15f;
-    s.colorOverLifetime = {{0.0f, Color(1, 1, 1, 0)}, {0.12f, Color(1, 1, 1, 0.9f)},
-                           {0.6f, Color(1, 1, 1, 0.45f)}, {1.0f, Color(1, 1, 1, 0)}};
+    s.colorOverLifetime = {
+        {0.0f, Color(1, 1, 1, 0)}, {0.12f, Color(1, 1, 1, 0.9f)}, {0.6f, Color(1, 1, 1, 0.45f)}, {1.0f, Color(1, 1, 1, 0)}};
     s.sizeOverLifetime = {{0.0f, 0.5f}, {1.0f, 2.2f}};
 }
 
@@ -423,7 +421,7 @@ void ParticleSystem::Flames(ParticleSystem& s) {
     s.coneAngle = 7.0f;
     s.shapeRadius = 0.04f;
     s.colorOverLifetime = {{0.0f, Color(1.0f, 0.95f, 0.7f, 0.9f)}, {0.25f, Color(1.0f, 0.65f, 0.2f, 0.85f)},
-                           {0.65f, Color(0.85f, 0.25f, 0.05f, 0.45f)}, {1.0f, Color(0.3f, 0.05f, 0.0f, 0.0f)}};
+        {0.65f, Color(0.85f, 0.25f, 0.05f, 0.45f)}, {1.0f, Color(0.3f, 0.05f, 0.0f, 0.0f)}};
     s.sizeOverLifetime = {{0.0f, 0.35f}, {0.4f, 1.0f}, {1.0f, 1.8f}};
 }
 
@@ -508,7 +506,7 @@ void ParticleSystem::Explosion(ParticleSystem& s) {
     s.shape = ParticleShape::Sphere;
     s.shapeRadius = 0.5f;
     s.colorOverLifetime = {{0.0f, Color(1.0f, 1.0f, 0.85f, 1.0f)}, {0.12f, Color(1.0f, 0.6f, 0.15f, 1.0f)},
-                           {0.35f, Color(0.4f, 0.32f, 0.28f, 0.85f)}, {1.0f, Color(0.18f, 0.18f, 0.18f, 0.0f)}};
+        {0.35f, Color(0.4f, 0.32f, 0.28f, 0.85f)}, {1.0f, Color(0.18f, 0.18f, 0.18f, 0.0f)}};
     s.sizeOverLifetime = {{0.0f, 0.4f}, {0.2f, 1.2f}, {1.0f, 2.2f}};
 }
 

@@ -30,7 +30,7 @@ struct Particle {
     Color color;
     float size = 0.0f;
     float rotation = 0.0f;  // degrees
-    float age = 0.0f;       // seconds since birth
+    float age = 0.0f;  // seconds since birth
     float lifetime = 0.0f;  // seconds it lives in all
 };
 
@@ -143,11 +143,11 @@ private:
     std::vector<Birth> _births;
     bool _playing = false;
     bool _paused = false;
-    bool _playPending = false;   // enabled with playOnAwake: start on the first update
+    bool _playPending = false;  // enabled with playOnAwake: start on the first update
     bool _stopActionArmed = false;  // something ran since the last stop action
-    float _time = 0.0f;           // into the current cycle
+    float _time = 0.0f;  // into the current cycle
     float _delayLeft = 0.0f;
-    float _rateCarry = 0.0f;      // fraction of a particle owed by the rate
+    float _rateCarry = 0.0f;  // fraction of a particle owed by the rate
     Vector3 _lastEmitterPosition;
 };
 

@@ -9,8 +9,8 @@ namespace platform {
 namespace {
 
 // Adds one flat triangle; the vertices are listed clockwise as seen from the side it faces.
-void Triangle(Mesh& m, std::vector<int>& tris, const Vector3& a, const Vector3& b, const Vector3& c,
-              const Vector2& ua, const Vector2& ub, const Vector2& uc) {
+void Triangle(Mesh& m, std::vector<int>& tris, const Vector3& a, const Vector3& b, const Vector3& c, const Vector2& ua,
+    const Vector2& ub, const Vector2& uc) {
     Vector3 n = Vector3::Cross(b - a, c - a).normalized();
     int base = m.vertexCount();
     m.vertices.insert(m.vertices.end(), {a, b, c});
@@ -63,7 +63,8 @@ std::shared_ptr<Mesh> PrimitiveMeshes::Cylinder(int sides) {
         Triangle(*m, t, b1, t0, b0, Vector2(u1, 0), Vector2(u0, 1), Vector2(u0, 0));
         Vector3 top(0, h, 0), bottom(0, -h, 0);
         Triangle(*m, t, top, t0, t1, Vector2(0.5f, 0.5f), Vector2(0.5f + b0.x, 0.5f + b0.z), Vector2(0.5f + b1.x, 0.5f + b1.z));
-        Triangle(*m, t, bottom, b1, b0, Vector2(0.5f, 0.5f), Vector2(0.5f + b1.x, 0.5f + b1.z), Vector2(0.5f + b0.x, 0.5f + b0.z));
+        Triangle(
+            *m, t, bottom, b1, b0, Vector2(0.5f, 0.5f), Vector2(0.5f + b1.x, 0.5f + b1.z), Vector2(0.5f + b0.x, 0.5f + b0.z));
     }
     return Finish(m, std::move(t), "Cylinder");
 }
@@ -99,7 +100,8 @@ std::shared_ptr<Mesh> PrimitiveMeshes::Plane(int cells) {
     for (int z = 0; z < cells; ++z)
         for (int x = 0; x < cells; ++x) {
             float x0 = -5.0f + step * static_cast<float>(x), z0 = -5.0f + step * static_cast<float>(z);
-            QuadFace(*m, t, Vector3(x0, 0, z0), Vector3(x0, 0, z0 + step), Vector3(x0 + step, 0, z0 + step), Vector3(x0 + step, 0, z0));
+            QuadFace(*m, t, Vector3(x0, 0, z0), Vector3(x0, 0, z0 + step), Vector3(x0 + step, 0, z0 + step),
+                Vector3(x0 + step, 0, z0));
         }
     return Finish(m, std::move(t), "Plane");
 }

@@ -11,11 +11,11 @@ namespace platform {
 
 class PrimitiveMeshes {
 public:
-    static std::shared_ptr<Mesh> Cube();                   // 1 x 1 x 1
+    static std::shared_ptr<Mesh> Cube();  // 1 x 1 x 1
     static std::shared_ptr<Mesh> Cylinder(int sides = 24);  // radius 0.5, height 1, along Y
     static std::shared_ptr<Mesh> Sphere(int rings = 12, int segments = 24);  // radius 0.5
-    static std::shared_ptr<Mesh> Plane(int cells = 10);     // 10 x 10 in X-Z, facing +Y
-    static std::shared_ptr<Mesh> Quad();                    // 1 x 1 in X-Y, facing -Z (the camera)
+    static std::shared_ptr<Mesh> Plane(int cells = 10);  // 10 x 10 in X-Z, facing +Y
+    static std::shared_ptr<Mesh> Quad();  // 1 x 1 in X-Y, facing -Z (the camera)
     // Makes the "Builtin/..." resource paths resolve (idempotent).
     static void RegisterResources();
 };

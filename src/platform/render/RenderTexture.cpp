@@ -46,7 +46,7 @@ bool RenderTexture::Ensure() {
     _uploadedVersion = _version;
     if (status != GL_FRAMEBUFFER_COMPLETE) {
         Debug::LogError("RenderTexture: framebuffer of " + std::to_string(_width) + "x" + std::to_string(_height) +
-                        " is incomplete (status " + std::to_string(status) + ")");
+            " is incomplete (status " + std::to_string(status) + ")");
         return false;
     }
     return true;

@@ -223,8 +223,7 @@ bool Renderer::Init(std::string& error) {
     const char* solidNames[2] = {"solid", "solid skinned"};
     for (int skinned = 0; skinned < 2; ++skinned) {
         ShaderProgram& p = s.solid[static_cast<size_t>(skinned)];
-        if (!p.BuildFiles(solidNames[skinned], "depth.vert.glsl", "solid.frag.glsl", {{"SKINNED", skinned}}, error))
-            return false;
+        if (!p.BuildFiles(solidNames[skinned], "depth.vert.glsl", "solid.frag.glsl", {{"SKINNED", skinned}}, error)) return false;
         s.solidMvp[static_cast<size_t>(skinned)] = p.Uniform("uMvp");
         s.solidBones[static_cast<size_t>(skinned)] = p.Uniform("uBones");
     }
@@ -245,8 +244,8 @@ bool Renderer::Init(std::string& error) {
     // The shadow map: depth only, compared in the sampler (hardware 2x2 filtering on top of ours).
     glGenTextures(1, &s.shadowTex);
     glBindTexture(GL_TEXTURE_2D, s.shadowTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, SHADOW_MAP_SIZE, SHADOW_MAP_SIZE, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_INT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, SHADOW_MAP_SIZE, SHADOW_MAP_SIZE, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+        nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -323,8 +322,8 @@ Renderer::State::GpuMesh* Renderer::State::Upload(const std::shared_ptr<Mesh>& m
     if (!mesh->Validate(why)) {
         g.failedVersion = mesh->version();
         g.valid = false;
-        Debug::LogError("Renderer: mesh \"" + (mesh->name.empty() ? mesh->resourcePath : mesh->name) +
-                        "\" cannot be drawn: " + why);
+        Debug::LogError(
+            "Renderer: mesh \"" + (mesh->name.empty() ? mesh->resourcePath : mesh->name) + "\" cannot be drawn: " + why);
         return nullptr;
     }
     const size_t n = mesh->vertices.size();
@@ -367,10 +366,10 @@ Renderer::State::GpuMesh* Renderer::State::Upload(const std::shared_ptr<Mesh>& m
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.empty() ? nullptr : data.data(),
-                 GL_DYNAMIC_DRAW);
+        GL_DYNAMIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
-                 indices.empty() ? nullptr : indices.data(), GL_DYNAMIC_DRAW);
+        indices.empty() ? nullptr : indices.data(), GL_DYNAMIC_DRAW);
     const GLsizei bytes = static_cast<GLsizei>(stride * sizeof(float));
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, bytes, reinterpret_cast<void*>(0));
@@ -491,7 +490,7 @@ void Renderer::State::SelectLights(Object& o) {
         ranked[count++] = {l.strength * fall * fall / (1.0f + 4.0f * x * x), static_cast<int>(i)};
     }
     std::sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(count),
-              [](const auto& a, const auto& b) { return a.first > b.first || (a.first == b.first && a.second < b.second); });
+        [](const auto& a, const auto& b) { return a.first > b.first || (a.first == b.first && a.second < b.second); });
     o.lightCount = static_cast<int>(std::min(count, static_cast<size_t>(MAX_LIGHTS_PER_OBJECT)));
     for (int i = 0; i < o.lightCount; ++i) o.lights[static_cast<size_t>(i)] = ranked[static_cast<size_t>(i)].second;
     std::sort(o.lights.begin(), o.lights.begin() + o.lightCount);  // same set, same order: fewer uploads
@@ -572,8 +571,8 @@ void Renderer::State::DrawShadowMap(Camera& camera, Stats& stats) {
             if (m && m->isBlended()) continue;
             auto [first, count] = o.gpu->subMeshes[sub];
             if (count <= 0) continue;
-            glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
-                           reinterpret_cast<void*>(static_cast<uintptr_t>(first) * sizeof(uint32_t)));
+            glDrawElements(
+                GL_TRIANGLES, count, GL_UNSIGNED_INT, reinterpret_cast<void*>(static_cast<uintptr_t>(first) * sizeof(uint32_t)));
             ++stats.shadowDrawCalls;
         }
     }
@@ -601,7 +600,7 @@ void Renderer::State::SetPassUniforms(LitPrograms::Program& p) {
     SetColor3(u.fogColor, RenderSettings::fogColor);
     const float fogSpan = std::max(1e-3f, RenderSettings::fogEndDistance - RenderSettings::fogStartDistance);
     glUniform3f(u.fogRange, RenderSettings::fogStartDistance, 1.0f / fogSpan,
-                RenderSettings::fog ? std::clamp(RenderSettings::fogMaxAmount, 0.0f, 1.0f) : 0.0f);
+        RenderSettings::fog ? std::clamp(RenderSettings::fogMaxAmount, 0.0f, 1.0f) : 0.0f);
     if (p.variant.directionalLights > 0) {
         glUniform3fv(u.dirDirection, p.variant.directionalLights, dirDirections);
         glUniform3fv(u.dirColor, p.variant.directionalLights, dirColors);
@@ -653,12 +652,13 @@ void Renderer::State::BindObject(LitPrograms::Program& p, int index, const Objec
     }
     const int count = p.variant.localLights;
     if (count > 0) {
-        float pos[MAX_LIGHTS_PER_OBJECT * 4] = {}, color[MAX_LIGHTS_PER_OBJECT * 3] = {},
-              dir[MAX_LIGHTS_PER_OBJECT * 3] = {}, cone[MAX_LIGHTS_PER_OBJECT * 2] = {};
+        float pos[MAX_LIGHTS_PER_OBJECT * 4] = {}, color[MAX_LIGHTS_PER_OBJECT * 3] = {}, dir[MAX_LIGHTS_PER_OBJECT * 3] = {},
+                                          cone[MAX_LIGHTS_PER_OBJECT * 2] = {};
         for (int i = 0; i < count; ++i) {
             const LocalLight& l = localLights[static_cast<size_t>(o.lights[static_cast<size_t>(i)])];
             size_t k = static_cast<size_t>(i);
-            pos[k * 4] = l.position.x, pos[k * 4 + 1] = l.position.y, pos[k * 4 + 2] = l.position.z, pos[k * 4 + 3] = 1.0f / l.range;
+            pos[k * 4] = l.position.x, pos[k * 4 + 1] = l.position.y, pos[k * 4 + 2] = l.position.z,
+                    pos[k * 4 + 3] = 1.0f / l.range;
             color[k * 3] = l.color.r, color[k * 3 + 1] = l.color.g, color[k * 3 + 2] = l.color.b;
             dir[k * 3] = l.direction.x, dir[k * 3 + 1] = l.direction.y, dir[k * 3 + 2] = l.direction.z;
             cone[k * 2] = l.cosOuter, cone[k * 2 + 1] = l.cosInner;
@@ -703,8 +703,8 @@ void Renderer::State::DrawItems(size_t begin, size_t end, Stats& stats) {
         glFrontFace(o.mirrored ? GL_CCW : GL_CW);
         if (item.material->doubleSided) glDisable(GL_CULL_FACE);
         auto [first, count] = o.gpu->subMeshes[static_cast<size_t>(item.subMesh)];
-        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
-                       reinterpret_cast<void*>(static_cast<uintptr_t>(first) * sizeof(uint32_t)));
+        glDrawElements(
+            GL_TRIANGLES, count, GL_UNSIGNED_INT, reinterpret_cast<void*>(static_cast<uintptr_t>(first) * sizeof(uint32_t)));
         if (item.material->doubleSided) glEnable(GL_CULL_FACE);
         ++stats.drawCalls;
         stats.triangles += count / 3;
@@ -733,8 +733,8 @@ bool Renderer::State::EnsureMask(int width, int height) {
     return ok;
 }
 
-void Renderer::State::DrawOutline(Camera& camera, int width, int height, int layer, const Color& color, float widthPx,
-                                  Stats& stats) {
+void Renderer::State::DrawOutline(
+    Camera& camera, int width, int height, int layer, const Color& color, float widthPx, Stats& stats) {
     // The highlighted objects' whole silhouettes (seen through whatever is in front) into a mask...
     std::vector<const Object*> highlighted;
     auto planes = FrustumPlanes(viewProj);
@@ -783,7 +783,7 @@ void Renderer::State::DrawOutline(Camera& camera, int width, int height, int lay
         for (auto [first, count] : o->gpu->subMeshes)
             if (count > 0)
                 glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
-                               reinterpret_cast<void*>(static_cast<uintptr_t>(first) * sizeof(uint32_t)));
+                    reinterpret_cast<void*>(static_cast<uintptr_t>(first) * sizeof(uint32_t)));
         ++stats.drawCalls;
     }
     // ...then the ring around it onto the picture.
@@ -1010,8 +1010,10 @@ void Renderer::Render(Scene& scene, int width, int height) {
     std::vector<Camera*> textureCameras, screenCameras;
     for (Camera* c : Camera::allCameras()) {
         if (!c->gameObject() || c->gameObject()->scene() != &scene) continue;
-        if (c->targetTexture) textureCameras.push_back(c);
-        else screenCameras.push_back(c);
+        if (c->targetTexture)
+            textureCameras.push_back(c);
+        else
+            screenCameras.push_back(c);
     }
     for (Camera* c : textureCameras) {
         auto* target = dynamic_cast<RenderTexture*>(c->targetTexture.get());

@@ -144,13 +144,13 @@ std::vector<std::string> ShaderLibrary::Files() {
     return names;
 }
 
-bool ShaderLibrary::Compose(std::string_view file, const ShaderDefines& defines, std::string& out, std::string& error,
-                            std::vector<std::string>* files) {
+bool ShaderLibrary::Compose(
+    std::string_view file, const ShaderDefines& defines, std::string& out, std::string& error, std::vector<std::string>* files) {
     return Compose(file, defines, Lookup(Embedded), out, error, files);
 }
 
 bool ShaderLibrary::Compose(std::string_view file, const ShaderDefines& defines, const Lookup& lookup, std::string& out,
-                            std::string& error, std::vector<std::string>* files) {
+    std::string& error, std::vector<std::string>* files) {
     out.clear();
     std::optional<std::string_view> text = lookup(file);
     if (!text) {

@@ -33,12 +33,12 @@ public:
     // recursive or malformed include, or a file without a leading #version line. `files` receives
     // the file behind each source-string number of the result (0 is `file` itself).
     static bool Compose(std::string_view file, const ShaderDefines& defines, std::string& out, std::string& error,
-                        std::vector<std::string>* files = nullptr);
+        std::vector<std::string>* files = nullptr);
     // The same over sources the caller gives (tests use it): `lookup` yields a file's text, or
     // nothing when there is no such file.
     using Lookup = std::function<std::optional<std::string_view>(std::string_view file)>;
     static bool Compose(std::string_view file, const ShaderDefines& defines, const Lookup& lookup, std::string& out,
-                        std::string& error, std::vector<std::string>* files = nullptr);
+        std::string& error, std::vector<std::string>* files = nullptr);
 };
 
 }  // namespace platform

@@ -21,15 +21,15 @@ GLuint Compile(GLenum stage, const char* source, const std::string& name, std::s
     std::vector<char> log(static_cast<size_t>(length > 0 ? length : 1), '\0');
     glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), nullptr, log.data());
     glDeleteShader(shader);
-    error = "shader \"" + name + "\" (" + (stage == GL_VERTEX_SHADER ? "vertex" : "fragment") +
-            ") does not compile: " + log.data();
+    error =
+        "shader \"" + name + "\" (" + (stage == GL_VERTEX_SHADER ? "vertex" : "fragment") + ") does not compile: " + log.data();
     return 0;
 }
 
 }  // namespace
 
 bool ShaderProgram::BuildFiles(const std::string& name, std::string_view vertexFile, std::string_view fragmentFile,
-                               const ShaderDefines& defines, std::string& error) {
+    const ShaderDefines& defines, std::string& error) {
     std::string sources[2];
     std::vector<std::string> parts[2];
     const std::string_view files[2] = {vertexFile, fragmentFile};
@@ -46,7 +46,8 @@ bool ShaderProgram::BuildFiles(const std::string& name, std::string_view vertexF
     std::string map;
     for (int stage = 0; stage < 2; ++stage) {
         map += stage == 0 ? " (vertex sources:" : "; fragment sources:";
-        for (size_t i = 0; i < parts[stage].size(); ++i) map.append(" ").append(std::to_string(i)).append(" = ").append(parts[stage][i]);
+        for (size_t i = 0; i < parts[stage].size(); ++i)
+            map.append(" ").append(std::to_string(i)).append(" = ").append(parts[stage][i]);
     }
     map += ")";
     error += map;

@@ -20,7 +20,7 @@ public:
     bool Build(const std::string& name, const char* vertexSource, const char* fragmentSource, std::string& error);
     // The two built-in files (say "lit.vert.glsl" and "lit.frag.glsl"), each given the defines.
     bool BuildFiles(const std::string& name, std::string_view vertexFile, std::string_view fragmentFile,
-                    const ShaderDefines& defines, std::string& error);
+        const ShaderDefines& defines, std::string& error);
     void Release();
     uint32_t id() const { return _id; }
     const std::string& name() const { return _name; }

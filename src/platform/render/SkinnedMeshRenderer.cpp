@@ -16,9 +16,7 @@ namespace platform {
 
 WY_REGISTER(SkinnedMeshRenderer)
 
-void SkinnedMeshRenderer::Reflect(TypeBuilder<SkinnedMeshRenderer>& t) {
-    t.Field("rootBone", &SkinnedMeshRenderer::rootBone);
-}
+void SkinnedMeshRenderer::Reflect(TypeBuilder<SkinnedMeshRenderer>& t) { t.Field("rootBone", &SkinnedMeshRenderer::rootBone); }
 
 namespace {
 std::string PathOf(const Transform* t) {
@@ -51,7 +49,7 @@ void SkinnedMeshRenderer::BindBones() {
     }
     if (!missing.empty())
         Debug::LogError("SkinnedMeshRenderer on \"" + PathOf(transform()) + "\": no bone " + missing + " under \"" +
-                        PathOf(root) + "\"; those joints keep their bind pose");
+            PathOf(root) + "\"; those joints keep their bind pose");
 }
 
 const std::vector<Ref<Transform>>& SkinnedMeshRenderer::bones() {
@@ -86,7 +84,8 @@ Vector3 SkinnedMeshRenderer::SkinnedVertex(int index) {
     Vector3 out = Vector3::zero();
     for (int k = 0; k < 4; ++k) {
         float weight = w[k];
-        if (weight > 0.0f && ids[static_cast<size_t>(k)] < m.size()) out += m[ids[static_cast<size_t>(k)]].MultiplyPoint3x4(v) * weight;
+        if (weight > 0.0f && ids[static_cast<size_t>(k)] < m.size())
+            out += m[ids[static_cast<size_t>(k)]].MultiplyPoint3x4(v) * weight;
     }
     return out;
 }
@@ -122,7 +121,7 @@ void SkinnedMeshRenderer::SetBlendShapeWeight(int index, float weight) {
     if (index < 0 || index >= count) {
         if (!_reportedShape)
             Debug::LogError("SkinnedMeshRenderer on \"" + PathOf(transform()) + "\": no blend shape " + std::to_string(index) +
-                            " (the mesh has " + std::to_string(count) + ")");
+                " (the mesh has " + std::to_string(count) + ")");
         _reportedShape = true;
         return;
     }

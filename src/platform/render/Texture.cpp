@@ -33,7 +33,9 @@ bool CheckPng(const unsigned char* bytes, size_t size, std::string& why) {
     return true;
 }
 
-bool IsJpeg(const unsigned char* bytes, size_t size) { return size >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF; }
+bool IsJpeg(const unsigned char* bytes, size_t size) {
+    return size >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
+}
 }  // namespace
 
 void Texture::ForgetAllGL() { ++g_glEpoch; }
@@ -90,14 +92,14 @@ std::shared_ptr<Texture> Texture::Decode(const unsigned char* bytes, size_t size
     const int length = static_cast<int>(std::min<size_t>(size, INT32_MAX));
     if (stbi_info_from_memory(bytes, length, &w, &h, &channels) && (w > LARGEST_SIDE || h > LARGEST_SIDE)) {
         error = where + ": the picture is " + std::to_string(w) + "x" + std::to_string(h) + ", more than " +
-                std::to_string(LARGEST_SIDE) + " pixels a side";
+            std::to_string(LARGEST_SIDE) + " pixels a side";
         return nullptr;
     }
     stbi_set_flip_vertically_on_load(1);
     unsigned char* data = stbi_load_from_memory(bytes, length, &w, &h, &channels, 4);
     if (!data) {
         error = where + ": not a readable " + (png ? "PNG" : "JPEG") + " (" +
-                std::string(stbi_failure_reason() ? stbi_failure_reason() : "unknown") + ")";
+            std::string(stbi_failure_reason() ? stbi_failure_reason() : "unknown") + ")";
         return nullptr;
     }
     auto texture = std::make_shared<Texture>();
@@ -154,7 +156,7 @@ uint32_t Texture::GetGLHandle() {
         glBindTexture(GL_TEXTURE_2D, _glHandle);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, _width, _height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     _pixels.empty() ? nullptr : _pixels.data());
+            _pixels.empty() ? nullptr : _pixels.data());
         bool bilinear = filterMode == FilterMode::Bilinear;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, bilinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, bilinear ? GL_LINEAR : GL_NEAREST);

@@ -8,8 +8,10 @@ int JsonText::Depth(std::string_view text, int limit, size_t* where) {
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
         if (inString) {
-            if (c == '\\') ++i;  // the escaped character cannot end the string
-            else if (c == '"') inString = false;
+            if (c == '\\')
+                ++i;  // the escaped character cannot end the string
+            else if (c == '"')
+                inString = false;
             continue;
         }
         if (c == '"') {
@@ -31,7 +33,7 @@ bool JsonText::Parse(std::string_view text, const std::string& source, nlohmann:
     size_t where = 0;
     if (Depth(text, MAX_DEPTH, &where) > MAX_DEPTH) {
         error = source + ": not valid JSON (nested deeper than " + std::to_string(MAX_DEPTH) + " levels at byte " +
-                std::to_string(where) + ")";
+            std::to_string(where) + ")";
         return false;
     }
     try {

@@ -35,8 +35,10 @@ void Resources::SetRoot(const std::string& directory) { S().root = directory; }
 const std::string& Resources::Root() { return S().root; }
 
 void Resources::Mount(const std::string& prefix, const std::string& directory) {
-    if (directory.empty()) S().mounts.erase(prefix);
-    else S().mounts[prefix] = directory;
+    if (directory.empty())
+        S().mounts.erase(prefix);
+    else
+        S().mounts[prefix] = directory;
 }
 
 fs::path Resources::Locate(const std::string& resourcePath) {
@@ -86,8 +88,10 @@ std::vector<std::string> Resources::NamesInFolder(const std::string& folder, con
 }
 
 void Resources::Report(const std::string& why, std::vector<std::string>* errors) {
-    if (errors) errors->push_back(why);
-    else Debug::LogError("Resources: " + why);
+    if (errors)
+        errors->push_back(why);
+    else
+        Debug::LogError("Resources: " + why);
 }
 
 size_t Resources::UnloadUnusedAssets() {
@@ -121,11 +125,10 @@ std::vector<std::shared_ptr<Asset>> Resources::CachedOf(std::type_index type) {
 void Resources::ClearCache() {
     // Built-in assets stay: they cannot be loaded again from a file.
     auto& cache = S().cache;
-    for (auto it = cache.begin(); it != cache.end();)
-        it = it->second->filePath == "(built in)" ? std::next(it) : cache.erase(it);
+    for (auto it = cache.begin(); it != cache.end();) it = it->second->filePath == "(built in)" ? std::next(it) : cache.erase(it);
     auto& pinned = S().pinned;
-    pinned.erase(std::remove_if(pinned.begin(), pinned.end(), [](const auto& a) { return a->filePath != "(built in)"; }),
-                 pinned.end());
+    pinned.erase(
+        std::remove_if(pinned.begin(), pinned.end(), [](const auto& a) { return a->filePath != "(built in)"; }), pinned.end());
 }
 
 bool Resources::ReadFile(const std::string& file, std::string& text, std::string& error) {

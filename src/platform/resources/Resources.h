@@ -55,8 +55,10 @@ public:
             }
         }
         if (!asset) {
-            if (error) *error = why;
-            else Debug::LogError("Resources: " + why);
+            if (error)
+                *error = why;
+            else
+                Debug::LogError("Resources: " + why);
         }
         return asset;
     }
@@ -78,13 +80,16 @@ public:
 
     // Every asset of type T directly in `folder`, by file name without extension, sorted by name.
     template <class T>
-    static std::map<std::string, std::shared_ptr<T>> LoadFolder(const std::string& folder, std::vector<std::string>* errors = nullptr) {
+    static std::map<std::string, std::shared_ptr<T>> LoadFolder(
+        const std::string& folder, std::vector<std::string>* errors = nullptr) {
         std::map<std::string, std::shared_ptr<T>> out;
         for (const std::string& name : NamesInFolder(folder, T::Extensions())) {
             std::string why;
             auto asset = Load<T>(folder.empty() ? name : folder + "/" + name, &why);
-            if (asset) out[name] = asset;
-            else Report(why, errors);
+            if (asset)
+                out[name] = asset;
+            else
+                Report(why, errors);
         }
         return out;
     }

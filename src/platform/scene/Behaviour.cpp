@@ -16,8 +16,10 @@ void Behaviour::SetEnabled(bool value) {
     if (!go || IsDestroyed() || !go->scene() || !go->scene()->isLive() || go->scene()->_suspendLifecycle ||
         !go->activeInHierarchy())
         return;
-    if (value) go->scene()->CallOnEnable(this);
-    else go->scene()->CallOnDisable(this);
+    if (value)
+        go->scene()->CallOnEnable(this);
+    else
+        go->scene()->CallOnDisable(this);
 }
 
 uint64_t Behaviour::StartRoutine(float delay, std::function<void()> callback) {

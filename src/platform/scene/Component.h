@@ -16,12 +16,12 @@ class Transform;
 // Declares the type's run-time information; pair with WY_REGISTER(Type) in the .cpp
 // (platform/scene/Reflect.h). A type with authored fields also declares
 //   static void Reflect(platform::TypeBuilder<Type>& t);
-#define WY_COMPONENT(Type, BaseType)                                                   \
-public:                                                                                \
-    using Super = BaseType;                                                            \
-    static const ::platform::TypeInfo& StaticType();                                   \
-    const ::platform::TypeInfo& GetType() const override { return StaticType(); }     \
-                                                                                       \
+#define WY_COMPONENT(Type, BaseType)                                              \
+public:                                                                           \
+    using Super = BaseType;                                                       \
+    static const ::platform::TypeInfo& StaticType();                              \
+    const ::platform::TypeInfo& GetType() const override { return StaticType(); } \
+                                                                                  \
 private:
 
 class Component : public Object {

@@ -80,8 +80,10 @@ void GameObject::RefreshActive(bool parentActive) {
     if (!_scene->isLive() || _scene->_suspendLifecycle) return;
     for (GameObject* o : changed) {
         if (o->IsDestroyed()) continue;
-        if (o->_activeInHierarchy) _scene->AwakeAndEnable(o);
-        else _scene->Disable(o);
+        if (o->_activeInHierarchy)
+            _scene->AwakeAndEnable(o);
+        else
+            _scene->Disable(o);
     }
 }
 

@@ -94,8 +94,7 @@ private:
         if (!includeInactive && !_activeInHierarchy) return;
         for (const auto& c : _components)
             if (T* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) out.push_back(t);
-        for (Transform* child : _transform->children())
-            child->gameObject()->CollectInChildren<T>(out, includeInactive);
+        for (Transform* child : _transform->children()) child->gameObject()->CollectInChildren<T>(out, includeInactive);
     }
     // Recomputes activeInHierarchy below a change and runs Awake / OnEnable / OnDisable.
     void RefreshActive(bool parentActive);

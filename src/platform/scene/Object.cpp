@@ -16,9 +16,7 @@ Scene* SceneOf(Object* object) {
 }
 }  // namespace
 
-Object::Object() : _handle(std::make_shared<ObjectHandle>()), _instanceId(g_nextInstanceId++) {
-    _handle->object = this;
-}
+Object::Object() : _handle(std::make_shared<ObjectHandle>()), _instanceId(g_nextInstanceId++) { _handle->object = this; }
 
 Object::~Object() { _handle->object = nullptr; }
 

@@ -66,8 +66,9 @@ bool ReadFloat(const nlohmann::json& j, F& out, std::string& error) {
 template <size_t N>
 bool ReadFloats(const nlohmann::json& j, float (&out)[N], size_t minCount, std::string& error) {
     if (!j.is_array() || j.size() < minCount || j.size() > N)
-        return Fail(error, "expected an array of " + std::to_string(minCount == N ? N : minCount) +
-                               (minCount == N ? "" : " to " + std::to_string(N)) + " numbers");
+        return Fail(error,
+            "expected an array of " + std::to_string(minCount == N ? N : minCount) +
+                (minCount == N ? "" : " to " + std::to_string(N)) + " numbers");
     for (size_t i = 0; i < j.size(); ++i) {
         if (!j[i].is_number()) return Fail(error, "expected numbers in the array");
         std::string why;
@@ -119,9 +120,7 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
         v = static_cast<E>(raw);
         return true;
     }
-    static nlohmann::json Write(const E& v, const FieldWriteContext&) {
-        return static_cast<int64_t>(v);
-    }
+    static nlohmann::json Write(const E& v, const FieldWriteContext&) { return static_cast<int64_t>(v); }
     static void Copy(const E& s, E& d, const CloneMap&) { d = s; }
 };
 
@@ -172,9 +171,7 @@ struct FieldTraits<Vector4> {
         v = Vector4(f[0], f[1], f[2], f[3]);
         return true;
     }
-    static nlohmann::json Write(const Vector4& v, const FieldWriteContext&) {
-        return {v.x, v.y, v.z, v.w};
-    }
+    static nlohmann::json Write(const Vector4& v, const FieldWriteContext&) { return {v.x, v.y, v.z, v.w}; }
     static void Copy(const Vector4& s, Vector4& d, const CloneMap&) { d = s; }
 };
 
@@ -201,8 +198,7 @@ struct FieldTraits<Color> {
     static std::string Name() { return "colour"; }
     static bool Read(const nlohmann::json& j, Color& v, FieldReadContext&, std::string& e) {
         if (j.is_string()) {
-            if (!Color::FromHex(j.get<std::string>(), v))
-                return reflect_detail::Fail(e, "expected a colour like \"#RRGGBB\"");
+            if (!Color::FromHex(j.get<std::string>(), v)) return reflect_detail::Fail(e, "expected a colour like \"#RRGGBB\"");
             return true;
         }
         float f[4] = {0, 0, 0, 1};
@@ -221,8 +217,10 @@ template <class T>
 struct FieldTraits<Ref<T>> {
     static std::string Name() { return "reference to " + TypeName(); }
     static std::string TypeName() {
-        if constexpr (std::is_same_v<T, GameObject>) return "GameObject";
-        else return T::StaticType().name();
+        if constexpr (std::is_same_v<T, GameObject>)
+            return "GameObject";
+        else
+            return T::StaticType().name();
     }
     static bool Read(const nlohmann::json& j, Ref<T>& v, FieldReadContext& ctx, std::string& e) {
         if (j.is_null()) {
@@ -239,8 +237,7 @@ struct FieldTraits<Ref<T>> {
             v = object;
         } else {
             T* component = object->template GetComponent<T>();
-            if (!component)
-                return reflect_detail::Fail(e, "object \"" + j.get<std::string>() + "\" has no " + TypeName());
+            if (!component) return reflect_detail::Fail(e, "object \"" + j.get<std::string>() + "\" has no " + TypeName());
             v = component;
         }
         return true;
@@ -249,8 +246,10 @@ struct FieldTraits<Ref<T>> {
         T* t = v.get();
         if (!t) return nullptr;
         const GameObject* object;
-        if constexpr (std::is_same_v<T, GameObject>) object = t;
-        else object = t->gameObject();
+        if constexpr (std::is_same_v<T, GameObject>)
+            object = t;
+        else
+            object = t->gameObject();
         return ctx.describeObject ? nlohmann::json(ctx.describeObject(object)) : nlohmann::json("?");
     }
     static void Copy(const Ref<T>& s, Ref<T>& d, const CloneMap& map) {
@@ -323,8 +322,7 @@ struct MemberTable {
 
     template <class V>
     void Add(const char* name, V S::*member) {
-        entries.push_back(Entry{
-            name, &FieldTraits<V>::Name,
+        entries.push_back(Entry{name, &FieldTraits<V>::Name,
             [member](S& s, const nlohmann::json& j, FieldReadContext& ctx, std::string& e) {
                 return FieldTraits<V>::Read(j, s.*member, ctx, e);
             },
@@ -348,7 +346,9 @@ private:
 };
 
 template <class S>
-concept ReflectedStruct = requires(StructBuilder<S>& b) { S::ReflectStruct(b); };
+concept ReflectedStruct = requires(StructBuilder<S>& b) {
+    S::ReflectStruct(b);
+};
 
 template <ReflectedStruct S>
 struct FieldTraits<S> {
@@ -370,8 +370,7 @@ struct FieldTraits<S> {
                 if (entry.name == it.key()) found = &entry;
             if (!found) return reflect_detail::Fail(e, "unknown field \"" + it.key() + "\"");
             std::string inner;
-            if (!found->read(v, it.value(), ctx, inner))
-                return reflect_detail::Fail(e, "field \"" + it.key() + "\": " + inner);
+            if (!found->read(v, it.value(), ctx, inner)) return reflect_detail::Fail(e, "field \"" + it.key() + "\": " + inner);
         }
         return true;
     }
@@ -396,8 +395,7 @@ public:
         // "type" and "enabled" are the template loader's own keys of a component.
         if (std::string_view(name) == "type" || std::string_view(name) == "enabled")
             Debug::LogError(_info.name() + ": the field name \"" + name + "\" is reserved in templates");
-        _info.AddField(FieldInfo{
-            name, &FieldTraits<V>::Name,
+        _info.AddField(FieldInfo{name, &FieldTraits<V>::Name,
             [member](Component& c, const nlohmann::json& j, FieldReadContext& ctx, std::string& e) {
                 return FieldTraits<V>::Read(j, static_cast<T&>(c).*member, ctx, e);
             },
@@ -423,7 +421,9 @@ private:
 
 namespace reflect_detail {
 template <class T>
-concept HasOwnReflect = requires { static_cast<void (*)(TypeBuilder<T>&)>(&T::Reflect); };
+concept HasOwnReflect = requires {
+    static_cast<void (*)(TypeBuilder<T>&)>(&T::Reflect);
+};
 }
 
 template <class T>

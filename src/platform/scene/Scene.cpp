@@ -81,8 +81,10 @@ std::vector<GameObject*> Scene::AllObjects() const {
 }
 
 void Scene::AddRoot(GameObject* object, int index) {
-    if (index < 0 || index > static_cast<int>(_roots.size())) _roots.push_back(object);
-    else _roots.insert(_roots.begin() + index, object);
+    if (index < 0 || index > static_cast<int>(_roots.size()))
+        _roots.push_back(object);
+    else
+        _roots.insert(_roots.begin() + index, object);
 }
 
 void Scene::RemoveRoot(GameObject* object) {
@@ -202,16 +204,18 @@ void Scene::EndOfFrame() {
         _pendingDestroys[i].target.Reset();
         if (target) DestroyNow(target);
     }
-    _pendingDestroys.erase(std::remove_if(_pendingDestroys.begin(), _pendingDestroys.end(),
-                                          [](const PendingDestroy& d) { return !d.target; }),
-                           _pendingDestroys.end());
+    _pendingDestroys.erase(
+        std::remove_if(_pendingDestroys.begin(), _pendingDestroys.end(), [](const PendingDestroy& d) { return !d.target; }),
+        _pendingDestroys.end());
     ReleaseGraveyard();
 }
 
 void Scene::DestroyNow(Object* object) {
     if (!object || object->IsDestroyed()) return;
-    if (auto* go = dynamic_cast<GameObject*>(object)) DestroyObjectNow(go);
-    else if (auto* c = dynamic_cast<Component*>(object)) DestroyComponentNow(c);
+    if (auto* go = dynamic_cast<GameObject*>(object))
+        DestroyObjectNow(go);
+    else if (auto* c = dynamic_cast<Component*>(object))
+        DestroyComponentNow(c);
 }
 
 void Scene::DestroyComponentNow(Component* c) {
@@ -262,8 +266,10 @@ void Scene::DestroyObjectNow(GameObject* root) {
     }
     if (root->IsDestroyed()) return;
     // Leave the hierarchy, then let every handle read null.
-    if (Transform* parent = root->transform()->parent()) parent->DetachChild(root->transform());
-    else RemoveRoot(root);
+    if (Transform* parent = root->transform()->parent())
+        parent->DetachChild(root->transform());
+    else
+        RemoveRoot(root);
     for (auto& ref : refs) {
         GameObject* o = ref.get();
         if (!o) continue;
@@ -290,9 +296,8 @@ void Scene::DestroyObjectNow(GameObject* root) {
 void Scene::ReleaseGraveyard() {
     if (_behavioursHaveHoles) {
         // Destroyed behaviours are still in memory here (the graveyard goes below), so they can be asked.
-        _behaviours.erase(std::remove_if(_behaviours.begin(), _behaviours.end(),
-                                         [](Behaviour* b) { return b->IsDestroyed(); }),
-                          _behaviours.end());
+        _behaviours.erase(std::remove_if(_behaviours.begin(), _behaviours.end(), [](Behaviour* b) { return b->IsDestroyed(); }),
+            _behaviours.end());
         _behavioursHaveHoles = false;
     }
     _graveyardComponents.clear();

@@ -58,7 +58,7 @@ public:
     void Update();
     void RunScheduled();  // routines and named calls
     void LateUpdate();
-    void EndOfFrame();    // deferred destroys, then memory release
+    void EndOfFrame();  // deferred destroys, then memory release
     // Sends OnApplicationQuit, then destroys every object (OnDisable / OnDestroy run).
     void Quit();
     void SendApplicationPause(bool paused);

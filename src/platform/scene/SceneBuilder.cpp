@@ -19,8 +19,8 @@ using nlohmann::json;
 
 namespace {
 
-const std::set<std::string> OBJECT_KEYS = {"name",  "tag",      "layer",      "active",   "position",
-                                           "rotation", "scale", "components", "children", "prefab"};
+const std::set<std::string> OBJECT_KEYS = {
+    "name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children", "prefab"};
 
 std::string PathOf(const GameObject* o, const GameObject* top) {
     std::string path = o->name;
@@ -43,11 +43,12 @@ public:
 
     // Pass 1: objects and components. Pass 2 (fields) waits until every object exists.
     GameObject* Build(const json& d, Transform* parent, const std::string& parentPath) {
-        if (!d.is_object()) return Fail(parentPath.empty() ? "the root" : "a child of \"" + parentPath + "\"", "expected an object");
+        if (!d.is_object())
+            return Fail(parentPath.empty() ? "the root" : "a child of \"" + parentPath + "\"", "expected an object");
         // The name's type is checked before it is read: reading a number as a string throws.
         if (d.contains("name") && !d["name"].is_string())
             return Fail(parentPath.empty() ? "the root" : "a child of \"" + parentPath + "\"",
-                        "\"name\" must be a string, not " + JsonText::Describe(d["name"]));
+                "\"name\" must be a string, not " + JsonText::Describe(d["name"]));
         std::string objectName = d.value("name", std::string());
         std::string path = parentPath.empty() ? objectName : parentPath + "/" + objectName;
         std::string where = "object \"" + path + "\"";
@@ -192,8 +193,8 @@ GameObject* FindUnder(GameObject* root, const std::string& path, const std::stri
 
 }  // namespace
 
-GameObject* SceneBuilder::BuildObject(Scene& scene, const json& description, Transform* parent,
-                                      const std::string& file, std::string& error) {
+GameObject* SceneBuilder::BuildObject(
+    Scene& scene, const json& description, Transform* parent, const std::string& file, std::string& error) {
     Builder builder(scene, file);
     scene.SuspendLifecycle();
     GameObject* root = builder.Build(description, parent, "");
@@ -227,16 +228,16 @@ bool SceneBuilder::BuildScene(Scene& scene, const json& description, const std::
         roots.push_back(root);
     }
     bool ok = roots.size() == description["roots"].size() &&
-              builder.ReadFields([&roots](const std::string& ref, std::string& e) -> GameObject* {
-                  if (!ref.empty() && ref[0] == '@') return ResolveTemplate(ref, e);
-                  size_t slash = ref.find('/');
-                  std::string first = ref.substr(0, slash);
-                  for (GameObject* root : roots)
-                      if (root->name == first)
-                          return slash == std::string::npos ? root : FindUnder(root, ref.substr(slash + 1), ref, e);
-                  e = "no root object called \"" + first + "\"";
-                  return nullptr;
-              });
+        builder.ReadFields([&roots](const std::string& ref, std::string& e) -> GameObject* {
+            if (!ref.empty() && ref[0] == '@') return ResolveTemplate(ref, e);
+            size_t slash = ref.find('/');
+            std::string first = ref.substr(0, slash);
+            for (GameObject* root : roots)
+                if (root->name == first)
+                    return slash == std::string::npos ? root : FindUnder(root, ref.substr(slash + 1), ref, e);
+            e = "no root object called \"" + first + "\"";
+            return nullptr;
+        });
     if (!ok) {
         error = builder.error();
         builder.Undo();
@@ -259,7 +260,8 @@ bool SceneBuilder::LoadSceneFile(Scene& scene, const std::string& path, std::str
 
 namespace {
 void CloneTree(const GameObject* source, Scene& scene, Transform* parent, CloneMap& map,
-               std::vector<std::pair<const Component*, Component*>>& pairs, std::vector<std::pair<const GameObject*, GameObject*>>& objects) {
+    std::vector<std::pair<const Component*, Component*>>& pairs,
+    std::vector<std::pair<const GameObject*, GameObject*>>& objects) {
     GameObject* copy = scene.CreateGameObject(source->name, parent);
     copy->tag = source->tag;
     copy->layer = source->layer;

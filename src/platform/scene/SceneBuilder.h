@@ -28,8 +28,8 @@ public:
     // Builds one object tree under `parent` (or at the scene's root). Null and `error` set (file,
     // object path, component, field and reason) when the description is wrong; nothing is left
     // behind then. In a live scene Awake / OnEnable run once the whole tree is built.
-    static GameObject* BuildObject(Scene& scene, const nlohmann::json& description, Transform* parent,
-                                   const std::string& file, std::string& error);
+    static GameObject* BuildObject(
+        Scene& scene, const nlohmann::json& description, Transform* parent, const std::string& file, std::string& error);
     // Adds every root of a scene file to `scene`, in order.
     static bool BuildScene(Scene& scene, const nlohmann::json& description, const std::string& file, std::string& error);
     static bool LoadSceneFile(Scene& scene, const std::string& path, std::string& error);

@@ -20,7 +20,7 @@ void Compact(List& list) {
 uint64_t Scheduler::StartRoutine(Behaviour* owner, float delay, std::function<void()> callback) {
     uint64_t id = _nextId++;
     _routines.push_back(Entry{id, owner, owner, Time::timeAsDouble() + std::max(0.0f, delay), Time::frameCount(),
-                              std::move(callback), {}, 0.0f, false});
+        std::move(callback), {}, 0.0f, false});
     return id;
 }
 
@@ -39,8 +39,8 @@ void Scheduler::Invoke(Behaviour* owner, const std::string& method, float delay,
         Debug::LogError("Invoke: " + owner->GetType().name() + " has no method \"" + method + "\" declared for calls by name");
         return;
     }
-    _named.push_back(Entry{_nextId++, owner, owner, Time::timeAsDouble() + std::max(0.0f, delay), Time::frameCount(),
-                           {}, method, repeatRate, false});
+    _named.push_back(Entry{_nextId++, owner, owner, Time::timeAsDouble() + std::max(0.0f, delay), Time::frameCount(), {}, method,
+        repeatRate, false});
 }
 
 void Scheduler::CancelInvoke(const Behaviour* owner, const std::string* method) {

@@ -41,8 +41,8 @@ private:
         double due;
         int64_t frame;  // the frame that scheduled it
         std::function<void()> callback;  // routines
-        std::string method;              // named calls
-        float repeatRate;                // named calls; <= 0 runs once
+        std::string method;  // named calls
+        float repeatRate;  // named calls; <= 0 runs once
         bool dead;
     };
     std::vector<Entry> _routines;

@@ -88,9 +88,7 @@ void Transform::SetPositionAndRotation(const Vector3& position, const Quaternion
 
 void Transform::SetForward(const Vector3& direction) { SetRotation(Quaternion::LookRotation(direction, Vector3::up())); }
 void Transform::SetUp(const Vector3& direction) { SetRotation(Quaternion::FromToRotation(Vector3::up(), direction)); }
-void Transform::SetRight(const Vector3& direction) {
-    SetRotation(Quaternion::FromToRotation(Vector3::right(), direction));
-}
+void Transform::SetRight(const Vector3& direction) { SetRotation(Quaternion::FromToRotation(Vector3::right(), direction)); }
 
 Vector3 Transform::TransformPoint(const Vector3& point) const { return localToWorldMatrix().MultiplyPoint3x4(point); }
 
@@ -114,13 +112,17 @@ void Transform::Translate(const Vector3& translation, Space relativeTo) {
 
 void Transform::Rotate(const Vector3& eulerDegrees, Space relativeTo) {
     Quaternion q = Quaternion::Euler(eulerDegrees);
-    if (relativeTo == Space::Self) SetLocalRotation(_localRotation * q);
-    else SetRotation(q * rotation());
+    if (relativeTo == Space::Self)
+        SetLocalRotation(_localRotation * q);
+    else
+        SetRotation(q * rotation());
 }
 
 void Transform::Rotate(const Vector3& axis, float angle, Space relativeTo) {
-    if (relativeTo == Space::Self) SetLocalRotation(_localRotation * Quaternion::AngleAxis(angle, axis));
-    else SetRotation(Quaternion::AngleAxis(angle, axis) * rotation());
+    if (relativeTo == Space::Self)
+        SetLocalRotation(_localRotation * Quaternion::AngleAxis(angle, axis));
+    else
+        SetRotation(Quaternion::AngleAxis(angle, axis) * rotation());
 }
 
 void Transform::RotateAround(const Vector3& point, const Vector3& axis, float angle) {
@@ -215,8 +217,10 @@ Transform* Transform::FindDeepChild(const std::string& name) const {
 }
 
 void Transform::AttachChild(Transform* child, int index) {
-    if (index < 0 || index > childCount()) _children.push_back(child);
-    else _children.insert(_children.begin() + index, child);
+    if (index < 0 || index > childCount())
+        _children.push_back(child);
+    else
+        _children.insert(_children.begin() + index, child);
     child->_parent = this;
 }
 
@@ -237,10 +241,14 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     Quaternion worldRot = rotation();
     Vector3 worldScale = lossyScale();
 
-    if (_parent) _parent->DetachChild(this);
-    else if (scene) scene->RemoveRoot(go);
-    if (newParent) newParent->AttachChild(this);
-    else if (scene) scene->AddRoot(go);
+    if (_parent)
+        _parent->DetachChild(this);
+    else if (scene)
+        scene->RemoveRoot(go);
+    if (newParent)
+        newParent->AttachChild(this);
+    else if (scene)
+        scene->AddRoot(go);
 
     if (worldPositionStays) {
         _localPosition = newParent ? newParent->InverseTransformPoint(worldPos) : worldPos;
@@ -254,4 +262,3 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 }
 
 }  // namespace platform
-

@@ -42,8 +42,7 @@ TypeRegistry& TypeRegistry::Get() {
 
 void TypeRegistry::Register(TypeInfo* type) {
     auto [it, inserted] = _types.emplace(type->name(), type);
-    if (!inserted && it->second != type)
-        Debug::LogError("two component types share the name " + type->name());
+    if (!inserted && it->second != type) Debug::LogError("two component types share the name " + type->name());
 }
 
 const TypeInfo* TypeRegistry::Find(const std::string& typeName) const {

@@ -3,10 +3,14 @@
 namespace platform {
 
 bool TestAdNetwork::ParseAnswer(const std::string& text, Answer& out) {
-    if (text == "none") out = Answer::None;
-    else if (text == "watched") out = Answer::Watched;
-    else if (text == "skipped") out = Answer::Skipped;
-    else return false;
+    if (text == "none")
+        out = Answer::None;
+    else if (text == "watched")
+        out = Answer::Watched;
+    else if (text == "skipped")
+        out = Answer::Skipped;
+    else
+        return false;
     return true;
 }
 

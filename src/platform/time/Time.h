@@ -10,9 +10,9 @@ public:
     static constexpr float DEFAULT_FIXED_DELTA = 0.02f;
     static constexpr int DEFAULT_TARGET_FRAME_RATE = 30;
 
-    static float deltaTime();          // scaled; 0 while the time scale is 0 (fixedDeltaTime inside FixedUpdate)
+    static float deltaTime();  // scaled; 0 while the time scale is 0 (fixedDeltaTime inside FixedUpdate)
     static float unscaledDeltaTime();
-    static float time();               // scaled seconds since start
+    static float time();  // scaled seconds since start
     static double timeAsDouble();
     static float unscaledTime();
     static double unscaledTimeAsDouble();

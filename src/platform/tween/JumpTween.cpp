@@ -9,12 +9,12 @@
 namespace platform {
 
 JumpTween::JumpTween(Transform* target, const Vector3& to, float power, int numJumps, float duration, bool local)
-    : TweenCore(duration, target),
-      _transform(target),
-      _to(to),
-      _power(std::isfinite(power) ? power : 0.0f),
-      _numJumps(std::max(1, numJumps)),
-      _local(local) {}
+        : TweenCore(duration, target),
+          _transform(target),
+          _to(to),
+          _power(std::isfinite(power) ? power : 0.0f),
+          _numJumps(std::max(1, numJumps)),
+          _local(local) {}
 
 float JumpTween::ArcHeight(float power, int numJumps, float t) {
     if (!(t > 0.0f) || t >= 1.0f) return 0.0f;
@@ -37,8 +37,10 @@ bool JumpTween::Apply(float eased, float linear, int loop, bool /*events*/) {
     Vector3 position = TweenValueTraits<Vector3>::Lerp(_start, _end, eased);
     position = TweenValueTraits<Vector3>::Increment(position, _start, _end, Increments(loop));
     position.y += ArcHeight(_power, _numJumps, linear);
-    if (_local) t->SetLocalPosition(position);
-    else t->SetPosition(position);
+    if (_local)
+        t->SetLocalPosition(position);
+    else
+        t->SetPosition(position);
     return true;
 }
 

@@ -6,7 +6,7 @@
 namespace platform {
 
 RotateTween::RotateTween(Transform* target, const Vector3& eulerDegrees, float duration, RotateMode mode, bool local)
-    : TweenCore(duration, target), _transform(target), _to(eulerDegrees), _mode(mode), _local(local) {}
+        : TweenCore(duration, target), _transform(target), _to(eulerDegrees), _mode(mode), _local(local) {}
 
 bool RotateTween::Startup() {
     Transform* t = _transform.get();
@@ -33,8 +33,10 @@ bool RotateTween::Apply(float eased, float /*linear*/, int loop, bool /*events*/
     } else {
         rotation = TweenValueTraits<Quaternion>::Lerp(_startRotation, _endRotation, eased);
     }
-    if (_local) t->SetLocalRotation(rotation);
-    else t->SetRotation(rotation);
+    if (_local)
+        t->SetLocalRotation(rotation);
+    else
+        t->SetRotation(rotation);
     return true;
 }
 

@@ -10,7 +10,7 @@ namespace platform {
 class Transform;
 
 enum class RotateMode {
-    Fast,           // the shortest way to the end orientation (at most 180 degrees)
+    Fast,  // the shortest way to the end orientation (at most 180 degrees)
     FastBeyond360,  // through the Euler angles themselves, so (0, 360, 0) is one full turn
 };
 

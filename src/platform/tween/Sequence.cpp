@@ -52,8 +52,8 @@ bool SequenceCore::Place(float atPosition, const std::shared_ptr<TweenCore>& twe
             return false;
         }
     if (tween->_loops < 0) {
-        Debug::LogWarning(std::string("Sequence.") + operation +
-                          ": a tween inside a sequence cannot loop forever; it plays once");
+        Debug::LogWarning(
+            std::string("Sequence.") + operation + ": a tween inside a sequence cannot loop forever; it plays once");
         tween->_loops = tween->_loopsSetting = 1;
     }
     tween->_parent = this;
@@ -64,8 +64,8 @@ bool SequenceCore::Place(float atPosition, const std::shared_ptr<TweenCore>& twe
 }
 
 void SequenceCore::AddItem(Item item) {
-    auto at = std::upper_bound(_items.begin(), _items.end(), item.start,
-                               [](float start, const Item& other) { return start < other.start; });
+    auto at = std::upper_bound(
+        _items.begin(), _items.end(), item.start, [](float start, const Item& other) { return start < other.start; });
     _items.insert(at, std::move(item));
 }
 
@@ -125,8 +125,8 @@ bool SequenceCore::Apply(float eased, float /*linear*/, int loop, bool events) {
         if (!Rewind(revision)) return true;
     }
     _renderedLoop = loop;
-    const bool done = target >= _playhead ? PlayForward(_playhead, target, events, revision)
-                                          : PlayBackward(_playhead, target, revision);
+    const bool done =
+        target >= _playhead ? PlayForward(_playhead, target, events, revision) : PlayBackward(_playhead, target, revision);
     if (done) _playhead = target;
     // The children check their own targets; the sequence itself has none to lose.
     return true;
@@ -186,8 +186,10 @@ bool SequenceCore::Rewind(std::uint32_t revision) {
 void SequenceCore::OnKilled(bool silent) {
     for (Item& item : _items) {
         if (!item.tween || item.tween->killed()) continue;
-        if (silent) item.tween->KillSilently();
-        else item.tween->Kill(false);
+        if (silent)
+            item.tween->KillSilently();
+        else
+            item.tween->Kill(false);
     }
 }
 
@@ -201,8 +203,10 @@ bool SequenceCore::HasChildBoundTo(const Object* object) const {
 void SequenceCore::KillChildrenBoundTo(const Object* object, bool complete) {
     for (Item& item : _items) {
         if (!item.tween || item.tween->killed()) continue;
-        if (item.tween->IsBoundTo(object)) item.tween->Kill(complete);
-        else item.tween->KillChildrenBoundTo(object, complete);
+        if (item.tween->IsBoundTo(object))
+            item.tween->Kill(complete);
+        else
+            item.tween->KillChildrenBoundTo(object, complete);
     }
 }
 

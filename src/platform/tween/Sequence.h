@@ -51,8 +51,8 @@ private:
     bool Rewind(std::uint32_t revision);
 
     std::vector<Item> _items;  // by start time; items that start together keep the order they were added
-    float _lastStart = 0.0f;   // where Join places the next tween
-    double _playhead = 0.0;    // sequence time last rendered
+    float _lastStart = 0.0f;  // where Join places the next tween
+    double _playhead = 0.0;  // sequence time last rendered
     int _renderedLoop = -1;
     bool _zeroPending = true;  // callbacks at time 0 have not fired in this pass yet
 };

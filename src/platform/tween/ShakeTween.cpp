@@ -36,16 +36,16 @@ float Finite(float value, float fallback) { return std::isfinite(value) ? value 
 
 }  // namespace
 
-ShakeTween::ShakeTween(Transform* target, ShakeKind kind, float duration, const Vector3& strength, int vibrato,
-                       float randomness, bool snapping, bool fadeOut)
-    : TweenCore(duration, target),
-      _transform(target),
-      _kind(kind),
-      _strength(Finite(strength.x, 0.0f), Finite(strength.y, 0.0f), Finite(strength.z, 0.0f)),
-      _shakes(std::max(1, Mathf::RoundToInt(static_cast<float>(std::max(0, vibrato)) * _duration))),
-      _randomness(std::clamp(Finite(randomness, 0.0f), 0.0f, 180.0f)),
-      _snapping(snapping),
-      _fadeOut(fadeOut) {
+ShakeTween::ShakeTween(Transform* target, ShakeKind kind, float duration, const Vector3& strength, int vibrato, float randomness,
+    bool snapping, bool fadeOut)
+        : TweenCore(duration, target),
+          _transform(target),
+          _kind(kind),
+          _strength(Finite(strength.x, 0.0f), Finite(strength.y, 0.0f), Finite(strength.z, 0.0f)),
+          _shakes(std::max(1, Mathf::RoundToInt(static_cast<float>(std::max(0, vibrato)) * _duration))),
+          _randomness(std::clamp(Finite(randomness, 0.0f), 0.0f, 180.0f)),
+          _snapping(snapping),
+          _fadeOut(fadeOut) {
     // A shake is a run of even steps; any curve but a straight one would bunch them up.
     _ease = Ease::Linear;
 }
@@ -53,8 +53,7 @@ ShakeTween::ShakeTween(Transform* target, ShakeKind kind, float duration, const 
 std::vector<Vector3> ShakeTween::MakeWaypoints(const Vector3& strength, int shakes, float randomness, bool fadeOut) {
     shakes = std::max(1, shakes);
     std::vector<Vector3> points(static_cast<size_t>(shakes) + 2, Vector3::zero());
-    const Vector3 mask(strength.x != 0.0f ? 1.0f : 0.0f, strength.y != 0.0f ? 1.0f : 0.0f,
-                       strength.z != 0.0f ? 1.0f : 0.0f);
+    const Vector3 mask(strength.x != 0.0f ? 1.0f : 0.0f, strength.y != 0.0f ? 1.0f : 0.0f, strength.z != 0.0f ? 1.0f : 0.0f);
     if (mask.sqrMagnitude() == 0.0f) return points;
     Vector3 direction = Confine(Random::onUnitSphere(), mask);
     for (int k = 1; k <= shakes; ++k) {

@@ -24,8 +24,8 @@ enum class ShakeKind { Position, Rotation, Scale };
 
 class ShakeTween final : public TweenCore {
 public:
-    ShakeTween(Transform* target, ShakeKind kind, float duration, const Vector3& strength, int vibrato,
-               float randomness, bool snapping, bool fadeOut);
+    ShakeTween(Transform* target, ShakeKind kind, float duration, const Vector3& strength, int vibrato, float randomness,
+        bool snapping, bool fadeOut);
 
     // The offsets the shake runs through, zero first and last (drawn when the shake starts).
     const std::vector<Vector3>& waypoints() const { return _waypoints; }

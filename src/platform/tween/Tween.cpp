@@ -16,8 +16,7 @@ namespace {
 
 float SanitizedSeconds(float seconds, const char* what) {
     if (std::isfinite(seconds) && seconds >= 0.0f) return seconds;
-    Debug::LogWarning(std::string("Tween: ") + what + " " + std::to_string(seconds) +
-                      " is not a length of time; using 0");
+    Debug::LogWarning(std::string("Tween: ") + what + " " + std::to_string(seconds) + " is not a length of time; using 0");
     return 0.0f;
 }
 
@@ -31,8 +30,7 @@ bool Matches(const Ref<Object>& bound, const Object* object) {
 
 }  // namespace
 
-TweenCore::TweenCore(float duration, Object* target)
-    : _duration(SanitizedSeconds(duration, "duration")), _target(target) {}
+TweenCore::TweenCore(float duration, Object* target) : _duration(SanitizedSeconds(duration, "duration")), _target(target) {}
 
 void TweenCore::SetEase(Ease ease, float overshoot) {
     _ease = ease;
@@ -84,9 +82,7 @@ bool TweenCore::IsPlaying() const {
     return !_parent || _parent->IsPlaying();
 }
 
-bool TweenCore::IsBoundTo(const Object* object) const {
-    return Matches(_target, object) || Matches(_link, object);
-}
+bool TweenCore::IsBoundTo(const Object* object) const { return Matches(_target, object) || Matches(_link, object); }
 
 bool TweenCore::TargetsAlive() const {
     // A Ref that was never given an object has no handle; one whose object died has a cleared one.

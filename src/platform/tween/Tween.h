@@ -22,8 +22,8 @@ namespace platform {
 
 // What a tween does at the end of a loop that is not its last.
 enum class LoopType {
-    Restart,      // jump back to the start and play again
-    Yoyo,         // play backwards to the start, then forwards again, and so on
+    Restart,  // jump back to the start and play again
+    Yoyo,  // play backwards to the start, then forwards again, and so on
     Incremental,  // carry on from the end: each loop adds (end - start) again
 };
 
@@ -79,10 +79,10 @@ public:
     bool IsBoundTo(const Object* object) const;
 
     // Control. Complete, Restart, Pause and Play are for tweens that are not inside a sequence.
-    void Advance(float deltaTime);   // one frame, from the manager
-    void Complete();                 // jump to the end (of the current loop, for infinite loops)
+    void Advance(float deltaTime);  // one frame, from the manager
+    void Complete();  // jump to the end (of the current loop, for infinite loops)
     void Kill(bool complete = false);
-    void KillSilently();             // no callbacks at all
+    void KillSilently();  // no callbacks at all
     void Restart();
     void Pause();
     void Play();
@@ -194,8 +194,8 @@ public:
     void Restart() const;
 
     // Queries.
-    bool IsActive() const;    // not ended (it may be waiting, paused or complete with auto-kill off)
-    bool IsPlaying() const;   // active, not paused and not complete
+    bool IsActive() const;  // not ended (it may be waiting, paused or complete with auto-kill off)
+    bool IsPlaying() const;  // active, not paused and not complete
     bool IsComplete() const;
     // Seconds played since the delay; includeLoops = false: within the current loop.
     float Elapsed(bool includeLoops = true) const;

@@ -22,8 +22,8 @@ ManagerState& State() {
 void Purge() {
     auto& tweens = State().tweens;
     tweens.erase(std::remove_if(tweens.begin(), tweens.end(),
-                                [](const std::shared_ptr<TweenCore>& t) { return t->killed() || t->IsNested(); }),
-                 tweens.end());
+                     [](const std::shared_ptr<TweenCore>& t) { return t->killed() || t->IsNested(); }),
+        tweens.end());
 }
 
 struct UpdatingScope {

@@ -35,18 +35,19 @@ Tween TransformValue(const char* creator, Transform* target, const T& to, float 
 
 Tween MoveAxis(const char* creator, Transform* target, int axis, float to, float duration, bool local) {
     return TransformValue<float>(
-        creator, target, to, duration,
-        [axis, local](Transform& t) { return (local ? t.localPosition() : t.position())[axis]; },
+        creator, target, to, duration, [axis, local](Transform& t) { return (local ? t.localPosition() : t.position())[axis]; },
         [axis, local](Transform& t, float value) {
             Vector3 p = local ? t.localPosition() : t.position();
             p[axis] = value;
-            if (local) t.SetLocalPosition(p);
-            else t.SetPosition(p);
+            if (local)
+                t.SetLocalPosition(p);
+            else
+                t.SetPosition(p);
         });
 }
 
-Tween Shake(const char* creator, Transform* target, ShakeKind kind, float duration, const Vector3& strength,
-            int vibrato, float randomness, bool snapping, bool fadeOut) {
+Tween Shake(const char* creator, Transform* target, ShakeKind kind, float duration, const Vector3& strength, int vibrato,
+    float randomness, bool snapping, bool fadeOut) {
     if (!Usable(target, creator)) return {};
     return Tweens::Register(
         std::make_shared<ShakeTween>(target, kind, duration, strength, vibrato, randomness, snapping, fadeOut));
@@ -68,8 +69,8 @@ bool Tweens::CheckAccessors(const Object* target, bool hasGetter, bool hasSetter
         return false;
     }
     if (!hasGetter || !hasSetter) {
-        Debug::LogWarning(std::string("Tweens.") + creator + ": " + (hasGetter ? "the setter" : "the getter") +
-                          " is empty; no tween made");
+        Debug::LogWarning(
+            std::string("Tweens.") + creator + ": " + (hasGetter ? "the setter" : "the getter") + " is empty; no tween made");
         return false;
     }
     return true;
@@ -134,43 +135,38 @@ Tween Tweens::LocalJump(Transform* target, const Vector3& to, float power, int n
     return Register(std::make_shared<JumpTween>(target, to, power, numJumps, duration, true));
 }
 
-Tween Tweens::ShakePosition(Transform* target, float duration, float strength, int vibrato, float randomness,
-                            bool snapping, bool fadeOut) {
-    return Shake("ShakePosition", target, ShakeKind::Position, duration, All(strength), vibrato, randomness,
-                 snapping, fadeOut);
+Tween Tweens::ShakePosition(
+    Transform* target, float duration, float strength, int vibrato, float randomness, bool snapping, bool fadeOut) {
+    return Shake("ShakePosition", target, ShakeKind::Position, duration, All(strength), vibrato, randomness, snapping, fadeOut);
 }
-Tween Tweens::ShakePosition(Transform* target, float duration, const Vector3& strength, int vibrato,
-                            float randomness, bool snapping, bool fadeOut) {
-    return Shake("ShakePosition", target, ShakeKind::Position, duration, strength, vibrato, randomness, snapping,
-                 fadeOut);
+Tween Tweens::ShakePosition(
+    Transform* target, float duration, const Vector3& strength, int vibrato, float randomness, bool snapping, bool fadeOut) {
+    return Shake("ShakePosition", target, ShakeKind::Position, duration, strength, vibrato, randomness, snapping, fadeOut);
 }
-Tween Tweens::ShakeRotation(Transform* target, float duration, float strength, int vibrato, float randomness,
-                            bool snapping, bool fadeOut) {
-    return Shake("ShakeRotation", target, ShakeKind::Rotation, duration, All(strength), vibrato, randomness,
-                 snapping, fadeOut);
+Tween Tweens::ShakeRotation(
+    Transform* target, float duration, float strength, int vibrato, float randomness, bool snapping, bool fadeOut) {
+    return Shake("ShakeRotation", target, ShakeKind::Rotation, duration, All(strength), vibrato, randomness, snapping, fadeOut);
 }
-Tween Tweens::ShakeRotation(Transform* target, float duration, const Vector3& strength, int vibrato,
-                            float randomness, bool snapping, bool fadeOut) {
-    return Shake("ShakeRotation", target, ShakeKind::Rotation, duration, strength, vibrato, randomness, snapping,
-                 fadeOut);
+Tween Tweens::ShakeRotation(
+    Transform* target, float duration, const Vector3& strength, int vibrato, float randomness, bool snapping, bool fadeOut) {
+    return Shake("ShakeRotation", target, ShakeKind::Rotation, duration, strength, vibrato, randomness, snapping, fadeOut);
 }
-Tween Tweens::ShakeScale(Transform* target, float duration, float strength, int vibrato, float randomness,
-                         bool snapping, bool fadeOut) {
-    return Shake("ShakeScale", target, ShakeKind::Scale, duration, All(strength), vibrato, randomness, snapping,
-                 fadeOut);
+Tween Tweens::ShakeScale(
+    Transform* target, float duration, float strength, int vibrato, float randomness, bool snapping, bool fadeOut) {
+    return Shake("ShakeScale", target, ShakeKind::Scale, duration, All(strength), vibrato, randomness, snapping, fadeOut);
 }
-Tween Tweens::ShakeScale(Transform* target, float duration, const Vector3& strength, int vibrato, float randomness,
-                         bool snapping, bool fadeOut) {
+Tween Tweens::ShakeScale(
+    Transform* target, float duration, const Vector3& strength, int vibrato, float randomness, bool snapping, bool fadeOut) {
     return Shake("ShakeScale", target, ShakeKind::Scale, duration, strength, vibrato, randomness, snapping, fadeOut);
 }
 
-Tween Tweens::ColorTo(Object* target, std::function<Color()> getter, std::function<void(const Color&)> setter,
-                      const Color& to, float duration) {
+Tween Tweens::ColorTo(
+    Object* target, std::function<Color()> getter, std::function<void(const Color&)> setter, const Color& to, float duration) {
     return To<Color>(target, std::move(getter), std::move(setter), to, duration);
 }
 
-Tween Tweens::Fade(Object* target, std::function<Color()> getter, std::function<void(const Color&)> setter,
-                   float alpha, float duration) {
+Tween Tweens::Fade(
+    Object* target, std::function<Color()> getter, std::function<void(const Color&)> setter, float alpha, float duration) {
     if (!CheckAccessors(target, static_cast<bool>(getter), static_cast<bool>(setter), "Fade")) return {};
     auto readAlpha = [getter]() { return getter().a; };
     auto writeAlpha = [getter, setter](const float& a) {
@@ -181,8 +177,8 @@ Tween Tweens::Fade(Object* target, std::function<Color()> getter, std::function<
     return Register(std::make_shared<ValueTween<float>>(target, readAlpha, writeAlpha, alpha, duration));
 }
 
-Tween Tweens::Fade(Object* target, std::function<float()> getAlpha, std::function<void(float)> setAlpha, float alpha,
-                   float duration) {
+Tween Tweens::Fade(
+    Object* target, std::function<float()> getAlpha, std::function<void(float)> setAlpha, float alpha, float duration) {
     if (!CheckAccessors(target, static_cast<bool>(getAlpha), static_cast<bool>(setAlpha), "Fade")) return {};
     return Register(std::make_shared<ValueTween<float>>(
         target, std::move(getAlpha), [setAlpha](const float& a) { setAlpha(a); }, alpha, duration));

@@ -39,11 +39,9 @@ public:
     static Tween LocalMoveZ(Transform* target, float to, float duration);
 
     // To Euler angles in degrees (see RotateMode), or to a rotation (always the shortest way).
-    static Tween Rotate(Transform* target, const Vector3& eulerDegrees, float duration,
-                        RotateMode mode = RotateMode::Fast);
+    static Tween Rotate(Transform* target, const Vector3& eulerDegrees, float duration, RotateMode mode = RotateMode::Fast);
     static Tween Rotate(Transform* target, const Quaternion& to, float duration);
-    static Tween LocalRotate(Transform* target, const Vector3& eulerDegrees, float duration,
-                             RotateMode mode = RotateMode::Fast);
+    static Tween LocalRotate(Transform* target, const Vector3& eulerDegrees, float duration, RotateMode mode = RotateMode::Fast);
     static Tween LocalRotate(Transform* target, const Quaternion& to, float duration);
 
     // Local scale, per axis or uniform.
@@ -57,44 +55,44 @@ public:
     // Shakes of the local position, rotation (degrees) and scale; see ShakeTween. A float strength
     // applies to all three axes. vibrato = shakes per second; randomness in 0..180 degrees.
     static Tween ShakePosition(Transform* target, float duration, float strength = 1.0f, int vibrato = 10,
-                               float randomness = 90.0f, bool snapping = false, bool fadeOut = true);
+        float randomness = 90.0f, bool snapping = false, bool fadeOut = true);
     static Tween ShakePosition(Transform* target, float duration, const Vector3& strength, int vibrato = 10,
-                               float randomness = 90.0f, bool snapping = false, bool fadeOut = true);
+        float randomness = 90.0f, bool snapping = false, bool fadeOut = true);
     static Tween ShakeRotation(Transform* target, float duration, float strength = 90.0f, int vibrato = 10,
-                               float randomness = 90.0f, bool snapping = false, bool fadeOut = true);
+        float randomness = 90.0f, bool snapping = false, bool fadeOut = true);
     static Tween ShakeRotation(Transform* target, float duration, const Vector3& strength, int vibrato = 10,
-                               float randomness = 90.0f, bool snapping = false, bool fadeOut = true);
-    static Tween ShakeScale(Transform* target, float duration, float strength = 1.0f, int vibrato = 10,
-                            float randomness = 90.0f, bool snapping = false, bool fadeOut = true);
+        float randomness = 90.0f, bool snapping = false, bool fadeOut = true);
+    static Tween ShakeScale(Transform* target, float duration, float strength = 1.0f, int vibrato = 10, float randomness = 90.0f,
+        bool snapping = false, bool fadeOut = true);
     static Tween ShakeScale(Transform* target, float duration, const Vector3& strength, int vibrato = 10,
-                            float randomness = 90.0f, bool snapping = false, bool fadeOut = true);
+        float randomness = 90.0f, bool snapping = false, bool fadeOut = true);
 
     // ---- Colours, through the accessors of whatever owns them (a renderer, a UI element). ----
-    static Tween ColorTo(Object* target, std::function<Color()> getter, std::function<void(const Color&)> setter,
-                         const Color& to, float duration);
+    static Tween ColorTo(
+        Object* target, std::function<Color()> getter, std::function<void(const Color&)> setter, const Color& to, float duration);
     // Alpha only: red, green and blue are read afresh at every step, so they may change meanwhile.
-    static Tween Fade(Object* target, std::function<Color()> getter, std::function<void(const Color&)> setter,
-                      float alpha, float duration);
-    static Tween Fade(Object* target, std::function<float()> getAlpha, std::function<void(float)> setAlpha,
-                      float alpha, float duration);
+    static Tween Fade(
+        Object* target, std::function<Color()> getter, std::function<void(const Color&)> setter, float alpha, float duration);
+    static Tween Fade(
+        Object* target, std::function<float()> getAlpha, std::function<void(float)> setAlpha, float alpha, float duration);
 
     // ---- Any value (float, Vector2, Vector3, Color or Quaternion). ----
     // From what the getter reads at start to `to`; bound to `target` when one is given.
     template <TweenValue T>
-    static Tween To(std::type_identity_t<std::function<T()>> getter,
-                    std::type_identity_t<std::function<void(const T&)>> setter, const T& to, float duration) {
+    static Tween To(std::type_identity_t<std::function<T()>> getter, std::type_identity_t<std::function<void(const T&)>> setter,
+        const T& to, float duration) {
         return To<T>(nullptr, std::move(getter), std::move(setter), to, duration);
     }
     template <TweenValue T>
     static Tween To(Object* target, std::type_identity_t<std::function<T()>> getter,
-                    std::type_identity_t<std::function<void(const T&)>> setter, const T& to, float duration) {
+        std::type_identity_t<std::function<void(const T&)>> setter, const T& to, float duration) {
         if (!CheckAccessors(target, static_cast<bool>(getter), static_cast<bool>(setter), "To")) return {};
         return Register(std::make_shared<ValueTween<T>>(target, std::move(getter), std::move(setter), to, duration));
     }
     // From `from` to `to`, handing each value to `onUpdate`.
     template <TweenValue T>
     static Tween Value(const T& from, const std::type_identity_t<T>& to, float duration,
-                       std::type_identity_t<std::function<void(const T&)>> onUpdate) {
+        std::type_identity_t<std::function<void(const T&)>> onUpdate) {
         if (!CheckAccessors(nullptr, true, static_cast<bool>(onUpdate), "Value")) return {};
         return Register(std::make_shared<ValueTween<T>>(from, to, std::move(onUpdate), duration));
     }

@@ -13,8 +13,8 @@ namespace platform {
 
 // The value types a tween can carry.
 template <class T>
-concept TweenValue = std::same_as<T, float> || std::same_as<T, Vector2> || std::same_as<T, Vector3> ||
-                     std::same_as<T, Color> || std::same_as<T, Quaternion>;
+concept TweenValue = std::same_as<T, float> || std::same_as<T, Vector2> || std::same_as<T, Vector3> || std::same_as<T, Color> ||
+    std::same_as<T, Quaternion>;
 
 // Blending, offsetting and incremental loops for each value type.
 template <class T>
@@ -49,10 +49,10 @@ public:
     // From whatever `getter` reads when the tween starts to `to`. `target` (may be null) is the
     // object the getter and setter reach into: they are never called once it is destroyed.
     ValueTween(Object* target, Getter getter, Setter setter, const T& to, float duration)
-        : TweenCore(duration, target), _getter(std::move(getter)), _setter(std::move(setter)), _to(to) {}
+            : TweenCore(duration, target), _getter(std::move(getter)), _setter(std::move(setter)), _to(to) {}
     // Between two fixed values; the setter receives each one.
     ValueTween(const T& from, const T& to, Setter setter, float duration)
-        : TweenCore(duration), _setter(std::move(setter)), _start(from), _to(to) {}
+            : TweenCore(duration), _setter(std::move(setter)), _start(from), _to(to) {}
 
     const T& startValue() const { return _start; }
     const T& endValue() const { return _end; }

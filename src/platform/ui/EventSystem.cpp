@@ -73,8 +73,10 @@ bool EventSystem::HandlePointer(const PointerEvent& event) {
             if (button) button->SetPressed(false);
             scroll->OnBeginDrag(press.start);
         }
-        if (press.dragging && scroll) scroll->OnDrag(event.position);
-        else if (button && !press.dragging) button->SetPressed(ButtonOf(Raycast(event.position)) == button);
+        if (press.dragging && scroll)
+            scroll->OnDrag(event.position);
+        else if (button && !press.dragging)
+            button->SetPressed(ButtonOf(Raycast(event.position)) == button);
         return true;
     }
 

@@ -29,10 +29,10 @@ public:
     static std::shared_ptr<Font> FromMemory(std::vector<uint8_t> data, std::string& error);
 
     struct Glyph {
-        int page = -1;           // -1: nothing to draw (a space)
-        int x = 0, y = 0;        // atlas pixels, bottom-left of the bitmap
+        int page = -1;  // -1: nothing to draw (a space)
+        int x = 0, y = 0;  // atlas pixels, bottom-left of the bitmap
         int width = 0, height = 0;
-        int left = 0, top = 0;   // bitmap offset from the pen: left edge, top edge above the baseline
+        int left = 0, top = 0;  // bitmap offset from the pen: left edge, top edge above the baseline
     };
 
     // The glyph for a code point; 0 (the missing-glyph box) when the font has none.

@@ -15,7 +15,7 @@ class UiMesh;
 // What the renderer knows when it asks for geometry.
 struct UiDrawContext {
     float canvasScale = 1.0f;  // screen pixels per reference pixel (text rasterises at this size)
-    float alpha = 1.0f;        // from the canvas groups above
+    float alpha = 1.0f;  // from the canvas groups above
 };
 
 class Graphic : public Behaviour {

@@ -12,7 +12,10 @@ namespace platform {
 WY_REGISTER(HorizontalLayoutGroup)
 
 void RectOffset::ReflectStruct(StructBuilder<RectOffset>& b) {
-    b.Field("left", &RectOffset::left).Field("right", &RectOffset::right).Field("top", &RectOffset::top).Field("bottom", &RectOffset::bottom);
+    b.Field("left", &RectOffset::left)
+        .Field("right", &RectOffset::right)
+        .Field("top", &RectOffset::top)
+        .Field("bottom", &RectOffset::bottom);
 }
 
 void HorizontalLayoutGroup::Reflect(TypeBuilder<HorizontalLayoutGroup>& t) {

@@ -44,8 +44,10 @@ Rect Image::DrawRect(const Rect& rect) const {
     if (sw <= 0.0f || sh <= 0.0f) return rect;
     float aspect = sw / sh;
     Vector2 size = rect.size();
-    if (size.x / size.y > aspect) size.x = size.y * aspect;
-    else size.y = size.x / aspect;
+    if (size.x / size.y > aspect)
+        size.x = size.y * aspect;
+    else
+        size.y = size.x / aspect;
     Vector2 c = rect.center();
     return Rect(c - size * 0.5f, size);
 }
@@ -120,15 +122,14 @@ bool Image::AddSliced(UiMesh& mesh, const Rect& r, const Vector2& uvLo, const Ve
             if (row == 1 && col == 1 && !fillCenter) continue;
             if (pos[0][col + 1] - pos[0][col] <= 0.0f || pos[1][row + 1] - pos[1][row] <= 0.0f) continue;
             mesh.AddQuad(Vector2(pos[0][col], pos[1][row]), Vector2(pos[0][col + 1], pos[1][row + 1]),
-                         Vector2(uv[0][col], uv[1][row]), Vector2(uv[0][col + 1], uv[1][row + 1]), c);
+                Vector2(uv[0][col], uv[1][row]), Vector2(uv[0][col + 1], uv[1][row + 1]), c);
         }
     return true;
 }
 
 // The sweep is worked out in a square from -1 to 1 and stretched onto the rectangle, so a given
 // fill amount always covers that fraction of the area.
-void Image::AddRadial(UiMesh& mesh, const Rect& r, const Vector2& uvLo, const Vector2& uvHi, const Color& c,
-                      float amount) const {
+void Image::AddRadial(UiMesh& mesh, const Rect& r, const Vector2& uvLo, const Vector2& uvHi, const Color& c, float amount) const {
     static const float ORIGIN_ANGLES[4] = {-90.0f, 0.0f, 90.0f, 180.0f};
     float start = ORIGIN_ANGLES[std::clamp(fillOrigin, 0, 3)];
     float sign = fillClockwise ? -1.0f : 1.0f;

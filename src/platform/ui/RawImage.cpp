@@ -8,9 +8,7 @@ namespace platform {
 
 WY_REGISTER(RawImage)
 
-void RawImage::Reflect(TypeBuilder<RawImage>& t) {
-    t.Field("texture", &RawImage::texture).Field("uvRect", &RawImage::uvRect);
-}
+void RawImage::Reflect(TypeBuilder<RawImage>& t) { t.Field("texture", &RawImage::texture).Field("uvRect", &RawImage::uvRect); }
 
 void RawImage::PopulateMesh(UiMesh& mesh, const Rect& rect, const UiDrawContext& context) {
     Color c = DrawColor(context);

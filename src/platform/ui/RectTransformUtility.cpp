@@ -37,8 +37,8 @@ Vector2 RectTransformUtility::WorldToScreenPoint(const Camera* camera, const Vec
     return Vector2(s.x, s.y);
 }
 
-bool RectTransformUtility::WorldToLocalPointInRectangle(const Camera* camera, const Vector3& world, const RectTransform* rect,
-                                                        Vector2& local) {
+bool RectTransformUtility::WorldToLocalPointInRectangle(
+    const Camera* camera, const Vector3& world, const RectTransform* rect, Vector2& local) {
     if (!camera) camera = Camera::main();
     if (!camera) return false;
     Vector3 s = camera->WorldToScreenPoint(world);

@@ -19,8 +19,8 @@ public:
     // Through `camera` (the main camera when null); z, the distance in front, is dropped.
     static Vector2 WorldToScreenPoint(const Camera* camera, const Vector3& world);
     // A world point in the rectangle's space. False when it is behind the camera or there is none.
-    static bool WorldToLocalPointInRectangle(const Camera* camera, const Vector3& world, const RectTransform* rect,
-                                             Vector2& local);
+    static bool WorldToLocalPointInRectangle(
+        const Camera* camera, const Vector3& world, const RectTransform* rect, Vector2& local);
     // The anchoredPosition that puts `child`'s pivot at `localPoint` of its parent's space.
     static Vector2 AnchoredPositionFor(const RectTransform* child, const Vector2& localPoint);
 };

@@ -147,8 +147,10 @@ void ScrollRect::OnDrag(const Vector2& screen) {
     Vector2 offset = Offset(view, bounds, delta);
     for (int axis = 0; axis < 2; ++axis) {
         if (offset[axis] == 0.0f) continue;
-        if (movementType == MovementType::Clamped) delta[axis] += offset[axis];
-        else delta[axis] += offset[axis] - RubberDelta(offset[axis], view.size()[axis]);
+        if (movementType == MovementType::Clamped)
+            delta[axis] += offset[axis];
+        else
+            delta[axis] += offset[axis] - RubberDelta(offset[axis], view.size()[axis]);
     }
     Move(delta);
 }

@@ -61,8 +61,8 @@ private:
 
     Vector2 _velocity;
     bool _dragging = false;
-    Vector2 _pointerStart;   // viewport space
-    Vector2 _contentStart;   // content bounds' min when the drag began, viewport space
+    Vector2 _pointerStart;  // viewport space
+    Vector2 _contentStart;  // content bounds' min when the drag began, viewport space
     Vector2 _previousMin;
     bool _hasPrevious = false;
 };

@@ -39,9 +39,12 @@ std::vector<uint32_t> Text::DecodeUtf8(const std::string& s) {
         }
         size_t extra = 0;
         uint32_t cp = 0;
-        if ((byte >> 5) == 0x6) extra = 1, cp = byte & 0x1Fu;
-        else if ((byte >> 4) == 0xE) extra = 2, cp = byte & 0x0Fu;
-        else if ((byte >> 3) == 0x1E) extra = 3, cp = byte & 0x07u;
+        if ((byte >> 5) == 0x6)
+            extra = 1, cp = byte & 0x1Fu;
+        else if ((byte >> 4) == 0xE)
+            extra = 2, cp = byte & 0x0Fu;
+        else if ((byte >> 3) == 0x1E)
+            extra = 3, cp = byte & 0x07u;
         bool ok = extra > 0 && i + extra < s.size();
         for (size_t k = 1; ok && k <= extra; ++k) {
             auto next = static_cast<uint8_t>(s[i + k]);
@@ -107,7 +110,9 @@ std::vector<Text::Line> Text::LayoutLines(Font& f, const std::vector<uint32_t>& 
             std::vector<float> nextAdvances;
             if (lastSpace >= 0) {
                 // Move the last word down; the space it followed is dropped.
-                float base = static_cast<size_t>(lastSpace + 1) < line.glyphs.size() ? line.glyphs[static_cast<size_t>(lastSpace + 1)].second : pen;
+                float base = static_cast<size_t>(lastSpace + 1) < line.glyphs.size()
+                    ? line.glyphs[static_cast<size_t>(lastSpace + 1)].second
+                    : pen;
                 for (size_t k = static_cast<size_t>(lastSpace + 1); k < line.glyphs.size(); ++k) {
                     next.glyphs.emplace_back(line.glyphs[k].first, line.glyphs[k].second - base);
                     nextAdvances.push_back(advances[k]);
@@ -134,9 +139,7 @@ std::vector<Text::Line> Text::LayoutLines(Font& f, const std::vector<uint32_t>& 
     return lines;
 }
 
-float Text::LineHeight(Font& f, float size) const {
-    return (f.Ascent(size) - f.Descent(size) + f.LineGap(size)) * lineSpacing;
-}
+float Text::LineHeight(Font& f, float size) const { return (f.Ascent(size) - f.Descent(size) + f.LineGap(size)) * lineSpacing; }
 
 float Text::BlockHeight(Font& f, float size, size_t lines) const {
     if (lines == 0) return 0.0f;
@@ -167,8 +170,8 @@ Vector2 Text::PreferredSize() {
     return Vector2(w, BlockHeight(*f, fontSize, lines.size()));
 }
 
-void Text::EmitLines(UiMesh& mesh, Font& f, const std::vector<Line>& lines, float size, const Rect& rect,
-                     const Vector2& shift, const Color& c, int pixelSize, float pixelsPerUnit) {
+void Text::EmitLines(UiMesh& mesh, Font& f, const std::vector<Line>& lines, float size, const Rect& rect, const Vector2& shift,
+    const Color& c, int pixelSize, float pixelsPerUnit) {
     float blockHeight = BlockHeight(f, size, lines.size());
     float vertical = VerticalFraction(alignment);
     // The top of the block: at the top, centred, or at the bottom of the rectangle.
@@ -182,7 +185,7 @@ void Text::EmitLines(UiMesh& mesh, Font& f, const std::vector<Line>& lines, floa
             const Font::Glyph& g = f.GetGlyph(glyph, pixelSize);
             if (g.page < 0) continue;
             Vector2 lo(x0 + penX + static_cast<float>(g.left) / pixelsPerUnit,
-                       baseline + static_cast<float>(g.top - g.height) / pixelsPerUnit);
+                baseline + static_cast<float>(g.top - g.height) / pixelsPerUnit);
             Vector2 hi = lo + Vector2(static_cast<float>(g.width), static_cast<float>(g.height)) / pixelsPerUnit;
             float page = static_cast<float>(Font::PAGE_SIZE);
             Vector2 uvLo(static_cast<float>(g.x) / page, static_cast<float>(g.y) / page);
@@ -208,8 +211,10 @@ void Text::PopulateMesh(UiMesh& mesh, const Rect& rect, const UiDrawContext& con
     if (outlineWidth > 0.0f) {
         Color oc = outlineColor;
         oc.a *= c.a;
-        static const Vector2 DIRECTIONS[8] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {-0.7071f, -0.7071f}, {0.7071f, -0.7071f}, {-0.7071f, 0.7071f}, {0.7071f, 0.7071f}};
-        for (const Vector2& d : DIRECTIONS) EmitLines(mesh, *f, lines, size, rect, d * outlineWidth, oc, pixelSize, pixelsPerUnit);
+        static const Vector2 DIRECTIONS[8] = {
+            {-1, 0}, {1, 0}, {0, -1}, {0, 1}, {-0.7071f, -0.7071f}, {0.7071f, -0.7071f}, {-0.7071f, 0.7071f}, {0.7071f, 0.7071f}};
+        for (const Vector2& d : DIRECTIONS)
+            EmitLines(mesh, *f, lines, size, rect, d * outlineWidth, oc, pixelSize, pixelsPerUnit);
     }
     EmitLines(mesh, *f, lines, size, rect, Vector2::zero(), c, pixelSize, pixelsPerUnit);
 }

@@ -51,8 +51,8 @@ public:
 private:
     float LineHeight(Font& f, float size) const;
     float BlockHeight(Font& f, float size, size_t lines) const;
-    void EmitLines(UiMesh& mesh, Font& f, const std::vector<Line>& lines, float size, const Rect& rect,
-                   const Vector2& shift, const Color& c, int pixelSize, float pixelsPerUnit);
+    void EmitLines(UiMesh& mesh, Font& f, const std::vector<Line>& lines, float size, const Rect& rect, const Vector2& shift,
+        const Color& c, int pixelSize, float pixelsPerUnit);
 
     std::shared_ptr<Font> _defaultFont;
     bool _reportedMissingFont = false;

@@ -64,7 +64,8 @@ void UiBatcher::Add(const UiMesh& mesh, const Affine2& toScreen, const Rect* cli
     auto base = static_cast<uint32_t>(_vertices.size());
     for (const UiVertex& v : mesh.vertices()) {
         Vector2 p = toScreen.Apply(v.position);
-        _vertices.push_back(GpuVertex{p.x, p.y, v.uv.x, v.uv.y, Byte(v.color.r), Byte(v.color.g), Byte(v.color.b), Byte(v.color.a)});
+        _vertices.push_back(
+            GpuVertex{p.x, p.y, v.uv.x, v.uv.y, Byte(v.color.r), Byte(v.color.g), Byte(v.color.b), Byte(v.color.a)});
     }
     int scissor[4] = {0, 0, 0, 0};
     if (clip) {
@@ -75,7 +76,7 @@ void UiBatcher::Add(const UiMesh& mesh, const Affine2& toScreen, const Rect* cli
     }
     for (const UiMesh::Segment& s : mesh.segments()) {
         bool same = !_batches.empty() && _batches.back().texture == s.texture && _batches.back().clipped == (clip != nullptr) &&
-                    (!clip || std::equal(scissor, scissor + 4, _batches.back().scissor));
+            (!clip || std::equal(scissor, scissor + 4, _batches.back().scissor));
         if (!same) {
             Batch b{s.texture, clip != nullptr, {scissor[0], scissor[1], scissor[2], scissor[3]}, _indices.size(), 0};
             _batches.push_back(b);
@@ -102,9 +103,11 @@ void UiBatcher::End() {
     glUniform2f(_screenSizeLocation, static_cast<float>(_width), static_cast<float>(_height));
     glBindVertexArray(_vao);
     glBindBuffer(GL_ARRAY_BUFFER, _vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vertices.size() * sizeof(GpuVertex)), _vertices.data(), GL_STREAM_DRAW);
+    glBufferData(
+        GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vertices.size() * sizeof(GpuVertex)), _vertices.data(), GL_STREAM_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(_indices.size() * sizeof(uint32_t)), _indices.data(), GL_STREAM_DRAW);
+    glBufferData(
+        GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(_indices.size() * sizeof(uint32_t)), _indices.data(), GL_STREAM_DRAW);
     glActiveTexture(GL_TEXTURE0);
     for (const Batch& b : _batches) {
         if (b.indexCount == 0) continue;
@@ -118,7 +121,7 @@ void UiBatcher::End() {
             glDisable(GL_SCISSOR_TEST);
         }
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indexCount), GL_UNSIGNED_INT,
-                       reinterpret_cast<void*>(b.firstIndex * sizeof(uint32_t)));
+            reinterpret_cast<void*>(b.firstIndex * sizeof(uint32_t)));
         ++_drawCalls;
     }
     glBindVertexArray(0);
@@ -128,8 +131,10 @@ void UiBatcher::End() {
     glDepthMask(static_cast<GLboolean>(depthMask));
     if (cull) glEnable(GL_CULL_FACE);
     if (!blend) glDisable(GL_BLEND);
-    if (scissorOn) glEnable(GL_SCISSOR_TEST);
-    else glDisable(GL_SCISSOR_TEST);
+    if (scissorOn)
+        glEnable(GL_SCISSOR_TEST);
+    else
+        glDisable(GL_SCISSOR_TEST);
 }
 
 }  // namespace platform

@@ -19,8 +19,7 @@ uint32_t UiMesh::AddVertex(const Vector2& position, const Vector2& uv, const Col
 }
 
 void UiMesh::AddTriangle(uint32_t i0, uint32_t i1, uint32_t i2) {
-    if (_segments.empty() || _segments.back().texture != _texture)
-        _segments.push_back(Segment{_texture, _indices.size(), 0});
+    if (_segments.empty() || _segments.back().texture != _texture) _segments.push_back(Segment{_texture, _indices.size(), 0});
     _indices.push_back(i0);
     _indices.push_back(i1);
     _indices.push_back(i2);

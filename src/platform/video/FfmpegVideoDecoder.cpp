@@ -63,7 +63,9 @@ bool FfmpegVideoDecoder::Open(const std::string& file, std::string& error) {
     const AVCodec* decoder = nullptr;
     _stream = av_find_best_stream(_format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
     if (_stream < 0 || !decoder) {
-        error = Fail(_stream == AVERROR_DECODER_NOT_FOUND ? "has a picture format this build cannot decode" : "has no picture stream", _stream);
+        error =
+            Fail(_stream == AVERROR_DECODER_NOT_FOUND ? "has a picture format this build cannot decode" : "has no picture stream",
+                _stream);
         Close();
         return false;
     }
@@ -155,7 +157,7 @@ void FfmpegVideoDecoder::CopyFrame(std::vector<uint8_t>& rgba) {
         return;
     }
     _sws = sws_getCachedContext(_sws, _width, _height, static_cast<AVPixelFormat>(_frame->format), _width, _height,
-                                AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!_sws) {
         std::fill(rgba.begin(), rgba.end(), uint8_t(0));
         return;

@@ -38,7 +38,7 @@ private:
     std::string _file;
     AVFormatContext* _format = nullptr;
     AVCodecContext* _codec = nullptr;
-    AVFrame* _frame = nullptr;    // the frame shown
+    AVFrame* _frame = nullptr;  // the frame shown
     AVFrame* _decoded = nullptr;  // where the decoder writes; kept only when a frame came out
     AVPacket* _packet = nullptr;
     SwsContext* _sws = nullptr;
