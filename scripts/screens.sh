@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Writes the screenshot set under docs/screens/: the built-in player through two levels (a picture
-# of every screen it passes: home, begin, picker, HUD in play, victory, garage), then a still of
-# every catalogue car and every scenery. Deterministic: fixed seed, fixed frame time, fresh data.
+# of every screen it passes: home, begin, picker, HUD in play, victory, garage), the settings
+# panel, the HUD in play with a gun, the flamethrower and a blade, then a still of every catalogue
+# car and every scenery. Deterministic: fixed seed, fixed frame time, fresh data.
 #   scripts/screens.sh BUILD_DIR [OUT_DIR]
 set -euo pipefail
 build=${1:?usage: scripts/screens.sh BUILD_DIR [OUT_DIR]}
@@ -16,6 +17,18 @@ trap 'rm -rf "$data"' EXIT
 
 "$game" --offscreen --window "$size" --autoplay --levels 2 --seed 1 --fixed-dt 0.0333333 \
   --snapshots "$out/play" --data-dir "$data" --ads watched >/dev/null
+
+# The settings panel, opened by its button at the home screen's top left.
+echo '{"events": [{"t": 1.0, "type": "down", "x": 70, "y": 1208}, {"t": 1.1, "type": "up", "x": 70, "y": 1208}]}' \
+  >"$data/settings.json"
+"$game" --offscreen --window "$size" --seed 1 --fixed-dt 0.0333333 --seconds 2.5 --data-dir "$data/settings" \
+  --touch-script "$data/settings.json" --screenshot "$out/play/settings.png" >/dev/null
+
+# The HUD in play with three weapon families: the machine gun, the flamethrower, the katana.
+for weapon in 2 4 5; do
+  "$game" --offscreen --window "$size" --autoplay --seed 1 --fixed-dt 0.0333333 --seconds 14 --weapon "$weapon" \
+    --ads watched --data-dir "$data/weapon$weapon" --screenshot "$out/play/weapon$weapon.png" >/dev/null
+done
 
 for template in "$build"/resources/Vehicules/Cars/Car*.prefab.json; do
   name=$(basename "$template" .prefab.json)
