@@ -12,7 +12,7 @@
 #include "core/QXBehaviour.h"
 #include "crowd/Character.h"
 #include "crowd/NavPoint.h"
-#include "crowd/Spectator.h"
+#include "crowd/CrowdMember.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Ragdoll.h"

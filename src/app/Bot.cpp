@@ -14,7 +14,7 @@
 #include "core/QXBehaviour.h"
 #include "core/Utils.h"
 #include "destruction/DestructibleCar.h"
-#include "crowd/Spectator.h"
+#include "crowd/CrowdMember.h"
 #include "destruction/DestructibleElement.h"
 #include "kit/AdsManager.h"
 #include "kit/HouseAdScreen.h"

@@ -9,7 +9,7 @@
 #include "core/ResourcesManager.h"
 #include "crowd/Character.h"
 #include "crowd/NavPoint.h"
-#include "crowd/Spectator.h"
+#include "crowd/CrowdMember.h"
 #include "destruction/DestructibleCar.h"
 #include "destruction/DestructiblePartData.h"
 #include "platform/anim/AnimationClip.h"

@@ -7,7 +7,7 @@
 #include "core/Game.h"
 #include "core/ResourcesManager.h"
 #include "crowd/Coin.h"
-#include "crowd/Spectator.h"
+#include "crowd/CrowdMember.h"
 #include "destruction/DestroyedPart.h"
 #include "destruction/DetachableObject.h"
 #include "destruction/WindowPatch.h"

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "crowd/Spectator.h"
+#include "crowd/CrowdMember.h"
 #include "core/Cam.h"
 #include "core/Game.h"
 #include "core/Map.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "crowd/Spectator.h"
+#include "crowd/CrowdMember.h"
 #include "core/Boost.h"
 #include "core/Cam.h"
 #include "core/Game.h"

@@ -1,6 +1,6 @@
 #include "weapons/FlameThrower.h"
 
-#include "crowd/Spectator.h"
+#include "crowd/CrowdMember.h"
 #include "core/Cam.h"
 #include "core/Map.h"
 #include "core/Player.h"

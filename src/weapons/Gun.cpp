@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "crowd/Spectator.h"
+#include "crowd/CrowdMember.h"
 #include "core/Cam.h"
 #include "core/Map.h"
 #include "core/Player.h"

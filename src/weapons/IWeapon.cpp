@@ -9,7 +9,7 @@
 #include "core/Player.h"
 #include "core/ResourcesManager.h"
 #include "crowd/Character.h"
-#include "crowd/Spectator.h"
+#include "crowd/CrowdMember.h"
 #include "destruction/DestructibleCar.h"
 #include "destruction/DestructibleElement.h"
 #include "destruction/DestructibleGlass.h"

@@ -1,6 +1,6 @@
 #include "weapons/MeleWeapons.h"
 
-#include "crowd/Spectator.h"
+#include "crowd/CrowdMember.h"
 #include "core/Boost.h"
 #include "core/Cam.h"
 #include "core/Game.h"

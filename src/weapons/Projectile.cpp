@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "crowd/Spectator.h"
+#include "crowd/CrowdMember.h"
 #include "core/Game.h"
 #include "core/Map.h"
 #include "core/ResourcesManager.h"

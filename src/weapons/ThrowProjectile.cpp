@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "crowd/Spectator.h"
+#include "crowd/CrowdMember.h"
 #include "core/Game.h"
 #include "core/Map.h"
 #include "core/Player.h"

@@ -1,6 +1,6 @@
 #include "weapons/ThrowWeapon.h"
 
-#include "crowd/Spectator.h"
+#include "crowd/CrowdMember.h"
 #include "core/Cam.h"
 #include "core/Game.h"
 #include "core/Player.h"

@@ -19,7 +19,7 @@
 #include "crowd/Character.h"
 #include "crowd/Coin.h"
 #include "crowd/NavPoint.h"
-#include "crowd/Spectator.h"
+#include "crowd/CrowdMember.h"
 #include "platform/anim/Animator.h"
 #include "platform/debug/Log.h"
 #include "platform/input/Input.h"

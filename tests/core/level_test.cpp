@@ -7,7 +7,7 @@
 
 #include "GameFixture.h"
 #include "app/Bot.h"
-#include "crowd/Spectator.h"
+#include "crowd/CrowdMember.h"
 #include "core/BackGround.h"
 #include "core/Cam.h"
 #include "core/DataManager.h"

@@ -1,4 +1,4 @@
-#include "crowd/Spectator.h"
+#include "crowd/CrowdMember.h"
 
 #include <algorithm>
 

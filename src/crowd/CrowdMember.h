@@ -2,7 +2,8 @@
 // A person of the crowd around the platform. Each plays its own idle from its own moment and wears
 // one of the skins the template carries, dances now and then, catches some of the coins the car
 // loses and throws them back with a give-money gesture, and goes limp as a ragdoll, keeping its
-// pose, when a weapon hits it.
+// pose, when a weapon hits it. The component is `Spectator`; the file is named for the person it
+// makes of a template.
 #include <memory>
 #include <string>
 #include <vector>
