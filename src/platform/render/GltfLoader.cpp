@@ -1,14 +1,8 @@
 // Reading meshes from glTF 2.0 files (.glb and .gltf with embedded or neighbouring buffers).
 // glTF is right-handed with +Z toward the viewer; we are left-handed with +Z forward, so Z flips,
 // and with it the triangle winding. Texture rows run bottom-up here, so V flips too.
-#include <nlohmann/json.hpp>
-
 #define TINYGLTF_IMPLEMENTATION
-#define TINYGLTF_NO_STB_IMAGE
-#define TINYGLTF_NO_STB_IMAGE_WRITE
-#define TINYGLTF_NO_EXTERNAL_IMAGE
-#define TINYGLTF_NO_INCLUDE_JSON
-#include <tiny_gltf.h>
+#include "platform/render/TinyGltf.h"
 
 #include <algorithm>
 #include <cmath>

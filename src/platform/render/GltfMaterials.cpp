@@ -1,12 +1,6 @@
 #include "platform/render/GltfMaterials.h"
 
-#include <nlohmann/json.hpp>
-
-#define TINYGLTF_NO_STB_IMAGE
-#define TINYGLTF_NO_STB_IMAGE_WRITE
-#define TINYGLTF_NO_EXTERNAL_IMAGE
-#define TINYGLTF_NO_INCLUDE_JSON
-#include <tiny_gltf.h>
+#include "platform/render/TinyGltf.h"
 
 #include <algorithm>
 #include <cmath>

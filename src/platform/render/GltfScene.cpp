@@ -4,13 +4,7 @@
 // as for single meshes (GltfLoader.cpp): z of a translation, x and y of a rotation's vector part.
 #include "platform/render/GltfScene.h"
 
-#include <nlohmann/json.hpp>
-
-#define TINYGLTF_NO_STB_IMAGE
-#define TINYGLTF_NO_STB_IMAGE_WRITE
-#define TINYGLTF_NO_EXTERNAL_IMAGE
-#define TINYGLTF_NO_INCLUDE_JSON
-#include <tiny_gltf.h>
+#include "platform/render/TinyGltf.h"
 
 #include <cmath>
 #include <fstream>

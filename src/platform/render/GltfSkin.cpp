@@ -2,7 +2,7 @@
 // offsets flip their z, and a matrix M becomes S M S with S = diag(1, 1, -1).
 #include "platform/render/GltfSkin.h"
 
-#include <tiny_gltf.h>
+#include "platform/render/TinyGltf.h"
 
 #include <cmath>
 
