@@ -462,7 +462,7 @@ bool Bot::KeepTarget(IWeapon& weapon) {
 }
 
 bool Bot::NextTarget(IWeapon& weapon, Transform& muzzle) {
-    const bool hadTarget = _target;
+    const bool hadTarget = static_cast<bool>(_target);
     _target = nullptr;
     // A touch weapon lifts after each part and touches the next afresh: dragged across the car, it
     // would pay for every touch on the way.

@@ -1,7 +1,9 @@
 #pragma once
 // Ref<T>: the handle every field holds to a scene object or component. It reads as null once its
 // target is destroyed, so a stale reference can never be dereferenced: check it (or get()) first;
-// dereferencing an empty one stops debug and sanitizer builds at the place it happened.
+// dereferencing an empty one stops debug and sanitizer builds at the place it happened. It turns
+// into a raw pointer only when asked (get(), or an explicit cast), so a pointer that outlives the
+// check is always visible where it is taken.
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -36,7 +38,7 @@ public:
         return *target;
     }
     explicit operator bool() const { return get() != nullptr; }
-    operator T*() const { return get(); }
+    explicit operator T*() const { return get(); }
 
     bool operator==(const Ref& other) const { return get() == other.get(); }
     bool operator==(std::nullptr_t) const { return get() == nullptr; }
