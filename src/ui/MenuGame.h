@@ -67,6 +67,8 @@ public:
     void DisplayWin();
 
     float toFill() const { return _toFill; }
+    // The car is destroyed and "Victory!" has been shown: the level waits for next.
+    bool finished() const { return _finish; }
     float barFill() const;
 
 private:

@@ -6,6 +6,10 @@
 // with the weapon; it follows the camera's lens, and its model's pose is authored in the lens's
 // space, so it stays framed from every weapon's stand (a touch weapon's own object stays where the
 // camera was when it was made).
+//
+// The copy in hand steps aside whenever it would be seen twice or in the way: while a swing of
+// the weapon is under way (the swung copy is the weapon then), and once the car is destroyed and
+// the level only waits for "next" or is being closed (it would cover the button and the victory).
 #include "core/QXBehaviour.h"
 
 namespace Tavrin {
@@ -14,6 +18,15 @@ class WeaponAtRest : public QXBehaviour {
     WY_COMPONENT(WeaponAtRest, QXBehaviour)
 public:
     void LateUpdate() override;
+
+    // Whether the copy in hand shows now.
+    bool Showing() const { return _showing; }
+
+private:
+    bool ShouldShow() const;
+    void Show(bool show);
+
+    bool _showing = true;
 };
 
 }  // namespace Tavrin

@@ -42,7 +42,7 @@ bool WeaponSwing::TopSurfaceBelow(const Vector3& position) {
 }
 
 GameObject* WeaponSwing::MakePivot(IWeapon& weapon, GameObject* copy) {
-    GameObject* pivot = weapon.AddSceneObject("Swing", weapon.transform());
+    GameObject* pivot = weapon.AddSceneObject(PIVOT_NAME, weapon.transform());
     if (copy) {
         copy->transform()->SetParent(pivot->transform(), false);
         copy->transform()->SetLocalPosition(Vector3::zero());
@@ -65,6 +65,15 @@ void WeaponSwing::Play(GameObject* pivot, const Path& path, float seconds, bool 
         node->SetRotation(Quaternion::Euler(path.from));
         platform::Tweens::Rotate(node, Quaternion::Euler(path.to), seconds).OnComplete(done);
     }
+}
+
+bool WeaponSwing::Swinging(const Transform* weaponRoot) {
+    if (!weaponRoot) return false;
+    for (int i = 0; i < weaponRoot->childCount(); ++i) {
+        const GameObject* child = weaponRoot->GetChild(i)->gameObject();
+        if (child->name == PIVOT_NAME && child->activeSelf()) return true;
+    }
+    return false;
 }
 
 }  // namespace Tavrin

@@ -24,6 +24,8 @@ public:
     // The surface probe: from a little towards the camera, straight down.
     static constexpr float PROBE_BACK = 0.2f;
     static constexpr float PROBE_LENGTH = 0.3f;
+    // The name of the pivot a swing adds under the weapon while it lasts.
+    static constexpr const char* PIVOT_NAME = "Swing";
 
     // Where the swing's pivot stands and the turns it goes from and to (Euler angles, degrees).
     struct Path {
@@ -44,11 +46,13 @@ public:
     // True when a surface lies just below the point.
     static bool TopSurfaceBelow(const platform::Vector3& position);
 
-    // A new pivot named "Swing" under the weapon, with the copy (if any) shown at its origin.
+    // A new pivot named PIVOT_NAME under the weapon, with the copy (if any) shown at its origin.
     static platform::GameObject* MakePivot(IWeapon& weapon, platform::GameObject* copy);
     // Places the pivot on the path and turns it to the end in `seconds`, then destroys it. The
     // turns are the pivot's own (relative to the weapon) or the world's.
     static void Play(platform::GameObject* pivot, const Path& path, float seconds, bool localTurns);
+    // True while a swing's pivot stands under the weapon whose object is `weaponRoot`.
+    static bool Swinging(const platform::Transform* weaponRoot);
 };
 
 }  // namespace Tavrin

@@ -9,6 +9,8 @@
 #include "WeaponStage.h"
 
 #include "weapons/MeleWeapons.h"
+#include "weapons/WeaponAtRest.h"
+#include "weapons/WeaponSwing.h"
 
 namespace Tavrin {
 using namespace platform;
@@ -137,6 +139,33 @@ TEST_F(MeleeTest, TheSwingFollowsTheStruckSurface) {
     // The door's pivot: sideways by weaponHeight, one metre on, down by weaponY.
     const MeleWeapons::Swing upright = weapon->SwingGeometry(false, Vector3(1, 2, 3));
     EXPECT_LT(Vector3::Distance(upright.pivot, Vector3(1 + weapon->weaponHeight, 2 - weapon->weaponY, 4)), 1e-5f);
+}
+
+// The copy in hand steps aside while the swung copy is the weapon, and once the level is no
+// longer played (the win sequence); it never shows together with a swing.
+TEST_F(MeleeTest, TheCopyInHandHidesDuringASwingAndOutOfPlay) {
+    game->isPlaying = true;
+    MeleWeapons* weapon = MakeWeapon("Weapons/Weapon1");
+    ASSERT_NE(weapon, nullptr);
+    auto* rest = weapon->GetComponentInChildren<WeaponAtRest>(true);
+    ASSERT_NE(rest, nullptr);
+    Transform* model = rest->transform()->GetChild(0);
+    Frames(1);
+    EXPECT_TRUE(model->gameObject()->activeSelf());
+    StrikeAt(weapon, Vector3(0.3f, 1.1f, -0.05f));
+    ASSERT_NE(weapon->transform()->Find(WeaponSwing::PIVOT_NAME), nullptr);
+    for (int frame = 0; frame < 30 && weapon->transform()->Find(WeaponSwing::PIVOT_NAME); ++frame) {
+        Frames(1);
+        if (weapon->transform()->Find(WeaponSwing::PIVOT_NAME)) {
+            EXPECT_FALSE(model->gameObject()->activeSelf()) << frame;
+        }
+    }
+    ASSERT_EQ(weapon->transform()->Find(WeaponSwing::PIVOT_NAME), nullptr);
+    Frames(1);
+    EXPECT_TRUE(model->gameObject()->activeSelf()) << "back in hand once the swing ends";
+    game->isPlaying = false;
+    Frames(1);
+    EXPECT_FALSE(model->gameObject()->activeSelf()) << "out of play";
 }
 
 // A touch on nothing costs nothing and turns the weapon to the world origin; out of play, or with
