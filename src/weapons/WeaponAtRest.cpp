@@ -27,7 +27,8 @@ bool WeaponAtRest::ShouldShow() const {
     if (weapon && WeaponSwing::Swinging(weapon->transform())) return false;
     const Game* controller = game();
     if (!controller) return true;
-    if (!controller->isPlaying) return false;
+    const Game::States state = controller->state.get();
+    if (state == Game::States::WillWinning || state == Game::States::Winning) return false;
     const MenuGame* hud = controller->menuGame.get();
     return !(hud && hud->finished());
 }

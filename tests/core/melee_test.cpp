@@ -142,9 +142,8 @@ TEST_F(MeleeTest, TheSwingFollowsTheStruckSurface) {
 }
 
 // The copy in hand steps aside while the swung copy is the weapon, and once the level is no
-// longer played (the win sequence); it never shows together with a swing.
+// level is won; it never shows together with a swing.
 TEST_F(MeleeTest, TheCopyInHandHidesDuringASwingAndOutOfPlay) {
-    game->isPlaying = true;
     MeleWeapons* weapon = MakeWeapon("Weapons/Weapon1");
     ASSERT_NE(weapon, nullptr);
     auto* rest = weapon->GetComponentInChildren<WeaponAtRest>(true);
@@ -156,16 +155,14 @@ TEST_F(MeleeTest, TheCopyInHandHidesDuringASwingAndOutOfPlay) {
     ASSERT_NE(weapon->transform()->Find(WeaponSwing::PIVOT_NAME), nullptr);
     for (int frame = 0; frame < 30 && weapon->transform()->Find(WeaponSwing::PIVOT_NAME); ++frame) {
         Frames(1);
-        if (weapon->transform()->Find(WeaponSwing::PIVOT_NAME)) {
-            EXPECT_FALSE(model->gameObject()->activeSelf()) << frame;
-        }
+        if (weapon->transform()->Find(WeaponSwing::PIVOT_NAME)) { EXPECT_FALSE(model->gameObject()->activeSelf()) << frame; }
     }
     ASSERT_EQ(weapon->transform()->Find(WeaponSwing::PIVOT_NAME), nullptr);
     Frames(1);
     EXPECT_TRUE(model->gameObject()->activeSelf()) << "back in hand once the swing ends";
-    game->isPlaying = false;
+    game->state = Game::States::WillWinning;
     Frames(1);
-    EXPECT_FALSE(model->gameObject()->activeSelf()) << "out of play";
+    EXPECT_FALSE(model->gameObject()->activeSelf()) << "the level is won";
 }
 
 // A touch on nothing costs nothing and turns the weapon to the world origin; out of play, or with
