@@ -202,6 +202,139 @@ std::string_view JsonPart(const unsigned char* bytes, size_t size, bool binary) 
     return {reinterpret_cast<const char*>(bytes) + 20, std::min<size_t>(chunkLength, size - 20)};
 }
 
+// One primitive's vertex attributes as floats; only POSITION must be there.
+struct Attributes {
+    std::vector<float> position, normal, uv, color;
+    int colorComponents = 0;
+    size_t count = 0;  // vertices
+};
+
+// An optional attribute, which must have one element per vertex when it is there.
+bool ReadOptionalAttribute(const tinygltf::Model& model, const tinygltf::Primitive& prim, const char* name,
+    const std::vector<int>& allowed, size_t count, std::vector<float>& out, int& components, std::string& error) {
+    auto it = prim.attributes.find(name);
+    if (it == prim.attributes.end()) return true;
+    std::string why;
+    if (!ReadAccessor(model, it->second, allowed, out, components, why)) return error = name + std::string(": ") + why, false;
+    size_t elements = out.size() / static_cast<size_t>(components);
+    if (elements != count)
+        return error = name + std::string(" has ") + std::to_string(elements) + " elements for " + std::to_string(count) +
+                   " vertices",
+               false;
+    return true;
+}
+
+bool ReadAttributes(const tinygltf::Model& model, const tinygltf::Primitive& prim, Attributes& a, std::string& error) {
+    auto position = prim.attributes.find("POSITION");
+    if (position == prim.attributes.end()) return error = "has no POSITION attribute", false;
+    int components = 0;
+    std::string why;
+    if (!ReadAccessor(model, position->second, {3}, a.position, components, why)) return error = "POSITION: " + why, false;
+    a.count = a.position.size() / 3;
+    return ReadOptionalAttribute(model, prim, "NORMAL", {3}, a.count, a.normal, components, error) &&
+        ReadOptionalAttribute(model, prim, "TEXCOORD_0", {2}, a.count, a.uv, components, error) &&
+        ReadOptionalAttribute(model, prim, "COLOR_0", {3, 4}, a.count, a.color, a.colorComponents, error);
+}
+
+// The primitive's vertices in our axes (Z and V flipped); a missing attribute gets its default.
+void AppendVertices(const Attributes& a, Mesh& mesh) {
+    const std::vector<float>& pos = a.position;
+    const std::vector<float>& nrm = a.normal;
+    const std::vector<float>& tex = a.uv;
+    const std::vector<float>& col = a.color;
+    for (size_t i = 0; i < a.count; ++i) {
+        mesh.vertices.emplace_back(pos[i * 3], pos[i * 3 + 1], -pos[i * 3 + 2]);
+        mesh.normals.push_back(nrm.empty() ? Vector3::zero() : Vector3(nrm[i * 3], nrm[i * 3 + 1], -nrm[i * 3 + 2]));
+        mesh.uv.push_back(tex.empty() ? Vector2(0, 0) : Vector2(tex[i * 2], 1.0f - tex[i * 2 + 1]));
+        if (col.empty())
+            mesh.colors.push_back(Color::white());
+        else if (a.colorComponents == 3)
+            mesh.colors.emplace_back(col[i * 3], col[i * 3 + 1], col[i * 3 + 2], 1.0f);
+        else
+            mesh.colors.emplace_back(col[i * 4], col[i * 4 + 1], col[i * 4 + 2], col[i * 4 + 3]);
+    }
+}
+
+// The primitive's indices (0, 1, 2... when it has none), each checked against its `count` vertices.
+bool ReadPrimitiveIndices(const tinygltf::Model& model, const tinygltf::Primitive& prim, size_t count,
+    std::vector<uint32_t>& indices, std::string& error) {
+    if (prim.indices >= 0) {
+        if (!ReadIndices(model, prim.indices, indices, error)) return false;
+    } else {
+        indices.resize(count);
+        for (size_t i = 0; i < count; ++i) indices[i] = static_cast<uint32_t>(i);
+    }
+    for (uint32_t i : indices)
+        if (i >= count)
+            return error = "index " + std::to_string(i) + " is out of range (" + std::to_string(count) + " vertices)", false;
+    return true;
+}
+
+// A list, strip or fan of triangles as a triangle list over vertices from `base`, degenerate ones
+// (strip joins) left out.
+bool Triangulate(int mode, const std::vector<uint32_t>& indices, size_t base, std::vector<int>& tris, std::string& error) {
+    // Triangle lists in glTF's counter-clockwise order; ours is clockwise, so b and c swap.
+    auto add = [&](uint32_t a, uint32_t b, uint32_t c) {
+        if (a == b || b == c || a == c) return;
+        tris.push_back(static_cast<int>(base + a));
+        tris.push_back(static_cast<int>(base + c));
+        tris.push_back(static_cast<int>(base + b));
+    };
+    if (mode == TINYGLTF_MODE_TRIANGLES) {
+        if (indices.size() % 3 != 0)
+            return error = std::to_string(indices.size()) + " indices do not make whole triangles", false;
+        for (size_t i = 0; i + 2 < indices.size(); i += 3) add(indices[i], indices[i + 1], indices[i + 2]);
+    } else if (mode == TINYGLTF_MODE_TRIANGLE_STRIP) {
+        for (size_t i = 0; i + 2 < indices.size(); ++i)
+            if (i % 2 == 0)
+                add(indices[i], indices[i + 1], indices[i + 2]);
+            else
+                add(indices[i + 1], indices[i], indices[i + 2]);
+    } else {
+        for (size_t i = 1; i + 1 < indices.size(); ++i) add(indices[0], indices[i], indices[i + 1]);
+    }
+    return true;
+}
+
+bool IsPointsOrLines(int mode) { return mode >= TINYGLTF_MODE_POINTS && mode <= TINYGLTF_MODE_LINE_STRIP; }
+
+// What the primitives add to the mesh as a whole.
+struct MeshParts {
+    std::vector<std::vector<int>> subMeshes;
+    bool allNormals = true, anyUv = false, anyColor = false;
+};
+
+// One triangle primitive: its vertices appended to `mesh`, its triangles one more sub-mesh.
+bool ReadPrimitive(
+    const tinygltf::Model& model, const tinygltf::Primitive& prim, int mode, Mesh& mesh, MeshParts& parts, std::string& error) {
+    if (mode != TINYGLTF_MODE_TRIANGLES && mode != TINYGLTF_MODE_TRIANGLE_STRIP && mode != TINYGLTF_MODE_TRIANGLE_FAN)
+        return error = "drawing mode " + std::to_string(mode) + " is not supported (triangles only)", false;
+    Attributes a;
+    if (!ReadAttributes(model, prim, a, error)) return false;
+    size_t base = mesh.vertices.size();
+    if (base + a.count > static_cast<size_t>(INT32_MAX)) return error = "too many vertices", false;
+    AppendVertices(a, mesh);
+    parts.allNormals = parts.allNormals && !a.normal.empty();
+    parts.anyUv = parts.anyUv || !a.uv.empty();
+    parts.anyColor = parts.anyColor || !a.color.empty();
+    std::vector<uint32_t> indices;
+    std::vector<int> tris;
+    if (!ReadPrimitiveIndices(model, prim, a.count, indices, error) || !Triangulate(mode, indices, base, tris, error))
+        return false;
+    parts.subMeshes.push_back(std::move(tris));
+    return true;
+}
+
+// The sub-meshes set, attributes no primitive had dropped, and normals made where any was missing.
+void FinishMesh(MeshParts& parts, Mesh& mesh) {
+    if (!parts.anyUv) mesh.uv.clear();
+    if (!parts.anyColor) mesh.colors.clear();
+    mesh.SetSubMeshCount(static_cast<int>(parts.subMeshes.size()));
+    for (size_t i = 0; i < parts.subMeshes.size(); ++i) mesh.SetTriangles(std::move(parts.subMeshes[i]), static_cast<int>(i));
+    if (!parts.allNormals) mesh.RecalculateNormals();
+    mesh.MarkModified();
+}
+
 }  // namespace
 
 std::shared_ptr<Mesh> Mesh::LoadFile(const std::string& file, const std::string&, std::string& error) {
@@ -301,124 +434,27 @@ std::shared_ptr<Mesh> GltfLoader::ReadMesh(const tinygltf::Model& model, int mes
         return nullptr;
     }
     const tinygltf::Mesh& source = model.meshes[static_cast<size_t>(meshIndex)];
-    const std::string& file = context;
     materials.clear();
     auto mesh = std::make_shared<Mesh>();
     mesh->name = source.name;
-    bool allNormals = true, anyUv = false, anyColor = false;
-    std::vector<std::vector<int>> subMeshes;
+    MeshParts parts;
     for (size_t p = 0; p < source.primitives.size(); ++p) {
         const tinygltf::Primitive& prim = source.primitives[p];
-        std::string where = file + ": mesh \"" + source.name + "\" primitive " + std::to_string(p) + ": ";
         int mode = prim.mode < 0 ? TINYGLTF_MODE_TRIANGLES : prim.mode;
-        if (skipLines && mode >= TINYGLTF_MODE_POINTS && mode <= TINYGLTF_MODE_LINE_STRIP) continue;
-        if (mode != TINYGLTF_MODE_TRIANGLES && mode != TINYGLTF_MODE_TRIANGLE_STRIP && mode != TINYGLTF_MODE_TRIANGLE_FAN) {
-            error = where + "drawing mode " + std::to_string(mode) + " is not supported (triangles only)";
-            return nullptr;
-        }
-        auto position = prim.attributes.find("POSITION");
-        if (position == prim.attributes.end()) {
-            error = where + "has no POSITION attribute";
-            return nullptr;
-        }
-        std::vector<float> pos, nrm, tex, col;
-        int pc = 0, nc = 0, tc = 0, cc = 0;
+        if (skipLines && IsPointsOrLines(mode)) continue;
         std::string why;
-        if (!ReadAccessor(model, position->second, {3}, pos, pc, why)) {
-            error = where + "POSITION: " + why;
+        if (!ReadPrimitive(model, prim, mode, *mesh, parts, why)) {
+            error = context + ": mesh \"" + source.name + "\" primitive " + std::to_string(p) + ": " + why;
             return nullptr;
         }
-        size_t count = pos.size() / 3;
-        auto readOptional = [&](const char* name, const std::vector<int>& allowed, std::vector<float>& out, int& comps) {
-            auto it = prim.attributes.find(name);
-            if (it == prim.attributes.end()) return true;
-            if (!ReadAccessor(model, it->second, allowed, out, comps, why)) {
-                error = where + name + ": " + why;
-                return false;
-            }
-            if (out.size() / static_cast<size_t>(comps) != count) {
-                error = where + name + " has " + std::to_string(out.size() / static_cast<size_t>(comps)) + " elements for " +
-                    std::to_string(count) + " vertices";
-                return false;
-            }
-            return true;
-        };
-        if (!readOptional("NORMAL", {3}, nrm, nc) || !readOptional("TEXCOORD_0", {2}, tex, tc) ||
-            !readOptional("COLOR_0", {3, 4}, col, cc))
-            return nullptr;
-
-        size_t base = mesh->vertices.size();
-        if (base + count > static_cast<size_t>(INT32_MAX)) {
-            error = where + "too many vertices";
-            return nullptr;
-        }
-        for (size_t i = 0; i < count; ++i) {
-            mesh->vertices.emplace_back(pos[i * 3], pos[i * 3 + 1], -pos[i * 3 + 2]);
-            mesh->normals.push_back(nrm.empty() ? Vector3::zero() : Vector3(nrm[i * 3], nrm[i * 3 + 1], -nrm[i * 3 + 2]));
-            mesh->uv.push_back(tex.empty() ? Vector2(0, 0) : Vector2(tex[i * 2], 1.0f - tex[i * 2 + 1]));
-            if (col.empty())
-                mesh->colors.push_back(Color::white());
-            else if (cc == 3)
-                mesh->colors.emplace_back(col[i * 3], col[i * 3 + 1], col[i * 3 + 2], 1.0f);
-            else
-                mesh->colors.emplace_back(col[i * 4], col[i * 4 + 1], col[i * 4 + 2], col[i * 4 + 3]);
-        }
-        allNormals = allNormals && !nrm.empty();
-        anyUv = anyUv || !tex.empty();
-        anyColor = anyColor || !col.empty();
-
-        std::vector<uint32_t> indices;
-        if (prim.indices >= 0) {
-            if (!ReadIndices(model, prim.indices, indices, why)) {
-                error = where + why;
-                return nullptr;
-            }
-        } else {
-            indices.resize(count);
-            for (size_t i = 0; i < count; ++i) indices[i] = static_cast<uint32_t>(i);
-        }
-        for (uint32_t i : indices)
-            if (i >= count) {
-                error = where + "index " + std::to_string(i) + " is out of range (" + std::to_string(count) + " vertices)";
-                return nullptr;
-            }
-        // Triangle lists in glTF's counter-clockwise order; ours is clockwise, so b and c swap.
-        std::vector<int> tris;
-        auto add = [&](uint32_t a, uint32_t b, uint32_t c) {
-            if (a == b || b == c || a == c) return;  // degenerate (strip joins)
-            tris.push_back(static_cast<int>(base + a));
-            tris.push_back(static_cast<int>(base + c));
-            tris.push_back(static_cast<int>(base + b));
-        };
-        if (mode == TINYGLTF_MODE_TRIANGLES) {
-            if (indices.size() % 3 != 0) {
-                error = where + std::to_string(indices.size()) + " indices do not make whole triangles";
-                return nullptr;
-            }
-            for (size_t i = 0; i + 2 < indices.size(); i += 3) add(indices[i], indices[i + 1], indices[i + 2]);
-        } else if (mode == TINYGLTF_MODE_TRIANGLE_STRIP) {
-            for (size_t i = 0; i + 2 < indices.size(); ++i)
-                if (i % 2 == 0)
-                    add(indices[i], indices[i + 1], indices[i + 2]);
-                else
-                    add(indices[i + 1], indices[i], indices[i + 2]);
-        } else {
-            for (size_t i = 1; i + 1 < indices.size(); ++i) add(indices[0], indices[i], indices[i + 1]);
-        }
-        subMeshes.push_back(std::move(tris));
         materials.push_back(prim.material);
     }
-    if (subMeshes.empty()) {
+    if (parts.subMeshes.empty()) {
         if (skipLines && !source.primitives.empty()) return error.clear(), nullptr;  // only points and lines: nothing to draw
-        error = file + ": mesh \"" + source.name + "\" has no primitives";
+        error = context + ": mesh \"" + source.name + "\" has no primitives";
         return nullptr;
     }
-    if (!anyUv) mesh->uv.clear();
-    if (!anyColor) mesh->colors.clear();
-    mesh->SetSubMeshCount(static_cast<int>(subMeshes.size()));
-    for (size_t i = 0; i < subMeshes.size(); ++i) mesh->SetTriangles(std::move(subMeshes[i]), static_cast<int>(i));
-    if (!allNormals) mesh->RecalculateNormals();
-    mesh->MarkModified();
+    FinishMesh(parts, *mesh);
     return mesh;
 }
 
