@@ -124,13 +124,30 @@ bool GameApp::Init() {
     _startBegin = std::chrono::steady_clock::now();
     FrameProfiler::SetEnabled(_options.profile);
     FrameProfiler::Reset();
-    if (!_options.log.empty() && !Debug::OpenFile(_options.log)) {
-        _error = "cannot write the log file " + _options.log;
+    const std::string dataDir = _options.dataDir.empty() ? DefaultDataDir() : _options.dataDir;
+    const std::string resources = _options.resourcesDir.empty() ? DefaultResourcesDir() : _options.resourcesDir;
+    std::string scenePath;
+    if (!OpenLog() || !OpenProgress(dataDir) || !MakeSnapshotFolder() || !UseContent(resources, dataDir) || !LoadTouchScript() ||
+        !FindScene(resources, scenePath))
         return false;
-    }
+    SeedRandomnessAndTime();
+    if (!OpenTrace(dataDir, resources)) return false;
+    ConnectKit(dataDir);
+    OpenDevices();
+    ChooseAds();
+    if (!BuildScene(scenePath) || !CheckWeapon() || !StartBot()) return false;
+    _startupMs = MsSince(_startBegin);
+    return true;
+}
 
-    // Data folder and the progress in it.
-    std::string dataDir = _options.dataDir.empty() ? DefaultDataDir() : _options.dataDir;
+bool GameApp::OpenLog() {
+    if (_options.log.empty() || Debug::OpenFile(_options.log)) return true;
+    _error = "cannot write the log file " + _options.log;
+    return false;
+}
+
+// The data folder, made when missing, and the progress in it.
+bool GameApp::OpenProgress(const std::string& dataDir) {
     std::error_code ec;
     fs::create_directories(dataDir, ec);
     if (ec || !fs::is_directory(dataDir)) {
@@ -144,78 +161,99 @@ bool GameApp::Init() {
         return false;
     }
     PlayerPrefs::Use(std::move(prefs));
+    return true;
+}
 
-    if (!_options.snapshots.empty()) {
-        fs::create_directories(_options.snapshots, ec);
-        if (ec || !fs::is_directory(_options.snapshots)) {
-            _error = "cannot write pictures into " + _options.snapshots + (ec ? ": " + ec.message() : ": not a folder");
-            return false;
-        }
+bool GameApp::MakeSnapshotFolder() {
+    if (_options.snapshots.empty()) return true;
+    std::error_code ec;
+    fs::create_directories(_options.snapshots, ec);
+    if (ec || !fs::is_directory(_options.snapshots)) {
+        _error = "cannot write pictures into " + _options.snapshots + (ec ? ": " + ec.message() : ": not a folder");
+        return false;
     }
+    return true;
+}
 
-    // Content.
-    std::string resources = _options.resourcesDir.empty() ? DefaultResourcesDir() : _options.resourcesDir;
+// The shipped content, then what the player added (cars and sceneries after the shipped ones), and
+// the screen and input as a fresh start has them.
+bool GameApp::UseContent(const std::string& resources, const std::string& dataDir) {
+    std::error_code ec;
     if (!fs::is_directory(resources, ec)) {
         _error = "cannot read the resources folder " + resources;
         return false;
     }
     Resources::SetRoot(resources);
-    // What the player added: cars and sceneries after the shipped ones.
     if (std::string modsError; !ModFolder::Use(dataDir, modsError)) Debug::LogWarning(modsError + "; no user content is loaded");
     PrimitiveMeshes::RegisterResources();
     Screen::SetSize(_options.windowWidth, _options.windowHeight);
     Input::Reset();
-    if (!_options.touchScript.empty()) {
-        TouchScript script;
-        std::string why;
-        if (!TouchScript::LoadFile(_options.touchScript, script, why)) {
-            _error = why;
-            return false;
-        }
-        Input::SetScript(std::move(script));
-    }
-    std::string scenePath;
-    if (_options.preview.empty()) {
-        std::string available;
-        scenePath = FindSceneFile(_options.scene, available);
-        if (scenePath.empty()) {
-            _error = "the resources folder " + resources + " has no Scenes/" + _options.scene +
-                ".scene.json (scenes there: " + (available.empty() ? "none" : available) + ")";
-            return false;
-        }
-    }
+    return true;
+}
 
-    // Replayable randomness and time.
+bool GameApp::LoadTouchScript() {
+    if (_options.touchScript.empty()) return true;
+    TouchScript script;
+    if (!TouchScript::LoadFile(_options.touchScript, script, _error)) return false;
+    Input::SetScript(std::move(script));
+    return true;
+}
+
+// The scene file to run; a preview builds its own scene and needs none.
+bool GameApp::FindScene(const std::string& resources, std::string& scenePath) {
+    if (!_options.preview.empty()) return true;
+    std::string available;
+    scenePath = FindSceneFile(_options.scene, available);
+    if (!scenePath.empty()) return true;
+    _error = "the resources folder " + resources + " has no Scenes/" + _options.scene +
+        ".scene.json (scenes there: " + (available.empty() ? "none" : available) + ")";
+    return false;
+}
+
+// Replayable randomness and time.
+void GameApp::SeedRandomnessAndTime() {
     _seed = _options.seed ? *_options.seed : std::random_device{}();
     Random::InitState(_seed);
     Time::Reset();
     _frameTime = _options.fixedDt ? *_options.fixedDt : 1.0f / 30.0f;
+}
 
+bool GameApp::OpenTrace(const std::string& dataDir, const std::string& resources) {
     if (!_options.trace.empty() && !Trace::Open(_options.trace)) {
         _error = "cannot write the trace file " + _options.trace;
         return false;
     }
     _traceListener = Trace::AddListener([this](const nlohmann::json& e) { OnTraceEvent(e); });
     Trace::Event("start", {{"seed", _seed}, {"dataDir", dataDir}, {"resources", resources}});
+    return true;
+}
 
-    // The kit's back end, its outbox beside the progress, and a device without network if asked.
+// The kit's back end, its outbox beside the progress, and a device without network if asked.
+void GameApp::ConnectKit(const std::string& dataDir) {
     Mosskit::RequestManager::SetBackend(_options.backend);
     Mosskit::RequestManager::SetOutboxFile((fs::path(dataDir) / "outbox.db").string());
     Reachability::SetOffline(_options.offline);
+}
 
-    // Sound and vibration: headless runs use the null output and no haptic device.
+// Sound and vibration: headless runs use the null output and no haptic device.
+void GameApp::OpenDevices() {
     std::string audioError;
     if (!AudioDevice::Open(_options.mode == RunMode::Headless, audioError)) Debug::LogWarning("no sound: " + audioError);
     if (_options.mode != RunMode::Headless) Haptics::Init();
+}
 
-    // The debug switch the picker's third offer reads, and the ads' scripted answers.
+// The debug switch the picker's third offer reads, and the ads' scripted answers.
+void GameApp::ChooseAds() {
     Utils::FORCE_WEAPON = _options.weapon;
     TestAdNetwork::Answer answer = TestAdNetwork::Answer::Watched;
     if (_options.ads.empty())
         Mosskit::AdsManager::SetNetwork(std::make_shared<HouseAdNetwork>());
     else if (TestAdNetwork::ParseAnswer(_options.ads, answer))
         Mosskit::AdsManager::SetNetwork(std::make_shared<TestAdNetwork>(answer));
+}
 
+// The scene and its frame loop, then its content: the scene file, or the one thing previewed.
+bool GameApp::BuildScene(const std::string& scenePath) {
     _scene = std::make_unique<Scene>(_options.preview.empty() ? _options.scene : "Preview");
     Scene::SetActiveScene(_scene.get());
     _loop = std::make_unique<FrameLoop>(_scene.get());
@@ -223,34 +261,32 @@ bool GameApp::Init() {
         AudioDevice::Update();
         Haptics::Update(unscaledDt);
     });
-    std::string sceneError;
-    bool built = _options.preview.empty() ? SceneBuilder::LoadSceneFile(*_scene, scenePath, sceneError)
-                                          : PreviewScene::Build(*_scene, _options.preview, sceneError, &_previewCounts);
-    if (!built) {
-        _error = sceneError;
+    return _options.preview.empty() ? SceneBuilder::LoadSceneFile(*_scene, scenePath, _error)
+                                    : PreviewScene::Build(*_scene, _options.preview, _error, &_previewCounts);
+}
+
+// --weapon names a weapon of the game's catalogue.
+bool GameApp::CheckWeapon() {
+    if (!QXBehaviour::GAME || _options.weapon.empty()) return true;
+    ResourcesManager* catalogue = QXBehaviour::RESOURCESMANAGER.get();
+    if (catalogue && catalogue->GetWeapon(_options.weapon)) return true;
+    _error = "--weapon " + _options.weapon + ": the catalogue has no weapon with that identifier";
+    return false;
+}
+
+bool GameApp::StartBot() {
+    if (!_options.autoplay) return true;
+    if (!QXBehaviour::GAME) {
+        _error = "--autoplay plays the game's scene; \"" + _options.scene + "\" has no game in it";
         return false;
     }
-    if (QXBehaviour::GAME && !_options.weapon.empty()) {
-        ResourcesManager* catalogue = QXBehaviour::RESOURCESMANAGER.get();
-        if (!catalogue || !catalogue->GetWeapon(_options.weapon)) {
-            _error = "--weapon " + _options.weapon + ": the catalogue has no weapon with that identifier";
-            return false;
-        }
-    }
-    if (_options.autoplay) {
-        if (!QXBehaviour::GAME) {
-            _error = "--autoplay plays the game's scene; \"" + _options.scene + "\" has no game in it";
-            return false;
-        }
-        // The house ads and the watched test ads pay for a video the bot sits through.
-        _bot = std::make_unique<Bot>(_options.weapon, _options.ads.empty() || _options.ads == "watched");
-        _bot->SetShootCrowd(_options.shootCrowd);
-        // The bot looks at the game after the frame's input and queues its touches for the next frame.
-        _loop->AddHook(FramePhase::Input, [this](float) {
-            if (_bot) _bot->BeforeFrame();
-        });
-    }
-    _startupMs = MsSince(_startBegin);
+    // The house ads and the watched test ads pay for a video the bot sits through.
+    _bot = std::make_unique<Bot>(_options.weapon, _options.ads.empty() || _options.ads == "watched");
+    _bot->SetShootCrowd(_options.shootCrowd);
+    // The bot looks at the game after the frame's input and queues its touches for the next frame.
+    _loop->AddHook(FramePhase::Input, [this](float) {
+        if (_bot) _bot->BeforeFrame();
+    });
     return true;
 }
 
@@ -422,72 +458,71 @@ void TranslateEvent(const SDL_Event& event) {
 }
 }  // namespace
 
-void GameApp::RunWithRenderer(bool offscreen) {
-    RenderContext context;
+bool GameApp::StartRenderer(bool offscreen, RenderContext& context, Renderer& renderer, CanvasRenderer& canvases) {
     if (!context.Create(_options.windowWidth, _options.windowHeight, offscreen)) {
         Debug::LogError(context.error() + ": running headless instead");
-        RunHeadless();
-        return;
+        return false;
     }
-    Renderer renderer;
     renderer.highlightLayer = Layers::HighLight;  // the parts the held weapon is meant for
-    CanvasRenderer canvases;
     std::string error;
     if (!renderer.Init(error) || !canvases.Init(error)) {
         Debug::LogError("the renderer cannot start (" + error + "): running headless instead");
-        RunHeadless();
-        return;
+        return false;
     }
     // What the first frames would stop for (shader variants, meshes, pictures, the font's glyphs) is
     // made ready now, drawn into a frame nobody sees.
-    {
-        int w = 0, h = 0;
-        context.GetDrawableSize(w, h);
-        renderer.WarmUp(*_scene, w, h);
-        canvases.Render(*_scene, w, h);
-        glFinish();
-    }
+    int w = 0, h = 0;
+    context.GetDrawableSize(w, h);
+    renderer.WarmUp(*_scene, w, h);
+    canvases.Render(*_scene, w, h);
+    glFinish();
     _startupMs = MsSince(_startBegin);
-    EventSystem events(_scene.get());
-    Input::SetInterfaceHandler(&events);
-    bool screenshotTaken = false;
-    int renderHook = _loop->AddHook(FramePhase::Render, [&](float) {
-        int w = 0, h = 0;
-        context.GetDrawableSize(w, h);
-        renderer.Render(*_scene, w, h);
-        canvases.Render(*_scene, w, h);
-        GpuStage readBack(FrameStage::ReadBack);
-        TakeSnapshots(context);
-        // The last frame of the run is the one the picture shows; read it before the swap.
-        if (!_options.screenshot.empty() && ShouldStop() && !screenshotTaken) {
-            std::string why;
-            if (context.SavePng(_options.screenshot, why)) {
-                screenshotTaken = true;
-                Trace::Event("screenshot",
-                    {{"file", _options.screenshot}, {"width", w}, {"height", h}, {"drawCalls", renderer.stats().drawCalls},
-                        {"shadowDrawCalls", renderer.stats().shadowDrawCalls}, {"triangles", renderer.stats().triangles}});
-            } else {
-                Debug::LogError("screenshot: " + why);
-            }
+    return true;
+}
+
+void GameApp::DrawFrame(RenderContext& context, Renderer& renderer, CanvasRenderer& canvases, bool& screenshotTaken) {
+    int w = 0, h = 0;
+    context.GetDrawableSize(w, h);
+    renderer.Render(*_scene, w, h);
+    canvases.Render(*_scene, w, h);
+    GpuStage readBack(FrameStage::ReadBack);
+    TakeSnapshots(context);
+    // The last frame of the run is the one the picture shows; read it before the swap.
+    if (!_options.screenshot.empty() && ShouldStop() && !screenshotTaken) {
+        std::string why;
+        if (context.SavePng(_options.screenshot, why)) {
+            screenshotTaken = true;
+            Trace::Event("screenshot",
+                {{"file", _options.screenshot}, {"width", w}, {"height", h}, {"drawCalls", renderer.stats().drawCalls},
+                    {"shadowDrawCalls", renderer.stats().shadowDrawCalls}, {"triangles", renderer.stats().triangles}});
+        } else {
+            Debug::LogError("screenshot: " + why);
         }
-        context.SwapBuffers();
-    });
+    }
+    context.SwapBuffers();
+}
+
+void GameApp::PollEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT) g_quitRequested = true;
+        if (event.type == SDL_WINDOWEVENT &&
+            (event.window.event == SDL_WINDOWEVENT_MINIMIZED || event.window.event == SDL_WINDOWEVENT_RESTORED)) {
+            // A minimised window is the desktop's "application in the background".
+            bool paused = event.window.event == SDL_WINDOWEVENT_MINIMIZED;
+            _scene->SendApplicationPause(paused);
+            AudioDevice::Pause(paused);
+        }
+        TranslateEvent(event);
+    }
+}
+
+void GameApp::RunFrames(bool offscreen) {
     auto last = std::chrono::steady_clock::now();
     CursorLockMode cursorLock = CursorLockMode::None;
     while (!ShouldStop()) {
         if (!offscreen) ApplyCursorLock(cursorLock);
-        SDL_Event event;
-        while (SDL_PollEvent(&event)) {
-            if (event.type == SDL_QUIT) g_quitRequested = true;
-            if (event.type == SDL_WINDOWEVENT &&
-                (event.window.event == SDL_WINDOWEVENT_MINIMIZED || event.window.event == SDL_WINDOWEVENT_RESTORED)) {
-                // A minimised window is the desktop's "application in the background".
-                bool paused = event.window.event == SDL_WINDOWEVENT_MINIMIZED;
-                _scene->SendApplicationPause(paused);
-                AudioDevice::Pause(paused);
-            }
-            TranslateEvent(event);
-        }
+        PollEvents();
         if (g_quitRequested) break;
         auto now = std::chrono::steady_clock::now();
         float real = std::chrono::duration<float>(now - last).count();
@@ -498,14 +533,30 @@ void GameApp::RunWithRenderer(bool offscreen) {
         _loop->Frame(dt);
         auto end = std::chrono::steady_clock::now();
         _simulatedMs += std::chrono::duration<double, std::milli>(end - begin).count();
+        // A window keeps to the target frame rate; offscreen runs go as fast as they can.
         if (!offscreen && Time::targetFrameRate() > 0) {
             double budget = 1.0 / Time::targetFrameRate();
             double spent = std::chrono::duration<double>(end - now).count();
             if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
         }
     }
-    _loop->RemoveHook(renderHook);
     if (cursorLock == CursorLockMode::Locked) SDL_SetRelativeMouseMode(SDL_FALSE);
+}
+
+void GameApp::RunWithRenderer(bool offscreen) {
+    RenderContext context;
+    Renderer renderer;
+    CanvasRenderer canvases;
+    if (!StartRenderer(offscreen, context, renderer, canvases)) {
+        RunHeadless();
+        return;
+    }
+    EventSystem events(_scene.get());
+    Input::SetInterfaceHandler(&events);
+    bool screenshotTaken = false;
+    int renderHook = _loop->AddHook(FramePhase::Render, [&](float) { DrawFrame(context, renderer, canvases, screenshotTaken); });
+    RunFrames(offscreen);
+    _loop->RemoveHook(renderHook);
     Input::SetInterfaceHandler(nullptr);
     if (!_options.screenshot.empty() && !screenshotTaken) _screenshotFailed = true;
 }

@@ -12,7 +12,9 @@
 #include "app/CommandLine.h"
 
 namespace platform {
+class CanvasRenderer;
 class RenderContext;
+class Renderer;
 class Scene;
 class FrameLoop;
 }  // namespace platform
@@ -48,11 +50,35 @@ public:
     static void RequestQuit();
 
 private:
+    // Init's steps, in order; those that can fail give false with the reason in _error.
+    bool OpenLog();
+    bool OpenProgress(const std::string& dataDir);
+    bool MakeSnapshotFolder();
+    bool UseContent(const std::string& resources, const std::string& dataDir);
+    bool LoadTouchScript();
+    bool FindScene(const std::string& resources, std::string& scenePath);
+    void SeedRandomnessAndTime();
+    bool OpenTrace(const std::string& dataDir, const std::string& resources);
+    void ConnectKit(const std::string& dataDir);
+    void OpenDevices();
+    void ChooseAds();
+    bool BuildScene(const std::string& scenePath);
+    bool CheckWeapon();
+    bool StartBot();
+
     bool ShouldStop() const;
     void OnTraceEvent(const nlohmann::json& e);
     void TakeSnapshots(platform::RenderContext& context);
     void RunHeadless();
     void RunWithRenderer(bool offscreen);
+    // RunWithRenderer's steps: the context, the renderers and their warm-up (false: run headless);
+    // one frame drawn (the screenshot taken on the last); the frames run, the window's events read.
+    bool StartRenderer(
+        bool offscreen, platform::RenderContext& context, platform::Renderer& renderer, platform::CanvasRenderer& canvases);
+    void DrawFrame(platform::RenderContext& context, platform::Renderer& renderer, platform::CanvasRenderer& canvases,
+        bool& screenshotTaken);
+    void RunFrames(bool offscreen);
+    void PollEvents();
     // --profile's part of the summary: the frame-time distribution (the first frame apart), each
     // stage's share, start-up time and peak memory.
     nlohmann::json ProfileSummary() const;
