@@ -10,6 +10,7 @@
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/Reflect.h"
+#include "platform/scene/MissingReference.h"
 
 namespace Tavrin {
 using namespace platform;
@@ -25,7 +26,10 @@ Transform* BackGround::GetTrash() const { return game() ? game()->trash.get() : 
 
 void BackGround::CleanTrash() {
     Transform* trash = GetTrash();
-    if (!trash) return;
+    if (!trash) {
+        if (Game* g = game()) MissingReference::Report(*g, "trash", "the last level's pieces stay");
+        return;
+    }
     for (int i = trash->childCount() - 1; i >= 0; --i) Object::Destroy(trash->GetChild(i)->gameObject());
 }
 

@@ -10,6 +10,7 @@
 #include "platform/scene/Reflect.h"
 #include "platform/tween/TweenManager.h"
 #include "platform/tween/Tweens.h"
+#include "platform/scene/MissingReference.h"
 
 namespace Tavrin {
 using namespace platform;
@@ -22,7 +23,7 @@ Tween Cam::MoveTo(const Vector3& position) { return Tweens::Move(transform(), po
 
 void Cam::CompleteLensTweens() {
     Camera* lens = qxCamera.get();
-    if (!lens) return;
+    if (!lens) return MissingReference::Report(*this, "qxCamera", "the camera neither shakes nor flashes");
     // Completing a flash's red half starts its way back from the completion callback; that new
     // tween must end too, or the background would stay off its colour. A few passes settle it.
     for (int pass = 0; pass < 4; ++pass)
@@ -31,7 +32,7 @@ void Cam::CompleteLensTweens() {
 
 void Cam::CheckCam(float strenght, int vibrations) {
     Camera* lens = qxCamera.get();
-    if (!lens) return;
+    if (!lens) return MissingReference::Report(*this, "qxCamera", "the camera neither shakes nor flashes");
     // Ending the running shake first puts the lens back where it rests, so shakes never drift.
     CompleteLensTweens();
     Tweens::ShakePosition(lens->transform(), SHAKE_DURATION, strenght, vibrations, SHAKE_RANDOMNESS, false, true);
@@ -39,7 +40,7 @@ void Cam::CheckCam(float strenght, int vibrations) {
 
 void Cam::HitMarker() {
     Camera* lens = qxCamera.get();
-    if (!lens) return;
+    if (!lens) return MissingReference::Report(*this, "qxCamera", "the camera neither shakes nor flashes");
     CompleteLensTweens();
     const Color rest = lens->backgroundColor;
     Ref<Camera> lensRef(lens);
@@ -59,7 +60,10 @@ const ScreenFrame& Cam::CurrentFrame() const {
 
 float Cam::FittedFieldOfView(const ScreenFrame& frame) {
     Camera* lens = qxCamera.get();
-    if (!lens) return 0.0f;
+    if (!lens) {
+        MissingReference::Report(*this, "qxCamera", "the view is not fitted to the car");
+        return 0.0f;
+    }
     if (_authoredFieldOfView < 0) _authoredFieldOfView = lens->fieldOfView;
     Game* controller = game();
     DestructibleCar* car = map() ? map()->car.get() : nullptr;

@@ -23,6 +23,7 @@
 #include "platform/resources/Prefab.h"
 #include "platform/scene/Reflect.h"
 #include "ui/MenuGame.h"
+#include "platform/scene/MissingReference.h"
 
 namespace Tavrin {
 using namespace platform;
@@ -100,7 +101,8 @@ void Map::LoadCar() {
     if (!g) return;
     if (g->backGround) g->backGround->CleanTrash();
     DestructibleCar* chosen = tmpCar.get();
-    if (!chosen || !g->carContainer) return;
+    if (!chosen) return;
+    if (!g->carContainer) return MissingReference::Report(*g, "carContainer", "no car is placed on the platform");
     GameObject* instance = Object::Instantiate(chosen->gameObject(), g->carContainer->transform());
     if (!instance) return;
     car = instance->GetComponentInChildren<DestructibleCar>(true);

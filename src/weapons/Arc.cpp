@@ -12,6 +12,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflect.h"
 #include "platform/time/Time.h"
+#include "platform/scene/MissingReference.h"
 
 namespace Tavrin {
 using platform::GameObject;
@@ -82,7 +83,7 @@ void Arc::Draw(float ratio) {
     Vector3 back(0.0f, 0.0f, -DRAW_DISTANCE * ratio);
     if (GameObject* arrow = projectil.get()) arrow->transform()->SetLocalPosition(_arrowRest + back);
     platform::MeshRenderer* string = skinnedMeshRenderer.get();
-    if (!string) return;
+    if (!string) return platform::MissingReference::Report(*this, "skinnedMeshRenderer", "the string is not drawn back");
     // A string with a blend shape bends with its first one; a plain one moves back whole.
     auto* bent = dynamic_cast<platform::SkinnedMeshRenderer*>(string);
     if (bent && bent->blendShapeCount() > 0)

@@ -22,6 +22,7 @@
 #include "platform/scene/Reflect.h"
 #include "platform/tween/TweenManager.h"
 #include "platform/tween/Tweens.h"
+#include "platform/scene/MissingReference.h"
 
 namespace Tavrin {
 
@@ -226,6 +227,7 @@ void IWeapon::Recoil() {
 platform::GameObject* IWeapon::CreateLaser(platform::Transform* shootPoint) {
     ResourcesManager* catalogue = resourcesManager();
     platform::GameObject* laserTemplate = catalogue ? catalogue->pfLaser.get() : nullptr;
+    if (catalogue && !laserTemplate) platform::MissingReference::Report(*catalogue, "pfLaser", "weapons aim without a laser");
     if (!shootPoint || !laserTemplate) return nullptr;
     platform::GameObject* laser = platform::Object::Instantiate(laserTemplate, shootPoint->parent());
     if (!laser) return nullptr;

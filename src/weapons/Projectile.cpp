@@ -20,6 +20,7 @@
 #include "platform/scene/Reflect.h"
 #include "platform/tween/Tweens.h"
 #include "weapons/ProjectileRaygun.h"
+#include "platform/scene/MissingReference.h"
 
 namespace Tavrin {
 using platform::GameObject;
@@ -180,6 +181,7 @@ void Projectile::Hit(const Vector3& position, Game* controller) {
     }
     ResourcesManager* catalogue = resourcesManager();
     GameObject* fxTemplate = catalogue ? catalogue->meleHitFX.get() : nullptr;
+    if (catalogue && !fxTemplate) return platform::MissingReference::Report(*catalogue, "meleHitFX", "hits show no effect");
     if (!fxTemplate) return;
     GameObject* effect = platform::Object::Instantiate(fxTemplate, controller ? controller->transform() : nullptr);
     if (!effect) return;

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "core/Cam.h"
 #include "core/QXBehaviour.h"
+#include "platform/debug/Log.h"
 #include "platform/math/Random.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/FrameLoop.h"
@@ -166,11 +168,18 @@ TEST_F(CamTest, InterruptedFlashEndsAtTheRestingColour) {
     }
 }
 
-TEST_F(CamTest, WithoutALensOnlyTheRigMoves) {
+TEST_F(CamTest, WithoutALensOnlyTheRigMovesAndTheLogSaysSoOnce) {
+    std::vector<std::string> warnings;
+    int listener = Debug::AddListener([&](LogLevel level, std::string_view line) {
+        if (level == LogLevel::Warning) warnings.emplace_back(line);
+    });
     cam->qxCamera = nullptr;
     cam->CheckCam();
     cam->HitMarker();
     EXPECT_EQ(TweenManager::ActiveCount(), 0);
+    ASSERT_EQ(warnings.size(), 1u) << "a missing lens is told once, not at every shake";
+    EXPECT_NE(warnings[0].find("Camera (Cam)"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("qxCamera is missing"), std::string::npos) << warnings[0];
     bool done = false;
     cam->MoveTo(Vector3(1, 2, 3)).OnComplete([&] { done = true; });
     Frames(6);
@@ -185,6 +194,8 @@ TEST_F(CamTest, WithoutALensOnlyTheRigMoves) {
     cam->HitMarker();
     Frames(20);
     EXPECT_EQ(TweenManager::ActiveCount(), 0);
+    EXPECT_EQ(warnings.size(), 1u);
+    Debug::RemoveListener(listener);
 }
 
 }  // namespace Tavrin

@@ -7,7 +7,9 @@
 
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/FrameLoop.h"
+#include "platform/debug/Log.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/MissingReference.h"
 #include "platform/scene/Reflect.h"
 #include "platform/scene/Scene.h"
 #include "platform/time/Time.h"
@@ -55,6 +57,43 @@ protected:
     Scene scene{"test"};
     FrameLoop loop{&scene};
 };
+
+TEST_F(SceneTest, AMissingReferenceIsLoggedOncePerComponentAndField) {
+    std::vector<std::string> lines;
+    int listener = Debug::AddListener([&](LogLevel level, std::string_view line) {
+        if (level == LogLevel::Warning) lines.emplace_back(line);
+    });
+    Recorder* door = GameObject::Create("Door")->AddComponent<Recorder>();
+    Recorder* hood = GameObject::Create("Hood")->AddComponent<Recorder>();
+    struct Report {
+        Recorder* owner;
+        const char* field;
+        const char* logged;  // "" = nothing new
+    } reports[] = {
+        {door, "hinge", "Door (Recorder): hinge is missing, the door stays shut"},
+        {door, "hinge", ""},
+        {door, "handle", "Door (Recorder): handle is missing, the door stays shut"},
+        {hood, "hinge", "Hood (Recorder): hinge is missing, the door stays shut"},
+        {hood, "hinge", ""},
+    };
+    for (const Report& r : reports) {
+        size_t before = lines.size();
+        MissingReference::Report(*r.owner, r.field, "the door stays shut");
+        if (*r.logged == 0) {
+            EXPECT_EQ(lines.size(), before) << r.owner->name() << " " << r.field;
+        } else {
+            ASSERT_EQ(lines.size(), before + 1) << r.owner->name() << " " << r.field;
+            EXPECT_NE(lines.back().find(r.logged), std::string::npos) << lines.back();
+        }
+    }
+    // A component made later is a new one, even where an old one's memory is reused.
+    Object::DestroyImmediate(door->gameObject());
+    Frames(1);
+    Recorder* again = GameObject::Create("Door")->AddComponent<Recorder>();
+    MissingReference::Report(*again, "hinge");
+    EXPECT_EQ(lines.size(), 4u);
+    Debug::RemoveListener(listener);
+}
 
 TEST_F(SceneTest, LifecycleRunsInOrderAndStartOnceBeforeFirstUpdate) {
     GameObject* a = GameObject::Create("a");
