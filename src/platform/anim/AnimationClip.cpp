@@ -201,6 +201,129 @@ std::shared_ptr<AnimationClip> AnimationClip::LoadFile(const std::string& file, 
     return Parse(text, file, error);
 }
 
+namespace {
+// Where a clip file is wrong: the key (a path into the file, "curves[0].keys[2].t") and what was
+// expected there.
+struct ClipProblem {
+    std::string key, why;
+};
+
+bool Fail(ClipProblem& problem, std::string key, std::string why) {
+    problem = {std::move(key), std::move(why)};
+    return false;
+}
+
+// The clip's own keys: nothing unknown, a length above 0, and whether it loops.
+bool ReadClipHeader(const nlohmann::json& j, AnimationClip& clip, ClipProblem& problem) {
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const std::string& key = it.key();
+        if (key != "length" && key != "loop" && key != "curves") return Fail(problem, key, "unknown key");
+    }
+    if (!j.contains("length")) return Fail(problem, "length", "missing: the clip's duration in seconds");
+    const nlohmann::json& length = j["length"];
+    if (!length.is_number() || !(length.get<float>() > 0.0f) || !std::isfinite(length.get<float>()))
+        return Fail(problem, "length", "expected a number of seconds above 0");
+    clip.length = length.get<float>();
+    if (j.contains("loop")) {
+        if (!j["loop"].is_boolean()) return Fail(problem, "loop", "expected true or false");
+        clip.loop = j["loop"].get<bool>();
+    }
+    return true;
+}
+
+// One key at `at`: a time inside the clip after the previous key's, and a vector or a quaternion.
+bool ReadKey(const nlohmann::json& kj, const std::string& at, float length, const AnimationCurve& curve, AnimationKey& frame,
+    ClipProblem& problem) {
+    if (!kj.is_object()) return Fail(problem, at, "expected {\"t\": seconds, \"value\": [x, y, z]}");
+    for (auto kit = kj.begin(); kit != kj.end(); ++kit)
+        if (kit.key() != "t" && kit.key() != "value") return Fail(problem, at + "." + kit.key(), "unknown key");
+    if (!kj.contains("t") || !kj["t"].is_number()) return Fail(problem, at + ".t", "expected a time in seconds");
+    frame.t = kj["t"].get<float>();
+    if (!(frame.t >= 0.0f && frame.t <= length))
+        return Fail(problem, at + ".t", "expected a time from 0 to the length (" + std::to_string(length) + " s)");
+    if (!curve.keys.empty() && !(frame.t > curve.keys.back().t))
+        return Fail(problem, at + ".t", "times must increase from key to key");
+    if (!kj.contains("value")) return Fail(problem, at + ".value", "missing");
+    // The property may come after the keys in the object: a value that is a rotation is told by its
+    // four numbers or, with three, checked again once the whole curve is read.
+    bool read = ReadVector(kj["value"], frame.value);
+    if (ReadRotation(kj["value"], frame.rotation)) read = true;
+    if (!read)
+        return Fail(
+            problem, at + ".value", "expected [x, y, z] (or a quaternion [x, y, z, w] for localRotation), finite numbers");
+    return true;
+}
+
+// A curve's "keys"; the keys given four numbers go into `quaternionKeys`.
+bool ReadKeys(const nlohmann::json& v, const std::string& at, float length, AnimationCurve& curve,
+    std::vector<size_t>& quaternionKeys, ClipProblem& problem) {
+    if (!v.is_array() || v.empty()) return Fail(problem, at, "expected a list of at least one {\"t\", \"value\"}");
+    for (size_t k = 0; k < v.size(); ++k) {
+        AnimationKey frame;
+        if (!ReadKey(v[k], at + "[" + std::to_string(k) + "]", length, curve, frame, problem)) return false;
+        if (v[k]["value"].size() == 4) quaternionKeys.push_back(k);
+        curve.keys.push_back(frame);
+    }
+    return true;
+}
+
+// One field of a curve object.
+bool ReadCurveField(const std::string& key, const nlohmann::json& v, const std::string& name, float length, AnimationCurve& curve,
+    std::vector<size_t>& quaternionKeys, ClipProblem& problem) {
+    if (key == "path") {
+        if (!v.is_string()) return Fail(problem, name, "expected a path like \"Body/Hood\" or \"\"");
+        curve.path = v.get<std::string>();
+    } else if (key == "property") {
+        if (!v.is_string() || !ReadProperty(v.get<std::string>(), curve.property))
+            return Fail(problem, name, "expected \"localPosition\", \"localEulerAngles\", \"localScale\" or \"localRotation\"");
+    } else if (key == "smooth") {
+        if (!v.is_boolean()) return Fail(problem, name, "expected true or false");
+        curve.smooth = v.get<bool>();
+    } else if (key == "interpolation") {
+        if (!v.is_string() || !ReadInterpolation(v.get<std::string>(), curve.interpolation))
+            return Fail(problem, name, "expected \"linear\", \"step\" or \"smooth\"");
+    } else if (key == "keys") {
+        return ReadKeys(v, name, length, curve, quaternionKeys, problem);
+    } else {
+        return Fail(problem, name, "unknown key");
+    }
+    return true;
+}
+
+// Curve `at`: its fields, then what only the whole curve shows (a property, keys, four numbers only
+// for a rotation, no second curve for the same path and property).
+bool ReadCurve(
+    const nlohmann::json& cj, const std::string& at, const AnimationClip& clip, AnimationCurve& curve, ClipProblem& problem) {
+    if (!cj.is_object()) return Fail(problem, at, "expected an object with \"path\", \"property\" and \"keys\"");
+    std::vector<size_t> quaternionKeys;  // keys given four numbers
+    for (auto it = cj.begin(); it != cj.end(); ++it)
+        if (!ReadCurveField(it.key(), it.value(), at + "." + it.key(), clip.length, curve, quaternionKeys, problem)) return false;
+    if (!cj.contains("property")) return Fail(problem, at + ".property", "missing");
+    if (curve.keys.empty()) return Fail(problem, at + ".keys", "missing");
+    if (curve.interpolation == AnimInterpolation::Smooth) curve.smooth = true;
+    if (!curve.isRotation() && !quaternionKeys.empty())
+        return Fail(problem, at + ".keys[" + std::to_string(quaternionKeys[0]) + "].value",
+            "expected [x, y, z]: four numbers are for localRotation");
+    for (const AnimationCurve& other : clip.curves)
+        if (other.path == curve.path && other.property == curve.property)
+            return Fail(problem, at,
+                std::string("a second curve for \"") + curve.path + "\" " + AnimationClip::PropertyName(curve.property));
+    return true;
+}
+
+bool ReadCurves(const nlohmann::json& j, AnimationClip& clip, ClipProblem& problem) {
+    if (!j.contains("curves")) return Fail(problem, "curves", "missing: a list of curves");
+    const nlohmann::json& curves = j["curves"];
+    if (!curves.is_array()) return Fail(problem, "curves", "expected a list of curves");
+    for (size_t c = 0; c < curves.size(); ++c) {
+        AnimationCurve curve;
+        if (!ReadCurve(curves[c], "curves[" + std::to_string(c) + "]", clip, curve, problem)) return false;
+        clip.curves.push_back(std::move(curve));
+    }
+    return true;
+}
+}  // namespace
+
 std::shared_ptr<AnimationClip> AnimationClip::Parse(const std::string& text, const std::string& where, std::string& error) {
     nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
     if (j.is_discarded()) {
@@ -213,89 +336,10 @@ std::shared_ptr<AnimationClip> AnimationClip::Parse(const std::string& text, con
     }
     auto clip = std::make_shared<AnimationClip>();
     clip->name = NameFromFile(where);
-    auto fail = [&](const std::string& key, const std::string& why) {
-        error = where + ": \"" + key + "\": " + why;
+    ClipProblem problem;
+    if (!ReadClipHeader(j, *clip, problem) || !ReadCurves(j, *clip, problem)) {
+        error = where + ": \"" + problem.key + "\": " + problem.why;
         return nullptr;
-    };
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        const std::string& key = it.key();
-        if (key != "length" && key != "loop" && key != "curves") return fail(key, "unknown key");
-    }
-    if (!j.contains("length")) return fail("length", "missing: the clip's duration in seconds");
-    const nlohmann::json& length = j["length"];
-    if (!length.is_number() || !(length.get<float>() > 0.0f) || !std::isfinite(length.get<float>()))
-        return fail("length", "expected a number of seconds above 0");
-    clip->length = length.get<float>();
-    if (j.contains("loop")) {
-        if (!j["loop"].is_boolean()) return fail("loop", "expected true or false");
-        clip->loop = j["loop"].get<bool>();
-    }
-    if (!j.contains("curves")) return fail("curves", "missing: a list of curves");
-    const nlohmann::json& curves = j["curves"];
-    if (!curves.is_array()) return fail("curves", "expected a list of curves");
-    for (size_t c = 0; c < curves.size(); ++c) {
-        const nlohmann::json& cj = curves[c];
-        std::string at = "curves[" + std::to_string(c) + "]";
-        if (!cj.is_object()) return fail(at, "expected an object with \"path\", \"property\" and \"keys\"");
-        AnimationCurve curve;
-        std::vector<size_t> quaternionKeys;  // keys given four numbers
-        for (auto it = cj.begin(); it != cj.end(); ++it) {
-            const std::string& key = it.key();
-            const nlohmann::json& v = it.value();
-            std::string name = at + "." + key;
-            if (key == "path") {
-                if (!v.is_string()) return fail(name, "expected a path like \"Body/Hood\" or \"\"");
-                curve.path = v.get<std::string>();
-            } else if (key == "property") {
-                if (!v.is_string() || !ReadProperty(v.get<std::string>(), curve.property))
-                    return fail(name, "expected \"localPosition\", \"localEulerAngles\", \"localScale\" or \"localRotation\"");
-            } else if (key == "smooth") {
-                if (!v.is_boolean()) return fail(name, "expected true or false");
-                curve.smooth = v.get<bool>();
-            } else if (key == "interpolation") {
-                if (!v.is_string() || !ReadInterpolation(v.get<std::string>(), curve.interpolation))
-                    return fail(name, "expected \"linear\", \"step\" or \"smooth\"");
-            } else if (key == "keys") {
-                if (!v.is_array() || v.empty()) return fail(name, "expected a list of at least one {\"t\", \"value\"}");
-                for (size_t k = 0; k < v.size(); ++k) {
-                    const nlohmann::json& kj = v[k];
-                    std::string keyAt = name + "[" + std::to_string(k) + "]";
-                    if (!kj.is_object()) return fail(keyAt, "expected {\"t\": seconds, \"value\": [x, y, z]}");
-                    AnimationKey frame;
-                    for (auto kit = kj.begin(); kit != kj.end(); ++kit)
-                        if (kit.key() != "t" && kit.key() != "value") return fail(keyAt + "." + kit.key(), "unknown key");
-                    if (!kj.contains("t") || !kj["t"].is_number()) return fail(keyAt + ".t", "expected a time in seconds");
-                    frame.t = kj["t"].get<float>();
-                    if (!(frame.t >= 0.0f && frame.t <= clip->length))
-                        return fail(
-                            keyAt + ".t", "expected a time from 0 to the length (" + std::to_string(clip->length) + " s)");
-                    if (!curve.keys.empty() && !(frame.t > curve.keys.back().t))
-                        return fail(keyAt + ".t", "times must increase from key to key");
-                    if (!kj.contains("value")) return fail(keyAt + ".value", "missing");
-                    // The property may come after the keys in the object: a value that is a
-                    // rotation is told by its four numbers or, with three, checked again below.
-                    bool read = ReadVector(kj["value"], frame.value);
-                    if (ReadRotation(kj["value"], frame.rotation)) read = true;
-                    if (!read)
-                        return fail(keyAt + ".value",
-                            "expected [x, y, z] (or a quaternion [x, y, z, w] for localRotation), finite numbers");
-                    if (kj["value"].size() == 4) quaternionKeys.push_back(k);
-                    curve.keys.push_back(frame);
-                }
-            } else {
-                return fail(name, "unknown key");
-            }
-        }
-        if (!cj.contains("property")) return fail(at + ".property", "missing");
-        if (curve.keys.empty()) return fail(at + ".keys", "missing");
-        if (curve.interpolation == AnimInterpolation::Smooth) curve.smooth = true;
-        if (!curve.isRotation() && !quaternionKeys.empty())
-            return fail(at + ".keys[" + std::to_string(quaternionKeys[0]) + "].value",
-                "expected [x, y, z]: four numbers are for localRotation");
-        for (const AnimationCurve& other : clip->curves)
-            if (other.path == curve.path && other.property == curve.property)
-                return fail(at, std::string("a second curve for \"") + curve.path + "\" " + PropertyName(curve.property));
-        clip->curves.push_back(std::move(curve));
     }
     return clip;
 }
