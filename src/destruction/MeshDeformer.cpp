@@ -1,6 +1,8 @@
 #include "destruction/MeshDeformer.h"
 
 #include <algorithm>
+#include <bit>
+#include <iterator>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -143,16 +145,14 @@ Vector3 MeshDeformer::RemapVector3(
 void MeshDeformer::ClearChunks() {
     WaitForJobs();
     deformChunks.clear();
-    _bricks.clear();
-    _spans.clear();
+    _tree = BrickTree();
 }
 
 void MeshDeformer::resetDeformation() {
     if (!baseMesh) return;
     WaitForJobs();
     deformChunks.clear();
-    _bricks.clear();
-    _spans.clear();
+    _tree = BrickTree();
 
     auto fresh = std::make_shared<Mesh>();
     fresh->name = baseMesh->name;
@@ -197,12 +197,11 @@ void MeshDeformer::ChunkSetUp(const Bounds& meshBounds) {
 }
 
 void MeshDeformer::SetChunks(std::vector<DeformChunk> chunks, const std::vector<Vector3>& vertices) {
-    std::vector<Span> spans;
-    std::vector<ChunkBricks> bricks = BuildBricks(chunks, vertices, spans);
+    BrickTree tree = BuildBricks(chunks, vertices);
     std::lock_guard<std::mutex> lock(_verticesMutex);
     deformChunks = std::move(chunks);
-    _bricks = std::move(bricks);
-    _spans = std::move(spans);
+    _tree = std::move(tree);
+    _bricksBehind = false;
 }
 
 namespace {
@@ -222,18 +221,54 @@ inline float SqrDistanceToBox(const Vector3& p, const Vector3& lo, const Vector3
     const float dz = std::max(std::max(lo.z - p.z, p.z - hi.z), 0.0f);
     return dx * dx + dy * dy + dz * dz;
 }
+
+template <class Brick>
+void BrickSpan(const Brick& brick, Vector3& lo, Vector3& hi) {
+    lo = hi = Vector3(brick.x[0], brick.y[0], brick.z[0]);
+    for (int k = 1; k < brick.count; ++k) {
+        const Vector3 p(brick.x[k], brick.y[k], brick.z[k]);
+        lo = Vector3::Min(lo, p);
+        hi = Vector3::Max(hi, p);
+    }
+}
+
+// The lanes of the brick whose vertices lie within sqrt(skipBeyond) of `p`, one bit each. The
+// squares are summed as Vector3::sqrMagnitude sums them, so that the test agrees with a distance.
+template <class Brick>
+unsigned LanesWithin(const Brick& brick, const Vector3& p, float skipBeyond) {
+    constexpr int lanes = static_cast<int>(sizeof(brick.x) / sizeof(brick.x[0]));
+    float squared[lanes];
+    for (int k = 0; k < lanes; ++k) {
+        const float dx = p.x - brick.x[k], dy = p.y - brick.y[k], dz = p.z - brick.z[k];
+        squared[k] = dx * dx + dy * dy + dz * dz;
+    }
+    unsigned within = 0;
+    for (int k = 0; k < lanes; ++k) within |= (squared[k] <= skipBeyond ? 1u : 0u) << k;
+    return within & ((1u << brick.count) - 1u);
+}
 }  // namespace
 
 void MeshDeformer::SplitIntoBricks(
-    std::vector<int>& order, int begin, int end, const std::vector<Vector3>& vertices, std::vector<Brick>& out) {
-    Vector3 lo, hi;
-    SpanOf(order, begin, end, vertices, lo, hi);
-    if (static_cast<size_t>(end - begin) <= BRICK_VERTICES) {
-        // In memory order, so that a brick's visit reads the vertices as they lie.
+    std::vector<int>& order, int begin, int end, const std::vector<Vector3>& vertices, int chunk, std::vector<Brick>& out) {
+    if (end - begin <= BRICK_VERTICES) {
+        // In memory order, so that a brick's vertices are written as they lie.
         std::sort(order.begin() + begin, order.begin() + end);
-        out.push_back(Brick{lo, hi, begin, end});
+        Brick brick;
+        brick.count = end - begin;
+        brick.chunk = chunk;
+        for (int k = 0; k < brick.count; ++k) {
+            const int index = order[static_cast<size_t>(begin + k)];
+            const Vector3& p = vertices[static_cast<size_t>(index)];
+            brick.index[k] = index;
+            brick.x[k] = p.x;
+            brick.y[k] = p.y;
+            brick.z[k] = p.z;
+        }
+        out.push_back(brick);
         return;
     }
+    Vector3 lo, hi;
+    SpanOf(order, begin, end, vertices, lo, hi);
     const Vector3 size = hi - lo;
     int axis = 0;
     if (size.y > size[axis]) axis = 1;
@@ -243,26 +278,73 @@ void MeshDeformer::SplitIntoBricks(
         const float pa = vertices[static_cast<size_t>(a)][axis], pb = vertices[static_cast<size_t>(b)][axis];
         return pa != pb ? pa < pb : a < b;
     });
-    SplitIntoBricks(order, begin, middle, vertices, out);
-    SplitIntoBricks(order, middle, end, vertices, out);
+    SplitIntoBricks(order, begin, middle, vertices, chunk, out);
+    SplitIntoBricks(order, middle, end, vertices, chunk, out);
 }
 
-std::vector<MeshDeformer::ChunkBricks> MeshDeformer::BuildBricks(
-    const std::vector<DeformChunk>& chunks, const std::vector<Vector3>& vertices, std::vector<Span>& spans) {
-    std::vector<ChunkBricks> all(chunks.size());
-    // A chunk without vertices spans nothing: no point is near it.
-    const float far = std::numeric_limits<float>::max();
-    spans.assign(chunks.size(), Span{Vector3(far, far, far), Vector3(-far, -far, -far)});
+MeshDeformer::BrickTree MeshDeformer::BuildBricks(const std::vector<DeformChunk>& chunks, const std::vector<Vector3>& vertices) {
+    BrickTree tree;
+    tree.vertexCount = vertices.size();
+    std::vector<Brick> bricks;
+    std::vector<int> order;
     for (size_t c = 0; c < chunks.size(); ++c) {
-        ChunkBricks& bricks = all[c];
-        bricks.count = chunks[c].vertexIndexes.size();
+        order.clear();
         for (int index : chunks[c].vertexIndexes)
-            if (index >= 0 && static_cast<size_t>(index) < vertices.size()) bricks.order.push_back(index);
-        if (bricks.order.empty()) continue;
-        SplitIntoBricks(bricks.order, 0, static_cast<int>(bricks.order.size()), vertices, bricks.bricks);
-        SpanOf(bricks.order, 0, static_cast<int>(bricks.order.size()), vertices, spans[c].lo, spans[c].hi);
+            if (index >= 0 && static_cast<size_t>(index) < vertices.size()) order.push_back(index);
+        if (order.empty()) continue;
+        SplitIntoBricks(order, 0, static_cast<int>(order.size()), vertices, static_cast<int>(c), bricks);
     }
-    return all;
+    if (bricks.empty()) return tree;
+    std::vector<int> ids(bricks.size());
+    for (size_t i = 0; i < ids.size(); ++i) ids[i] = static_cast<int>(i);
+    tree.nodes.reserve(2 * bricks.size());
+    tree.bricks.reserve(bricks.size());
+    std::vector<Vector3> centres(bricks.size());
+    for (size_t i = 0; i < bricks.size(); ++i) {
+        Vector3 lo, hi;
+        BrickSpan(bricks[i], lo, hi);
+        centres[i] = (lo + hi) * 0.5f;
+    }
+    BuildNodes(ids, 0, static_cast<int>(ids.size()), bricks, centres, tree);
+    return tree;
+}
+
+void MeshDeformer::BuildNodes(std::vector<int>& ids, int begin, int end, const std::vector<Brick>& bricks,
+    const std::vector<Vector3>& centres, BrickTree& tree) {
+    const size_t self = tree.nodes.size();
+    tree.nodes.emplace_back();
+    if (end - begin == 1) {
+        const Brick& brick = bricks[static_cast<size_t>(ids[static_cast<size_t>(begin)])];
+        BrickNode& leaf = tree.nodes[self];
+        BrickSpan(brick, leaf.lo, leaf.hi);
+        leaf.brick = static_cast<int>(tree.bricks.size());
+        tree.bricks.push_back(brick);
+        return;
+    }
+    // Halved across the longest side of the bricks' centres.
+    auto centre = [&](int id) -> const Vector3& { return centres[static_cast<size_t>(id)]; };
+    Vector3 lo = centre(ids[static_cast<size_t>(begin)]), hi = lo;
+    for (int i = begin + 1; i < end; ++i) {
+        const Vector3 c = centre(ids[static_cast<size_t>(i)]);
+        lo = Vector3::Min(lo, c);
+        hi = Vector3::Max(hi, c);
+    }
+    const Vector3 size = hi - lo;
+    int axis = 0;
+    if (size.y > size[axis]) axis = 1;
+    if (size.z > size[axis]) axis = 2;
+    const int middle = begin + (end - begin) / 2;
+    std::nth_element(ids.begin() + begin, ids.begin() + middle, ids.begin() + end, [&](int a, int b) {
+        const float ca = centre(a)[axis], cb = centre(b)[axis];
+        return ca != cb ? ca < cb : a < b;
+    });
+    BuildNodes(ids, begin, middle, bricks, centres, tree);
+    const int second = static_cast<int>(tree.nodes.size());
+    BuildNodes(ids, middle, end, bricks, centres, tree);
+    BrickNode& node = tree.nodes[self];
+    node.second = second;
+    node.lo = Vector3::Min(tree.nodes[self + 1].lo, tree.nodes[static_cast<size_t>(second)].lo);
+    node.hi = Vector3::Max(tree.nodes[self + 1].hi, tree.nodes[static_cast<size_t>(second)].hi);
 }
 
 std::vector<DeformChunk> MeshDeformer::BuildChunks(const ChunkingInput& input) {
@@ -406,101 +488,174 @@ void MeshDeformer::DeformMesh(const Vector3& deformPoint, const Vector3& relativ
     Vector3 v = Vector3::ClampMagnitude(relativeVelocity, minMaxCollisionVelocity.y);
     v = RemapVector3(v, minMaxCollisionVelocity.x, minMaxCollisionVelocity.y, minMaxDeformationRange.x, minMaxDeformationRange.y);
     Transform* space = filter->transform();
-    const Vector3 localVelocity = space->InverseTransformVector(v);
-    const Vector3 localPoint = space->InverseTransformPoint(deformPoint);
-
-    // One job at a time per deformer (and the last one's spans are read here).
-    JoinThread();
-    std::vector<int> inRange = ChunksWithinReach(localPoint, localVelocity.magnitude());
-    if (inRange.empty()) return;
     // The job gets its settings here, so that the main thread may change them while it runs.
-    const float clampValue = deformationClampValue;
-    const bool limit = limitDeformationToChunks;
-    if (UseRuntimeThreading) {
-        thread = std::thread([this, chunks = std::move(inRange), localPoint, localVelocity, clampValue, limit] {
-            Deform(chunks, localPoint, localVelocity, clampValue, limit);
-        });
-    } else {
-        Deform(inRange, localPoint, localVelocity, clampValue, limit);
-    }
+    const Blow blow = MakeBlow(space->InverseTransformPoint(deformPoint), space->InverseTransformVector(v), deformationClampValue,
+        limitDeformationToChunks);
+
+    // One job at a time per deformer (and the last one's boxes are read here).
+    JoinThread();
+    if (TreeUsable() && !_bricksBehind &&
+        SqrDistanceToBox(blow.point, _tree.nodes.front().lo, _tree.nodes.front().hi) > blow.skipBeyond)
+        return;  // out of reach of every vertex
+    if (UseRuntimeThreading)
+        thread = std::thread([this, blow] { Deform(blow); });
+    else
+        Deform(blow);
 }
 
-std::vector<int> MeshDeformer::ChunksWithinReach(const Vector3& localPoint, float reach) const {
-    std::vector<int> inRange;
-    if (minChunksCubed <= 1) {
-        if (!deformChunks.empty()) inRange.push_back(0);
-        return inRange;
+MeshDeformer::Blow MeshDeformer::MakeBlow(const Vector3& deformPoint, const Vector3& relativeVelocity, float clampValue, bool limit) {
+    Blow blow;
+    blow.point = deformPoint;
+    blow.push = relativeVelocity;
+    blow.reach = relativeVelocity.magnitude();
+    // A little over the reach, so that rounding never skips a vertex the exact test would move.
+    blow.skipBeyond = blow.reach * blow.reach * 1.0001f;
+    blow.clampValue = clampValue;
+    // No vertex moves by more than the reach: below the limit nothing is clamped.
+    blow.clamped = blow.reach >= clampValue * 0.9999f;
+    blow.limit = limit;
+    return blow;
+}
+
+int MeshDeformer::VerticesWithinReach(const Vector3& localPoint, float reach) const {
+    std::lock_guard<std::mutex> lock(_verticesMutex);
+    // The blow's own test: a vertex is within reach when its distance is below it.
+    auto inReach = [&](const Vector3& p) { return std::sqrt((localPoint - p).sqrMagnitude()) < reach ? 1 : 0; };
+    int within = 0;
+    if (!TreeUsable() || _bricksBehind) {
+        for (const Vector3& p : currentVertices) within += inReach(p);
+        return within;
     }
-    const float side = 2.1f * reach;
-    const Bounds search(localPoint, Vector3(side, side, side));
     const float skipBeyond = reach * reach * 1.0001f;
-    if (_spans.size() != deformChunks.size()) {
-        // No spans to go by: the chunks' own boxes.
-        for (size_t i = 0; i < deformChunks.size(); ++i)
-            if (deformChunks[i].chunkBounds.Intersects(search)) inRange.push_back(static_cast<int>(i));
-        return inRange;
+    // Depth first, the second half of each box waiting on the stack.
+    int stack[64];
+    int top = 0;
+    stack[top++] = 0;
+    while (top > 0) {
+        const BrickNode& node = _tree.nodes[static_cast<size_t>(stack[--top])];
+        if (SqrDistanceToBox(localPoint, node.lo, node.hi) > skipBeyond) continue;
+        if (node.brick >= 0) {
+            const Brick& brick = _tree.bricks[static_cast<size_t>(node.brick)];
+            for (unsigned lanes = LanesWithin(brick, localPoint, skipBeyond); lanes; lanes &= lanes - 1) {
+                const int k = std::countr_zero(lanes);
+                within += inReach(Vector3(brick.x[k], brick.y[k], brick.z[k]));
+            }
+            continue;
+        }
+        if (top + 2 > static_cast<int>(std::size(stack))) {
+            Debug::LogError("MeshDeformer: the bricks' tree is deeper than its search allows");
+            return within;
+        }
+        stack[top++] = node.second;
+        stack[top++] = static_cast<int>(&node - _tree.nodes.data()) + 1;
     }
-    for (size_t i = 0; i < _spans.size(); ++i)
-        if (SqrDistanceToBox(localPoint, _spans[i].lo, _spans[i].hi) <= skipBeyond) inRange.push_back(static_cast<int>(i));
-    return inRange;
+    return within;
 }
 
 void MeshDeformer::DoDeformationOnThread(
     const std::vector<int>& inRangeChunkIndexes, const Vector3& deformPoint, const Vector3& relativeVelocity) {
-    Deform(inRangeChunkIndexes, deformPoint, relativeVelocity, deformationClampValue, limitDeformationToChunks);
+    const Blow blow = MakeBlow(deformPoint, relativeVelocity, deformationClampValue, limitDeformationToChunks);
+    std::lock_guard<std::mutex> lock(_verticesMutex);
+    MoveChunks(inRangeChunkIndexes, blow);
+    _bricksBehind = true;
 }
 
-void MeshDeformer::Deform(const std::vector<int>& inRangeChunkIndexes, const Vector3& deformPoint,
-    const Vector3& relativeVelocity, float clampValue, bool limit) {
-    const float r = relativeVelocity.magnitude();
-    // A little over the reach, so that rounding never skips a vertex the exact test would move.
-    const float skipBeyond = r * r * 1.0001f;
-    // No vertex moves by more than the reach: below the limit nothing is clamped.
-    const bool clamped = r >= clampValue * 0.9999f;
-    auto move = [&](const DeformChunk& chunk, int index) -> const Vector3* {
-        if (index < 0 || static_cast<size_t>(index) >= currentVertices.size()) return nullptr;
-        Vector3& vertex = currentVertices[static_cast<size_t>(index)];
-        const Vector3 p = vertex;
-        const float squared = (deformPoint - p).sqrMagnitude();
-        if (squared > skipBeyond) return nullptr;
-        const float d = std::sqrt(squared);
-        if (d >= r) return nullptr;
-        Vector3 offset = relativeVelocity * (1.0f - d / r);
-        if (clamped) offset = Vector3::ClampMagnitude(offset, clampValue);
-        if (limit) offset = chunk.chunkBounds.ClosestPoint(p + offset) - p;
-        vertex = p + offset;
-        return &vertex;
-    };
+void MeshDeformer::Deform(const Blow& blow) {
     std::lock_guard<std::mutex> lock(_verticesMutex);
-    for (int chunkIndex : inRangeChunkIndexes) {
+    if (!TreeUsable()) {
+        // The vertices are not those the bricks were made of: every chunk, vertex by vertex.
+        std::vector<int> all(deformChunks.size());
+        for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int>(i);
+        MoveChunks(all, blow);
+        return;
+    }
+    if (_bricksBehind) RefreshBricks();
+    if (MoveUnder(0, blow)) changedMesh.store(true);
+}
+
+namespace {
+// The offset of a vertex `d` from the blow's point (d below the reach), as a blow over every
+// vertex gives it.
+inline Vector3 Offset(const Vector3& push, float d, float reach, bool clamped, float clampValue) {
+    Vector3 offset = push * (1.0f - d / reach);
+    if (clamped) offset = Vector3::ClampMagnitude(offset, clampValue);
+    return offset;
+}
+}  // namespace
+
+bool MeshDeformer::MoveUnder(int node, const Blow& blow) {
+    BrickNode& box = _tree.nodes[static_cast<size_t>(node)];
+    if (SqrDistanceToBox(blow.point, box.lo, box.hi) > blow.skipBeyond) return false;
+    if (box.brick >= 0) return MoveBrick(_tree.bricks[static_cast<size_t>(box.brick)], blow, box.lo, box.hi);
+    const bool first = MoveUnder(node + 1, blow);
+    const bool second = MoveUnder(box.second, blow);
+    if (!first && !second) return false;
+    // Refitted to the halves as they now stand (it may shrink as well as grow).
+    const BrickNode &a = _tree.nodes[static_cast<size_t>(node) + 1], &b = _tree.nodes[static_cast<size_t>(box.second)];
+    box.lo = Vector3::Min(a.lo, b.lo);
+    box.hi = Vector3::Max(a.hi, b.hi);
+    return true;
+}
+
+bool MeshDeformer::MoveBrick(Brick& brick, const Blow& blow, Vector3& lo, Vector3& hi) {
+    bool moved = false;
+    for (unsigned lanes = LanesWithin(brick, blow.point, blow.skipBeyond); lanes; lanes &= lanes - 1) {
+        const int k = std::countr_zero(lanes);
+        const Vector3 p(brick.x[k], brick.y[k], brick.z[k]);
+        const float d = std::sqrt((blow.point - p).sqrMagnitude());
+        if (d >= blow.reach) continue;
+        Vector3 offset = Offset(blow.push, d, blow.reach, blow.clamped, blow.clampValue);
+        if (blow.limit && static_cast<size_t>(brick.chunk) < deformChunks.size())
+            offset = deformChunks[static_cast<size_t>(brick.chunk)].chunkBounds.ClosestPoint(p + offset) - p;
+        const Vector3 to = p + offset;
+        brick.x[k] = to.x;
+        brick.y[k] = to.y;
+        brick.z[k] = to.z;
+        currentVertices[static_cast<size_t>(brick.index[k])] = to;
+        moved = true;
+    }
+    if (moved) BrickSpan(brick, lo, hi);
+    return moved;
+}
+
+void MeshDeformer::MoveChunks(const std::vector<int>& chunkIndexes, const Blow& blow) {
+    for (int chunkIndex : chunkIndexes) {
         if (chunkIndex < 0 || static_cast<size_t>(chunkIndex) >= deformChunks.size()) continue;
         const DeformChunk& chunk = deformChunks[static_cast<size_t>(chunkIndex)];
-        if (static_cast<size_t>(chunkIndex) >= _bricks.size() || _spans.size() != _bricks.size() ||
-            _bricks[static_cast<size_t>(chunkIndex)].count != chunk.vertexIndexes.size()) {
-            for (int index : chunk.vertexIndexes) move(chunk, index);
+        for (int index : chunk.vertexIndexes) {
+            if (index < 0 || static_cast<size_t>(index) >= currentVertices.size()) continue;
+            Vector3& vertex = currentVertices[static_cast<size_t>(index)];
+            const Vector3 p = vertex;
+            const float d = std::sqrt((blow.point - p).sqrMagnitude());
+            if (d >= blow.reach) continue;
+            Vector3 offset = Offset(blow.push, d, blow.reach, blow.clamped, blow.clampValue);
+            if (blow.limit) offset = chunk.chunkBounds.ClosestPoint(p + offset) - p;
+            vertex = p + offset;
             changedMesh.store(true);
+        }
+    }
+}
+
+void MeshDeformer::RefreshBricks() {
+    for (Brick& brick : _tree.bricks)
+        for (int k = 0; k < brick.count; ++k) {
+            const Vector3& p = currentVertices[static_cast<size_t>(brick.index[k])];
+            brick.x[k] = p.x;
+            brick.y[k] = p.y;
+            brick.z[k] = p.z;
+        }
+    // Halves come after the box they halve: from the last box back, each is refitted after its halves.
+    for (size_t n = _tree.nodes.size(); n-- > 0;) {
+        BrickNode& node = _tree.nodes[n];
+        if (node.brick >= 0) {
+            BrickSpan(_tree.bricks[static_cast<size_t>(node.brick)], node.lo, node.hi);
             continue;
         }
-        // Every vertex of a brick lies in its span (grown as they move): none is within reach when
-        // the span is not.
-        ChunkBricks& bricks = _bricks[static_cast<size_t>(chunkIndex)];
-        Span& span = _spans[static_cast<size_t>(chunkIndex)];
-        if (SqrDistanceToBox(deformPoint, span.lo, span.hi) > skipBeyond) continue;
-        for (Brick& brick : bricks.bricks) {
-            if (SqrDistanceToBox(deformPoint, brick.lo, brick.hi) > skipBeyond) continue;
-            Vector3 lo = brick.lo, hi = brick.hi;
-            for (int i = brick.begin; i < brick.end; ++i)
-                if (const Vector3* moved = move(chunk, bricks.order[static_cast<size_t>(i)])) {
-                    lo = Vector3::Min(lo, *moved);
-                    hi = Vector3::Max(hi, *moved);
-                }
-            brick.lo = lo;
-            brick.hi = hi;
-            span.lo = Vector3::Min(span.lo, lo);
-            span.hi = Vector3::Max(span.hi, hi);
-        }
-        changedMesh.store(true);
+        const BrickNode &a = _tree.nodes[n + 1], &b = _tree.nodes[static_cast<size_t>(node.second)];
+        node.lo = Vector3::Min(a.lo, b.lo);
+        node.hi = Vector3::Max(a.hi, b.hi);
     }
+    _bricksBehind = false;
 }
 
 }  // namespace Tavrin

@@ -12,10 +12,14 @@
 // - a blow and the chunking: a blow joins the chunking worker before it reads the chunks (the blow
 //   waits; it is never dropped);
 // - destruction: both workers are joined when the component is destroyed.
-// Each chunk also keeps its vertices in small spatial bricks, each with the box its vertices span as
-// they stand (grown as a blow moves them), under the same lock as the vertices: a blow skips the
-// chunks and bricks whose vertices are all out of its reach, so it visits little more than the
-// vertices it moves.
+// The search does not go chunk by chunk: the vertices are kept in small spatial bricks (a few
+// nearby vertices of one chunk, with their own copy of the positions laid out lane by lane) under a
+// tree of boxes, each box spanning its bricks' vertices as they stand. A blow walks down only the
+// boxes within its reach, tests a brick's vertices together, moves the ones in reach (in the brick's
+// copy and in currentVertices) and refits the boxes it came through on the way back, so it visits
+// little more than the vertices it moves. The bricks and the tree are under the same lock as the
+// vertices. They are built with the chunks; whoever changes currentVertices other than by a blow
+// (or its size) calls ChunkSetUp again.
 // Workers use plain vector and box arithmetic only. Whoever reads currentVertices, deformChunks or
 // changedMesh from the main thread while a worker may run calls WaitForJobs() first.
 #include <atomic>
@@ -128,10 +132,11 @@ public:
     // Indexes of the chunks whose boxes meet the search box of a blow (mesh-local point and reach),
     // in chunk order; chunk 0 when nothing meets it and the mesh is one chunk.
     std::vector<int> ChunksInRange(const platform::Vector3& localPoint, float reach) const;
-    // The chunks holding a vertex within `reach` of the mesh-local point, by the boxes their vertices
-    // span as they stand (every chunk of a one-chunk mesh): a blow visits these.
-    std::vector<int> ChunksWithinReach(const platform::Vector3& localPoint, float reach) const;
-    // Moves the vertices of the listed chunks for one blow (mesh-local point and push).
+    // How many vertices lie within `reach` of the mesh-local point: the search a blow makes, without
+    // moving anything (chunked, through the bricks' tree).
+    int VerticesWithinReach(const platform::Vector3& localPoint, float reach) const;
+    // Moves the vertices of the listed chunks for one blow (mesh-local point and push), visiting each
+    // of their vertices; the next blow through the bricks first takes the new positions.
     void DoDeformationOnThread(const std::vector<int>& inRangeChunkIndexes, const platform::Vector3& deformPoint,
         const platform::Vector3& relativeVelocity);
     // Gives the private mesh the working vertices, recomputes its normals and hands it to the
@@ -152,44 +157,68 @@ private:
         int maxVerts = 100;
     };
     static std::vector<DeformChunk> BuildChunks(const ChunkingInput& input);
-    // Vertices of a brick at most.
-    static constexpr size_t BRICK_VERTICES = 8;
-    // A few nearby vertices of one chunk: a range of its `order`, and the box they span.
+    // Vertices of a brick at most: the lanes tested together.
+    static constexpr int BRICK_VERTICES = 8;
+    // A few nearby vertices of one chunk, their positions lane by lane (copies of currentVertices).
     struct Brick {
-        platform::Vector3 lo, hi;  // the span
-        int begin = 0, end = 0;
+        float x[BRICK_VERTICES] = {}, y[BRICK_VERTICES] = {}, z[BRICK_VERTICES] = {};
+        int index[BRICK_VERTICES] = {};  // into currentVertices
+        int count = 0;
+        int chunk = 0;  // into deformChunks
     };
-    // A chunk's vertices brick by brick, and the box they all span.
-    struct ChunkBricks {
-        size_t count = 0;  // the chunk's index count when built: another count means they are stale
-        std::vector<int> order;
-        std::vector<Brick> bricks;
-    };
-    // The span of all a chunk's vertices (kept apart, side by side, for the search over every chunk).
-    struct Span {
+    // A box of the bricks' tree: a leaf holds one brick, an inner box its two halves (the first
+    // right after it, the second at `second`). Every box spans its vertices as they stand.
+    struct BrickNode {
         platform::Vector3 lo, hi;
+        int second = -1;
+        int brick = -1;  // a leaf's brick, else -1
+    };
+    // The bricks (in the tree's leaf order) and their tree (root first).
+    struct BrickTree {
+        std::vector<Brick> bricks;
+        std::vector<BrickNode> nodes;
+        size_t vertexCount = 0;  // currentVertices' size when built: another size means they are stale
+    };
+    // One blow's settings as the job takes them.
+    struct Blow {
+        platform::Vector3 point, push;
+        float reach = 0, skipBeyond = 0, clampValue = 0;
+        bool clamped = false, limit = false;
     };
     // Halves [begin, end) of `order` across the longest side of its span until each piece is a brick.
-    static void SplitIntoBricks(
-        std::vector<int>& order, int begin, int end, const std::vector<platform::Vector3>& vertices, std::vector<Brick>& out);
-    static std::vector<ChunkBricks> BuildBricks(
-        const std::vector<DeformChunk>& chunks, const std::vector<platform::Vector3>& vertices, std::vector<Span>& spans);
+    static void SplitIntoBricks(std::vector<int>& order, int begin, int end, const std::vector<platform::Vector3>& vertices,
+        int chunk, std::vector<Brick>& out);
+    static BrickTree BuildBricks(const std::vector<DeformChunk>& chunks, const std::vector<platform::Vector3>& vertices);
+    // Appends the boxes over bricks[ids[begin..end)] (halved across the longest side of their
+    // centres) to the tree, and their bricks in leaf order.
+    static void BuildNodes(std::vector<int>& ids, int begin, int end, const std::vector<Brick>& bricks,
+        const std::vector<platform::Vector3>& centres, BrickTree& tree);
+    // Moves the brick's vertices within the blow's reach; true when any moved (its box in lo..hi).
+    bool MoveBrick(Brick& brick, const Blow& blow, platform::Vector3& lo, platform::Vector3& hi);
+    // The blow through the tree below `node`; refits the boxes of what moved.
+    bool MoveUnder(int node, const Blow& blow);
+    // The blow over every vertex of the listed chunks (no tree needed).
+    void MoveChunks(const std::vector<int>& chunkIndexes, const Blow& blow);
+    // Takes positions changed other than by the tree's blows into the bricks, and refits every box.
+    void RefreshBricks();
+    bool TreeUsable() const { return !_tree.nodes.empty() && _tree.vertexCount == currentVertices.size(); }
     // Takes new chunks with their bricks.
     void SetChunks(std::vector<DeformChunk> chunks, const std::vector<platform::Vector3>& vertices);
     static std::vector<DeformChunk> SplitChunk(
         const DeformChunk& chunk, const std::vector<platform::Vector3>& vertices, int maxVerts, int depth);
-    // The deformation job with its settings taken when the blow arrived.
-    void Deform(const std::vector<int>& inRangeChunkIndexes, const platform::Vector3& deformPoint,
-        const platform::Vector3& relativeVelocity, float clampValue, bool limit);
+    // The settings of a blow taken when it arrives.
+    static Blow MakeBlow(const platform::Vector3& deformPoint, const platform::Vector3& relativeVelocity, float clampValue, bool limit);
+    // The deformation job: the blow through the tree.
+    void Deform(const Blow& blow);
     ChunkingInput MakeChunkingInput(const platform::Bounds& meshBounds) const;
     void JoinPreThread();
     void JoinThread();
 
-    // Guards currentVertices (and the bricks' spans) between a blow's job and the upload.
+    // Guards currentVertices (and the bricks and their tree) between a blow's job and the upload.
     mutable std::mutex _verticesMutex;
-    // Per chunk, its vertices in bricks (mesh-local).
-    std::vector<ChunkBricks> _bricks;
-    std::vector<Span> _spans;  // one per chunk
+    BrickTree _tree;
+    // Vertices were moved other than through the tree: the bricks' copies are behind.
+    bool _bricksBehind = false;
     platform::Ref<platform::MeshFilter> _filter;
 };
 
