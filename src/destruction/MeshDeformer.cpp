@@ -222,13 +222,21 @@ inline float SqrDistanceToBox(const Vector3& p, const Vector3& lo, const Vector3
     return dx * dx + dy * dy + dz * dz;
 }
 
+// The smaller and the larger of two, by value (min and max instructions, not branches).
+inline float Lesser(float a, float b) { return b < a ? b : a; }
+inline float Greater(float a, float b) { return a < b ? b : a; }
+
+// The box spanning the brick's vertices.
 template <class Brick>
 void BrickSpan(const Brick& brick, Vector3& lo, Vector3& hi) {
     lo = hi = Vector3(brick.x[0], brick.y[0], brick.z[0]);
     for (int k = 1; k < brick.count; ++k) {
-        const Vector3 p(brick.x[k], brick.y[k], brick.z[k]);
-        lo = Vector3::Min(lo, p);
-        hi = Vector3::Max(hi, p);
+        lo.x = Lesser(lo.x, brick.x[k]);
+        lo.y = Lesser(lo.y, brick.y[k]);
+        lo.z = Lesser(lo.z, brick.z[k]);
+        hi.x = Greater(hi.x, brick.x[k]);
+        hi.y = Greater(hi.y, brick.y[k]);
+        hi.z = Greater(hi.z, brick.z[k]);
     }
 }
 
@@ -245,6 +253,74 @@ unsigned LanesWithin(const Brick& brick, const Vector3& p, float skipBeyond) {
     unsigned within = 0;
     for (int k = 0; k < lanes; ++k) within |= (squared[k] <= skipBeyond ? 1u : 0u) << k;
     return within & ((1u << brick.count) - 1u);
+}
+}  // namespace
+
+namespace {
+// Sorts ids[begin..end) by their centres along the longest side of the centres' span, so that
+// the range can be cut anywhere into pieces that lie apart.
+void SortAcrossLongestSide(std::vector<int>& ids, int begin, int end, int middle, const std::vector<Vector3>& centres) {
+    auto centre = [&](int id) -> const Vector3& { return centres[static_cast<size_t>(id)]; };
+    Vector3 lo = centre(ids[static_cast<size_t>(begin)]), hi = lo;
+    for (int i = begin + 1; i < end; ++i) {
+        lo = Vector3::Min(lo, centre(ids[static_cast<size_t>(i)]));
+        hi = Vector3::Max(hi, centre(ids[static_cast<size_t>(i)]));
+    }
+    const Vector3 size = hi - lo;
+    int axis = 0;
+    if (size.y > size[axis]) axis = 1;
+    if (size.z > size[axis]) axis = 2;
+    std::nth_element(ids.begin() + begin, ids.begin() + middle, ids.begin() + end, [&](int a, int b) {
+        const float ca = centre(a)[axis], cb = centre(b)[axis];
+        return ca != cb ? ca < cb : a < b;
+    });
+}
+
+// `v` held to lo..hi, by value (so that it compiles to min and max instructions, not branches).
+inline float Clamped(float v, float lo, float hi) { return Lesser(Greater(v, lo), hi); }
+
+template <class Node>
+void SetChildBox(Node& node, int lane, const Vector3& lo, const Vector3& hi) {
+    node.loX[lane] = lo.x;
+    node.loY[lane] = lo.y;
+    node.loZ[lane] = lo.z;
+    node.hiX[lane] = hi.x;
+    node.hiY[lane] = hi.y;
+    node.hiZ[lane] = hi.z;
+}
+
+// The box spanning all the node's children.
+template <class Node>
+void NodeSpan(const Node& node, Vector3& lo, Vector3& hi) {
+    constexpr int lanes = static_cast<int>(sizeof(node.child) / sizeof(node.child[0]));
+    lo = Vector3(node.loX[0], node.loY[0], node.loZ[0]);
+    hi = Vector3(node.hiX[0], node.hiY[0], node.hiZ[0]);
+    for (int c = 1; c < lanes; ++c) {
+        lo.x = Lesser(lo.x, node.loX[c]);
+        lo.y = Lesser(lo.y, node.loY[c]);
+        lo.z = Lesser(lo.z, node.loZ[c]);
+        hi.x = Greater(hi.x, node.hiX[c]);
+        hi.y = Greater(hi.y, node.hiY[c]);
+        hi.z = Greater(hi.z, node.hiZ[c]);
+    }
+}
+
+// The children of the node whose boxes lie within sqrt(skipBeyond) of `p`, one bit each (the
+// boxes of missing children are empty and never near).
+template <class Node>
+unsigned ChildrenWithin(const Node& node, const Vector3& p, float skipBeyond) {
+    constexpr int lanes = static_cast<int>(sizeof(node.child) / sizeof(node.child[0]));
+    // Through the box's point nearest `p` (clamped lane by lane, without branches).
+    float squared[lanes];
+    for (int c = 0; c < lanes; ++c) {
+        const float dx = p.x - Clamped(p.x, node.loX[c], node.hiX[c]);
+        const float dy = p.y - Clamped(p.y, node.loY[c], node.hiY[c]);
+        const float dz = p.z - Clamped(p.z, node.loZ[c], node.hiZ[c]);
+        squared[c] = dx * dx + dy * dy + dz * dz;
+    }
+    unsigned within = 0;
+    for (int c = 0; c < lanes; ++c) within |= (squared[c] <= skipBeyond ? 1u : 0u) << c;
+    return within;
 }
 }  // namespace
 
@@ -273,7 +349,8 @@ void MeshDeformer::SplitIntoBricks(
     int axis = 0;
     if (size.y > size[axis]) axis = 1;
     if (size.z > size[axis]) axis = 2;
-    const int middle = begin + (end - begin) / 2;
+    // The first half rounded up to whole bricks, so that a chunk leaves at most one brick part full.
+    const int middle = begin + (end - begin + 2 * BRICK_VERTICES - 1) / (2 * BRICK_VERTICES) * BRICK_VERTICES;
     std::nth_element(order.begin() + begin, order.begin() + middle, order.begin() + end, [&](int a, int b) {
         const float pa = vertices[static_cast<size_t>(a)][axis], pb = vertices[static_cast<size_t>(b)][axis];
         return pa != pb ? pa < pb : a < b;
@@ -297,7 +374,7 @@ MeshDeformer::BrickTree MeshDeformer::BuildBricks(const std::vector<DeformChunk>
     if (bricks.empty()) return tree;
     std::vector<int> ids(bricks.size());
     for (size_t i = 0; i < ids.size(); ++i) ids[i] = static_cast<int>(i);
-    tree.nodes.reserve(2 * bricks.size());
+    tree.nodes.reserve(bricks.size());
     tree.bricks.reserve(bricks.size());
     std::vector<Vector3> centres(bricks.size());
     for (size_t i = 0; i < bricks.size(); ++i) {
@@ -306,45 +383,50 @@ MeshDeformer::BrickTree MeshDeformer::BuildBricks(const std::vector<DeformChunk>
         centres[i] = (lo + hi) * 0.5f;
     }
     BuildNodes(ids, 0, static_cast<int>(ids.size()), bricks, centres, tree);
+    NodeSpan(tree.nodes.front(), tree.lo, tree.hi);
     return tree;
 }
 
-void MeshDeformer::BuildNodes(std::vector<int>& ids, int begin, int end, const std::vector<Brick>& bricks,
+int MeshDeformer::BuildNodes(std::vector<int>& ids, int begin, int end, const std::vector<Brick>& bricks,
     const std::vector<Vector3>& centres, BrickTree& tree) {
-    const size_t self = tree.nodes.size();
-    tree.nodes.emplace_back();
+    const int self = static_cast<int>(tree.nodes.size());
+    BrickNode empty;
+    const float far = std::numeric_limits<float>::max();
+    for (int c = 0; c < TREE_WIDTH; ++c) {
+        SetChildBox(empty, c, Vector3(far, far, far), Vector3(-far, -far, -far));
+        empty.child[c] = NO_CHILD;
+    }
+    tree.nodes.push_back(empty);
+    // Halved, then each half halved: four pieces of about a quarter each.
+    const int count = end - begin;
+    int cuts[TREE_WIDTH + 1];
+    for (int c = 0; c <= TREE_WIDTH; ++c) cuts[c] = begin + count * c / TREE_WIDTH;
+    if (count > TREE_WIDTH) {
+        SortAcrossLongestSide(ids, begin, end, cuts[2], centres);
+        SortAcrossLongestSide(ids, begin, cuts[2], cuts[1], centres);
+        SortAcrossLongestSide(ids, cuts[2], end, cuts[3], centres);
+    }
+    for (int c = 0; c < TREE_WIDTH; ++c)
+        if (cuts[c + 1] > cuts[c]) BuildChild(ids, cuts[c], cuts[c + 1], bricks, centres, tree, self, c);
+    return self;
+}
+
+void MeshDeformer::BuildChild(std::vector<int>& ids, int begin, int end, const std::vector<Brick>& bricks,
+    const std::vector<Vector3>& centres, BrickTree& tree, int node, int lane) {
+    Vector3 lo, hi;
+    int child;
     if (end - begin == 1) {
         const Brick& brick = bricks[static_cast<size_t>(ids[static_cast<size_t>(begin)])];
-        BrickNode& leaf = tree.nodes[self];
-        BrickSpan(brick, leaf.lo, leaf.hi);
-        leaf.brick = static_cast<int>(tree.bricks.size());
+        BrickSpan(brick, lo, hi);
+        child = ~static_cast<int>(tree.bricks.size());
         tree.bricks.push_back(brick);
-        return;
+    } else {
+        child = BuildNodes(ids, begin, end, bricks, centres, tree);
+        NodeSpan(tree.nodes[static_cast<size_t>(child)], lo, hi);
     }
-    // Halved across the longest side of the bricks' centres.
-    auto centre = [&](int id) -> const Vector3& { return centres[static_cast<size_t>(id)]; };
-    Vector3 lo = centre(ids[static_cast<size_t>(begin)]), hi = lo;
-    for (int i = begin + 1; i < end; ++i) {
-        const Vector3 c = centre(ids[static_cast<size_t>(i)]);
-        lo = Vector3::Min(lo, c);
-        hi = Vector3::Max(hi, c);
-    }
-    const Vector3 size = hi - lo;
-    int axis = 0;
-    if (size.y > size[axis]) axis = 1;
-    if (size.z > size[axis]) axis = 2;
-    const int middle = begin + (end - begin) / 2;
-    std::nth_element(ids.begin() + begin, ids.begin() + middle, ids.begin() + end, [&](int a, int b) {
-        const float ca = centre(a)[axis], cb = centre(b)[axis];
-        return ca != cb ? ca < cb : a < b;
-    });
-    BuildNodes(ids, begin, middle, bricks, centres, tree);
-    const int second = static_cast<int>(tree.nodes.size());
-    BuildNodes(ids, middle, end, bricks, centres, tree);
-    BrickNode& node = tree.nodes[self];
-    node.second = second;
-    node.lo = Vector3::Min(tree.nodes[self + 1].lo, tree.nodes[static_cast<size_t>(second)].lo);
-    node.hi = Vector3::Max(tree.nodes[self + 1].hi, tree.nodes[static_cast<size_t>(second)].hi);
+    BrickNode& parent = tree.nodes[static_cast<size_t>(node)];
+    SetChildBox(parent, lane, lo, hi);
+    parent.child[lane] = child;
 }
 
 std::vector<DeformChunk> MeshDeformer::BuildChunks(const ChunkingInput& input) {
@@ -494,8 +576,7 @@ void MeshDeformer::DeformMesh(const Vector3& deformPoint, const Vector3& relativ
 
     // One job at a time per deformer (and the last one's boxes are read here).
     JoinThread();
-    if (TreeUsable() && !_bricksBehind &&
-        SqrDistanceToBox(blow.point, _tree.nodes.front().lo, _tree.nodes.front().hi) > blow.skipBeyond)
+    if (TreeUsable() && !_bricksBehind && SqrDistanceToBox(blow.point, _tree.lo, _tree.hi) > blow.skipBeyond)
         return;  // out of reach of every vertex
     if (UseRuntimeThreading)
         thread = std::thread([this, blow] { Deform(blow); });
@@ -503,7 +584,8 @@ void MeshDeformer::DeformMesh(const Vector3& deformPoint, const Vector3& relativ
         Deform(blow);
 }
 
-MeshDeformer::Blow MeshDeformer::MakeBlow(const Vector3& deformPoint, const Vector3& relativeVelocity, float clampValue, bool limit) {
+MeshDeformer::Blow MeshDeformer::MakeBlow(
+    const Vector3& deformPoint, const Vector3& relativeVelocity, float clampValue, bool limit) {
     Blow blow;
     blow.point = deformPoint;
     blow.push = relativeVelocity;
@@ -519,35 +601,28 @@ MeshDeformer::Blow MeshDeformer::MakeBlow(const Vector3& deformPoint, const Vect
 
 int MeshDeformer::VerticesWithinReach(const Vector3& localPoint, float reach) const {
     std::lock_guard<std::mutex> lock(_verticesMutex);
-    // The blow's own test: a vertex is within reach when its distance is below it.
-    auto inReach = [&](const Vector3& p) { return std::sqrt((localPoint - p).sqrMagnitude()) < reach ? 1 : 0; };
+    if (TreeUsable() && !_bricksBehind) return CountUnder(0, MakeBlow(localPoint, Vector3(reach, 0, 0), reach, false));
     int within = 0;
-    if (!TreeUsable() || _bricksBehind) {
-        for (const Vector3& p : currentVertices) within += inReach(p);
-        return within;
-    }
-    const float skipBeyond = reach * reach * 1.0001f;
-    // Depth first, the second half of each box waiting on the stack.
-    int stack[64];
-    int top = 0;
-    stack[top++] = 0;
-    while (top > 0) {
-        const BrickNode& node = _tree.nodes[static_cast<size_t>(stack[--top])];
-        if (SqrDistanceToBox(localPoint, node.lo, node.hi) > skipBeyond) continue;
-        if (node.brick >= 0) {
-            const Brick& brick = _tree.bricks[static_cast<size_t>(node.brick)];
-            for (unsigned lanes = LanesWithin(brick, localPoint, skipBeyond); lanes; lanes &= lanes - 1) {
-                const int k = std::countr_zero(lanes);
-                within += inReach(Vector3(brick.x[k], brick.y[k], brick.z[k]));
-            }
+    for (const Vector3& p : currentVertices) within += std::sqrt((localPoint - p).sqrMagnitude()) < reach ? 1 : 0;
+    return within;
+}
+
+int MeshDeformer::CountUnder(int node, const Blow& blow) const {
+    const BrickNode& box = _tree.nodes[static_cast<size_t>(node)];
+    int within = 0;
+    for (unsigned near = ChildrenWithin(box, blow.point, blow.skipBeyond); near; near &= near - 1) {
+        const int child = box.child[std::countr_zero(near)];
+        if (child >= 0) {
+            within += CountUnder(child, blow);
             continue;
         }
-        if (top + 2 > static_cast<int>(std::size(stack))) {
-            Debug::LogError("MeshDeformer: the bricks' tree is deeper than its search allows");
-            return within;
+        if (child == NO_CHILD) continue;
+        const Brick& brick = _tree.bricks[static_cast<size_t>(~child)];
+        for (unsigned lanes = LanesWithin(brick, blow.point, blow.skipBeyond); lanes; lanes &= lanes - 1) {
+            const int k = std::countr_zero(lanes);
+            const Vector3 p(brick.x[k], brick.y[k], brick.z[k]);
+            within += std::sqrt((blow.point - p).sqrMagnitude()) < blow.reach ? 1 : 0;
         }
-        stack[top++] = node.second;
-        stack[top++] = static_cast<int>(&node - _tree.nodes.data()) + 1;
     }
     return within;
 }
@@ -570,7 +645,9 @@ void MeshDeformer::Deform(const Blow& blow) {
         return;
     }
     if (_bricksBehind) RefreshBricks();
-    if (MoveUnder(0, blow)) changedMesh.store(true);
+    if (!MoveUnder(0, blow)) return;
+    NodeSpan(_tree.nodes.front(), _tree.lo, _tree.hi);
+    changedMesh.store(true);
 }
 
 namespace {
@@ -584,17 +661,23 @@ inline Vector3 Offset(const Vector3& push, float d, float reach, bool clamped, f
 }  // namespace
 
 bool MeshDeformer::MoveUnder(int node, const Blow& blow) {
-    BrickNode& box = _tree.nodes[static_cast<size_t>(node)];
-    if (SqrDistanceToBox(blow.point, box.lo, box.hi) > blow.skipBeyond) return false;
-    if (box.brick >= 0) return MoveBrick(_tree.bricks[static_cast<size_t>(box.brick)], blow, box.lo, box.hi);
-    const bool first = MoveUnder(node + 1, blow);
-    const bool second = MoveUnder(box.second, blow);
-    if (!first && !second) return false;
-    // Refitted to the halves as they now stand (it may shrink as well as grow).
-    const BrickNode &a = _tree.nodes[static_cast<size_t>(node) + 1], &b = _tree.nodes[static_cast<size_t>(box.second)];
-    box.lo = Vector3::Min(a.lo, b.lo);
-    box.hi = Vector3::Max(a.hi, b.hi);
-    return true;
+    bool moved = false;
+    for (unsigned near = ChildrenWithin(_tree.nodes[static_cast<size_t>(node)], blow.point, blow.skipBeyond); near;
+         near &= near - 1) {
+        const int lane = std::countr_zero(near);
+        const int child = _tree.nodes[static_cast<size_t>(node)].child[lane];
+        Vector3 lo, hi;
+        if (child >= 0) {
+            if (!MoveUnder(child, blow)) continue;
+            NodeSpan(_tree.nodes[static_cast<size_t>(child)], lo, hi);
+        } else if (child == NO_CHILD || !MoveBrick(_tree.bricks[static_cast<size_t>(~child)], blow, lo, hi)) {
+            continue;
+        }
+        // Refitted to the child as it now stands (it may shrink as well as grow).
+        SetChildBox(_tree.nodes[static_cast<size_t>(node)], lane, lo, hi);
+        moved = true;
+    }
+    return moved;
 }
 
 bool MeshDeformer::MoveBrick(Brick& brick, const Blow& blow, Vector3& lo, Vector3& hi) {
@@ -644,17 +727,21 @@ void MeshDeformer::RefreshBricks() {
             brick.y[k] = p.y;
             brick.z[k] = p.z;
         }
-    // Halves come after the box they halve: from the last box back, each is refitted after its halves.
+    // Children come after their parents: from the last box back, each is refitted after its children.
     for (size_t n = _tree.nodes.size(); n-- > 0;) {
         BrickNode& node = _tree.nodes[n];
-        if (node.brick >= 0) {
-            BrickSpan(_tree.bricks[static_cast<size_t>(node.brick)], node.lo, node.hi);
-            continue;
+        for (int c = 0; c < TREE_WIDTH; ++c) {
+            const int child = node.child[c];
+            if (child == NO_CHILD) continue;
+            Vector3 lo, hi;
+            if (child >= 0)
+                NodeSpan(_tree.nodes[static_cast<size_t>(child)], lo, hi);
+            else
+                BrickSpan(_tree.bricks[static_cast<size_t>(~child)], lo, hi);
+            SetChildBox(node, c, lo, hi);
         }
-        const BrickNode &a = _tree.nodes[n + 1], &b = _tree.nodes[static_cast<size_t>(node.second)];
-        node.lo = Vector3::Min(a.lo, b.lo);
-        node.hi = Vector3::Max(a.hi, b.hi);
     }
+    NodeSpan(_tree.nodes.front(), _tree.lo, _tree.hi);
     _bricksBehind = false;
 }
 

@@ -166,17 +166,22 @@ private:
         int count = 0;
         int chunk = 0;  // into deformChunks
     };
-    // A box of the bricks' tree: a leaf holds one brick, an inner box its two halves (the first
-    // right after it, the second at `second`). Every box spans its vertices as they stand.
+    // Children of a box of the bricks' tree at most: the boxes tested together.
+    static constexpr int TREE_WIDTH = 4;
+    // A box of the bricks' tree, holding its children's boxes lane by lane; each spans its vertices
+    // as they stand. A child is a box (>= 0, an index into the nodes, always after its parent), a
+    // brick (~index) or none (NO_CHILD, with a box no point is near).
     struct BrickNode {
-        platform::Vector3 lo, hi;
-        int second = -1;
-        int brick = -1;  // a leaf's brick, else -1
+        float loX[TREE_WIDTH], loY[TREE_WIDTH], loZ[TREE_WIDTH];
+        float hiX[TREE_WIDTH], hiY[TREE_WIDTH], hiZ[TREE_WIDTH];
+        int child[TREE_WIDTH];
     };
-    // The bricks (in the tree's leaf order) and their tree (root first).
+    static constexpr int NO_CHILD = std::numeric_limits<int>::min();
+    // The bricks (in the tree's leaf order), their tree (root first) and the box of them all.
     struct BrickTree {
         std::vector<Brick> bricks;
         std::vector<BrickNode> nodes;
+        platform::Vector3 lo, hi;
         size_t vertexCount = 0;  // currentVertices' size when built: another size means they are stale
     };
     // One blow's settings as the job takes them.
@@ -189,14 +194,19 @@ private:
     static void SplitIntoBricks(std::vector<int>& order, int begin, int end, const std::vector<platform::Vector3>& vertices,
         int chunk, std::vector<Brick>& out);
     static BrickTree BuildBricks(const std::vector<DeformChunk>& chunks, const std::vector<platform::Vector3>& vertices);
-    // Appends the boxes over bricks[ids[begin..end)] (halved across the longest side of their
-    // centres) to the tree, and their bricks in leaf order.
-    static void BuildNodes(std::vector<int>& ids, int begin, int end, const std::vector<Brick>& bricks,
+    // Appends the boxes over bricks[ids[begin..end)] to the tree (quartered across the longest sides
+    // of their centres), and their bricks in leaf order; the index of the box made.
+    static int BuildNodes(std::vector<int>& ids, int begin, int end, const std::vector<Brick>& bricks,
         const std::vector<platform::Vector3>& centres, BrickTree& tree);
+    // Makes bricks[ids[begin..end)] the child `lane` of `node`: the brick itself when it is one.
+    static void BuildChild(std::vector<int>& ids, int begin, int end, const std::vector<Brick>& bricks,
+        const std::vector<platform::Vector3>& centres, BrickTree& tree, int node, int lane);
     // Moves the brick's vertices within the blow's reach; true when any moved (its box in lo..hi).
     bool MoveBrick(Brick& brick, const Blow& blow, platform::Vector3& lo, platform::Vector3& hi);
     // The blow through the tree below `node`; refits the boxes of what moved.
     bool MoveUnder(int node, const Blow& blow);
+    // The vertices within the blow's reach below `node`.
+    int CountUnder(int node, const Blow& blow) const;
     // The blow over every vertex of the listed chunks (no tree needed).
     void MoveChunks(const std::vector<int>& chunkIndexes, const Blow& blow);
     // Takes positions changed other than by the tree's blows into the bricks, and refits every box.
@@ -207,7 +217,8 @@ private:
     static std::vector<DeformChunk> SplitChunk(
         const DeformChunk& chunk, const std::vector<platform::Vector3>& vertices, int maxVerts, int depth);
     // The settings of a blow taken when it arrives.
-    static Blow MakeBlow(const platform::Vector3& deformPoint, const platform::Vector3& relativeVelocity, float clampValue, bool limit);
+    static Blow MakeBlow(
+        const platform::Vector3& deformPoint, const platform::Vector3& relativeVelocity, float clampValue, bool limit);
     // The deformation job: the blow through the tree.
     void Deform(const Blow& blow);
     ChunkingInput MakeChunkingInput(const platform::Bounds& meshBounds) const;
