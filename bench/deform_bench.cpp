@@ -1,5 +1,6 @@
 // Denting a body panel of 20,000 vertices: one blow through the spatial chunks against the same
-// blow visiting every vertex (the ratio is printed beside them, and the two must agree), and the
+// blow visiting every vertex, whole and the search for the vertices within reach alone (the ratios
+// are printed beside them, and the two ways must agree), and the
 // once-a-frame upload of the dented mesh (vertices, normals) with the collider's update (its tree
 // refitted where the dent is, against the whole shape rebuilt as before).
 #include <benchmark/benchmark.h>
@@ -86,7 +87,7 @@ Blow NextBlow(Lcg& random, int n) {
 }  // namespace
 
 // The blow as the deformer's job does it, over every vertex in turn: the brute force the chunks
-// are measured against (and whose result they must give).
+// are measured against (and whose result they must give); and its search alone.
 void BruteForceBlow(std::vector<Vector3>& vertices, const Vector3& point, const Vector3& push, float clampValue) {
     const float r = push.magnitude();
     for (Vector3& p : vertices) {
@@ -96,6 +97,13 @@ void BruteForceBlow(std::vector<Vector3>& vertices, const Vector3& point, const 
     }
 }
 
+int BruteForceWithinReach(const std::vector<Vector3>& vertices, const Vector3& point, float reach) {
+    int within = 0;
+    for (const Vector3& p : vertices) within += Vector3::Distance(point, p) < reach ? 1 : 0;
+    return within;
+}
+
+// Each blow is searched first (both ways, without moving anything), then struck (both ways).
 static void BM_BlowOn20000VertexPanel_ChunkedAgainstBruteForce(benchmark::State& state) {
     Time::Reset();
     Scene scene("bench");
@@ -110,12 +118,24 @@ static void BM_BlowOn20000VertexPanel_ChunkedAgainstBruteForce(benchmark::State&
 
     Lcg random;
     int n = 0;
-    double chunkedMs = 0, bruteMs = 0;
+    double chunkedMs = 0, bruteMs = 0, chunkedSearchMs = 0, bruteSearchMs = 0;
+    int searchesApart = 0;
     for (auto _ : state) {
         Blow blow = NextBlow(random, n++);
         // The panel sits at the origin unturned: its local space is the world's.
         const Vector3 push =
             MeshDeformer::RemapVector3(Vector3::ClampMagnitude(blow.push, velocity.y), velocity.x, velocity.y, range.x, range.y);
+        auto searchBegin = std::chrono::steady_clock::now();
+        const int chunkedWithin = chunked->VerticesWithinReach(blow.local, push.magnitude());
+        auto searchMiddle = std::chrono::steady_clock::now();
+        const int bruteWithin = BruteForceWithinReach(brute, blow.local, push.magnitude());
+        auto searchEnd = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(chunkedWithin);
+        benchmark::DoNotOptimize(bruteWithin);
+        searchesApart += chunkedWithin != bruteWithin ? 1 : 0;
+        chunkedSearchMs += std::chrono::duration<double, std::milli>(searchMiddle - searchBegin).count();
+        bruteSearchMs += std::chrono::duration<double, std::milli>(searchEnd - searchMiddle).count();
+
         auto begin = std::chrono::steady_clock::now();
         chunked->DeformMesh(blow.local, blow.push);
         auto middle = std::chrono::steady_clock::now();
@@ -128,11 +148,15 @@ static void BM_BlowOn20000VertexPanel_ChunkedAgainstBruteForce(benchmark::State&
     for (size_t i = 0; i < brute.size(); ++i)
         largestDifference = std::max(largestDifference, Vector3::Distance(brute[i], chunked->currentVertices[i]));
     if (largestDifference > 1e-6f) state.SkipWithError("the chunked blows moved the vertices otherwise than brute force");
+    if (searchesApart > 0) state.SkipWithError("the chunked search found other vertices within reach than brute force");
     const double iterations = static_cast<double>(state.iterations());
     state.counters["chunks"] = static_cast<double>(chunked->deformChunks.size());
     state.counters["chunked_us"] = 1000.0 * chunkedMs / iterations;
     state.counters["brute_force_us"] = 1000.0 * bruteMs / iterations;
     state.counters["brute_force_over_chunked"] = chunkedMs > 0 ? bruteMs / chunkedMs : 0.0;
+    state.counters["search_chunked_us"] = 1000.0 * chunkedSearchMs / iterations;
+    state.counters["search_brute_force_us"] = 1000.0 * bruteSearchMs / iterations;
+    state.counters["search_brute_force_over_chunked"] = chunkedSearchMs > 0 ? bruteSearchMs / chunkedSearchMs : 0.0;
     state.counters["largest_difference_m"] = largestDifference;
     state.counters["budget_ms"] = FRAME_BUDGET_MS;
     scene.Quit();

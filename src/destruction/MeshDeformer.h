@@ -8,7 +8,8 @@
 // run on a worker. They stay apart like this:
 // - a job and the upload: the working vertices are only touched under one lock, the job holds it
 //   while it runs (a few microseconds), the upload copies them under it;
-// - two jobs: a blow joins the previous job before starting the next;
+// - two jobs: a blow joins the previous job before starting the next (and before it reads the box of
+//   all the bricks, to skip a blow out of reach of every vertex);
 // - a blow and the chunking: a blow joins the chunking worker before it reads the chunks (the blow
 //   waits; it is never dropped);
 // - destruction: both workers are joined when the component is destroyed.

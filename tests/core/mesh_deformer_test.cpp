@@ -448,43 +448,66 @@ TEST_F(MeshDeformerTest, ABlowVisitsTheChunksItsSearchBoxMeetsAndAOneChunkMeshAl
 }
 
 // Blows through the chunks move exactly the vertices a blow over every vertex moves, by as much:
-// also those an earlier blow pushed out of their chunk's box, and at the panel's corners and edges.
+// also those an earlier blow pushed out of their chunk's box or across bricks, at the panel's corners
+// and edges, after a blow that went chunk by chunk around the bricks, and on a one-chunk mesh. The
+// search alone finds as many vertices within reach as a look at every vertex.
 TEST_F(MeshDeformerTest, ChunkedBlowsMoveTheVerticesABlowOverEveryVertexMoves) {
-    MeshDeformer* chunked = Deformer(Grid(61, 0.02f), 2, 40);
-    WarmUp();
-    chunked->minMaxCollisionVelocity = Vector2(0, 2);
-    chunked->minMaxDeformationRange = Vector2(0, 0.5f);
-    ASSERT_GT(chunked->deformChunks.size(), 20u);
-    std::vector<Vector3> every = chunked->currentVertices;
-    const float clamp = chunked->deformationClampValue;
-    auto blowEveryVertex = [&](const Vector3& point, const Vector3& push) {
-        const float r = push.magnitude();
-        for (Vector3& p : every) {
-            const float d = Vector3::Distance(point, p);
-            if (d < r) p = p + Vector3::ClampMagnitude(push * (1.0f - d / r), clamp);
+    for (int cells : {2, 1}) {
+        SCOPED_TRACE(std::to_string(cells) + " cells");
+        MeshDeformer* chunked = Deformer(Grid(61, 0.02f), cells, 40);
+        WarmUp();
+        chunked->minMaxCollisionVelocity = Vector2(0, 2);
+        chunked->minMaxDeformationRange = Vector2(0, 0.5f);
+        if (cells > 1) { ASSERT_GT(chunked->deformChunks.size(), 20u); }
+        std::vector<Vector3> every = chunked->currentVertices;
+        const float clamp = chunked->deformationClampValue;
+        auto blowEveryVertex = [&](const Vector3& point, const Vector3& push) {
+            const float r = push.magnitude();
+            for (Vector3& p : every) {
+                const float d = Vector3::Distance(point, p);
+                if (d < r) p = p + Vector3::ClampMagnitude(push * (1.0f - d / r), clamp);
+            }
+        };
+        auto withinEveryVertex = [&](const Vector3& point, float r) {
+            int within = 0;
+            for (const Vector3& p : every) within += Vector3::Distance(point, p) < r ? 1 : 0;
+            return within;
+        };
+        struct Blow {
+            Vector3 point, velocity;  // the velocity as handed in (strength 0..2 maps to reach 0..0.5)
+            bool chunkByChunk;  // through DoDeformationOnThread over every chunk, not the bricks
+        };
+        const std::vector<Blow> blows = {
+            {{0.1f, 0.2f, 0}, {0, 0, 2.0f}, false},  // full reach, pushes a patch out of its chunks' boxes
+            {{0.1f, 0.2f, 0.35f}, {0.4f, 0, 0.3f}, false},  // where that patch went, not where its boxes are
+            {{-0.6f, -0.6f, 0}, {0, 0, -0.8f}, false},  // a corner
+            {{0.6f, 0.0f, 0}, {0.5f, 0.5f, 0.5f}, false},  // an edge, slanting
+            {{-0.2f, 0.1f, 0}, {1.2f, -0.6f, 0.2f}, false},  // along the panel: vertices cross into other bricks
+            {{-0.25f, 0.05f, 0}, {0, 0, 1.0f}, true},  // the bricks' copies fall behind...
+            {{-0.2f, 0.0f, 0}, {0, 0.3f, -1.5f}, false},  // ...and are taken up again
+            {{0.0f, 0.0f, 0}, {0, 0, 0.05f}, false},  // a small one
+            {{5.0f, 5.0f, 0}, {0, 0, 2.0f}, false},  // out of reach of everything
+        };
+        for (const Blow& blow : blows) {
+            const Vector3 push = MeshDeformer::RemapVector3(blow.velocity, 0, 2, 0, 0.5f);
+            EXPECT_EQ(chunked->VerticesWithinReach(blow.point, push.magnitude()), withinEveryVertex(blow.point, push.magnitude()))
+                << blow.point.ToString();
+            if (blow.chunkByChunk) {
+                std::vector<int> all(chunked->deformChunks.size());
+                for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int>(i);
+                chunked->DoDeformationOnThread(all, blow.point, push);
+            } else {
+                chunked->DeformMesh(blow.point, blow.velocity);
+            }
+            blowEveryVertex(blow.point, push);
         }
-    };
-    struct Blow {
-        Vector3 point, velocity;  // the velocity as handed in (strength 0..2 maps to reach 0..0.5)
-    };
-    const std::vector<Blow> blows = {
-        {{0.1f, 0.2f, 0}, {0, 0, 2.0f}},  // full reach, pushes a patch out of its chunks' boxes
-        {{0.1f, 0.2f, 0.35f}, {0.4f, 0, 0.3f}},  // where that patch went, not where its boxes are
-        {{-0.6f, -0.6f, 0}, {0, 0, -0.8f}},  // a corner
-        {{0.6f, 0.0f, 0}, {0.5f, 0.5f, 0.5f}},  // an edge, slanting
-        {{0.0f, 0.0f, 0}, {0, 0, 0.05f}},  // a small one
-    };
-    for (const Blow& blow : blows) {
-        const Vector3 push = MeshDeformer::RemapVector3(blow.velocity, 0, 2, 0, 0.5f);
-        chunked->DeformMesh(blow.point, blow.velocity);
-        blowEveryVertex(blow.point, push);
+        int moved = 0;
+        for (size_t i = 0; i < every.size(); ++i) {
+            EXPECT_LT(Vector3::Distance(chunked->currentVertices[i], every[i]), 1e-6f) << "vertex " << i;
+            if (every[i] != chunked->baseMesh->vertices[i]) ++moved;
+        }
+        EXPECT_GT(moved, 500);
     }
-    int moved = 0;
-    for (size_t i = 0; i < every.size(); ++i) {
-        EXPECT_LT(Vector3::Distance(chunked->currentVertices[i], every[i]), 1e-6f) << "vertex " << i;
-        if (every[i] != chunked->baseMesh->vertices[i]) ++moved;
-    }
-    EXPECT_GT(moved, 500);
 }
 
 TEST_F(MeshDeformerTest, RemapsKeepTheDirectionAndNeverMakeNotANumber) {
