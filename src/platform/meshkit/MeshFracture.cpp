@@ -326,93 +326,107 @@ std::vector<std::vector<Vector2>> MeshFracture::VoronoiCells(
     return out;
 }
 
-bool MeshFracture::FindPane(const Mesh& mesh, Pane& pane, std::string& error) {
-    const std::vector<int> triangles = mesh.triangles();
-    const int vertexCount = mesh.vertexCount();
-    if (triangles.size() < 3) {
-        error = "has no triangles";
-        return false;
-    }
+namespace {
+// Triangles that index vertices the mesh has, and vertices that are finite; "" or what is wrong.
+const char* MeshProblem(const Mesh& mesh, const std::vector<int>& triangles) {
+    if (triangles.size() < 3) return "has no triangles";
     for (int index : triangles)
-        if (index < 0 || index >= vertexCount) {
-            error = "has a triangle index out of range";
-            return false;
-        }
+        if (index < 0 || index >= mesh.vertexCount()) return "has a triangle index out of range";
     for (const Vector3& v : mesh.vertices)
-        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) {
-            error = "has vertices that are not finite numbers";
-            return false;
-        }
+        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) return "has vertices that are not finite numbers";
+    return "";
+}
 
-    // The largest triangle gives the plane's direction; every triangle facing along it (either way)
-    // refines it, weighted by its area. The sides of a slab are left out.
-    auto crossOf = [&](size_t t) {
-        const Vector3& a = mesh.vertices[static_cast<size_t>(triangles[t])];
-        const Vector3& b = mesh.vertices[static_cast<size_t>(triangles[t + 1])];
-        const Vector3& c = mesh.vertices[static_cast<size_t>(triangles[t + 2])];
-        return Vector3::Cross(b - a, c - a);
-    };
+Vector3 TriangleCross(const Mesh& mesh, const std::vector<int>& triangles, size_t t) {
+    const Vector3& a = mesh.vertices[static_cast<size_t>(triangles[t])];
+    const Vector3& b = mesh.vertices[static_cast<size_t>(triangles[t + 1])];
+    const Vector3& c = mesh.vertices[static_cast<size_t>(triangles[t + 2])];
+    return Vector3::Cross(b - a, c - a);
+}
+
+// The plane's normal: the largest triangle gives its direction; every triangle facing along it
+// (either way) refines it, weighted by its area. The sides of a slab are left out. False when no
+// triangle has an area.
+bool PaneNormal(const Mesh& mesh, const std::vector<int>& triangles, Vector3& normal) {
     Vector3 reference;
     float largest = 0.0f;
     for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
-        Vector3 c = crossOf(t);
+        Vector3 c = TriangleCross(mesh, triangles, t);
         float length = c.magnitude();
         if (length > largest) {
             largest = length;
             reference = c / length;
         }
     }
-    if (!(largest > 1e-12f)) {
-        error = "has no area";
-        return false;
-    }
+    if (!(largest > 1e-12f)) return false;
     Vector3 sum;
     for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
-        Vector3 c = crossOf(t);
+        Vector3 c = TriangleCross(mesh, triangles, t);
         float length = c.magnitude();
         if (length <= 0.0f) continue;
         float cosine = Vector3::Dot(c, reference) / length;
         if (std::fabs(cosine) < 0.7f) continue;
         sum = sum + (cosine > 0.0f ? c : -c);
     }
-    Vector3 normal = sum.magnitude() > 0.0f ? sum.normalized() : reference;
+    normal = sum.magnitude() > 0.0f ? sum.normalized() : reference;
+    return true;
+}
 
-    Vector3 side = std::fabs(normal.y) < 0.9f ? Vector3::up() : Vector3::forward();
-    Vector3 axisX = Vector3::Cross(side, normal).normalized();
-    Vector3 axisY = Vector3::Cross(normal, axisX);
-
-    // Only the vertices the triangles use count.
-    std::vector<char> used(static_cast<size_t>(vertexCount), 0);
+// Which vertices the triangles use (only those count), and their mean.
+std::vector<char> UsedVertices(const Mesh& mesh, const std::vector<int>& triangles, Vector3& mean, int& usedCount) {
+    std::vector<char> used(static_cast<size_t>(mesh.vertexCount()), 0);
     for (int index : triangles) used[static_cast<size_t>(index)] = 1;
-    Vector3 origin;
-    int usedCount = 0;
-    for (int i = 0; i < vertexCount; ++i)
+    mean = Vector3();
+    usedCount = 0;
+    for (int i = 0; i < mesh.vertexCount(); ++i)
         if (used[static_cast<size_t>(i)]) {
-            origin = origin + mesh.vertices[static_cast<size_t>(i)];
+            mean = mean + mesh.vertices[static_cast<size_t>(i)];
             ++usedCount;
         }
-    origin = origin / static_cast<float>(usedCount);
-
-    pane = Pane{};
-    pane.origin = origin;
-    pane.axisX = axisX;
-    pane.axisY = axisY;
-    pane.normal = normal;
+    mean = mean / static_cast<float>(usedCount);
+    return used;
+}
+// The used vertices flattened onto the pane: their outline, its area, and how deep they lie.
+void ProjectOutline(const Mesh& mesh, const std::vector<char>& used, int usedCount, MeshFracture::Pane& pane) {
     std::vector<Vector2> projected;
     projected.reserve(static_cast<size_t>(usedCount));
     float depthMin = 1e30f, depthMax = -1e30f;
-    for (int i = 0; i < vertexCount; ++i) {
+    for (int i = 0; i < mesh.vertexCount(); ++i) {
         if (!used[static_cast<size_t>(i)]) continue;
         const Vector3& v = mesh.vertices[static_cast<size_t>(i)];
-        float depth = Vector3::Dot(v - origin, normal);
+        float depth = Vector3::Dot(v - pane.origin, pane.normal);
         depthMin = std::min(depthMin, depth);
         depthMax = std::max(depthMax, depth);
         projected.push_back(pane.ToPlane(v));
     }
     pane.depthMin = depthMin;
     pane.depthMax = depthMax;
-    pane.outline = ConvexHull(std::move(projected));
-    pane.area = pane.outline.empty() ? 0.0f : PolygonArea(pane.outline);
+    pane.outline = MeshFracture::ConvexHull(std::move(projected));
+    pane.area = pane.outline.empty() ? 0.0f : MeshFracture::PolygonArea(pane.outline);
+}
+}  // namespace
+
+bool MeshFracture::FindPane(const Mesh& mesh, Pane& pane, std::string& error) {
+    const std::vector<int> triangles = mesh.triangles();
+    if (const char* problem = MeshProblem(mesh, triangles); *problem) {
+        error = problem;
+        return false;
+    }
+    Vector3 normal;
+    if (!PaneNormal(mesh, triangles, normal)) {
+        error = "has no area";
+        return false;
+    }
+    Vector3 origin;
+    int usedCount = 0;
+    const std::vector<char> used = UsedVertices(mesh, triangles, origin, usedCount);
+    Vector3 side = std::fabs(normal.y) < 0.9f ? Vector3::up() : Vector3::forward();
+    pane = Pane{};
+    pane.origin = origin;
+    pane.axisX = Vector3::Cross(side, normal).normalized();
+    pane.axisY = Vector3::Cross(normal, pane.axisX);
+    pane.normal = normal;
+    ProjectOutline(mesh, used, usedCount, pane);
     if (!(pane.area > 1e-10f)) {
         error = "has no area";
         return false;
