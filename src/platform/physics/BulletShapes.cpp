@@ -6,7 +6,10 @@
 #include <LinearMath/btConvexHullComputer.h>
 
 #include <algorithm>
+#include <array>
+#include <map>
 #include <memory>
+#include <mutex>
 
 #include "platform/physics/ColliderShape.h"
 #include "platform/physics/Physics.h"
@@ -115,6 +118,27 @@ std::unique_ptr<btConvexHullShape> FacedTwin(const btConvexHullShape& hull, cons
     return twin;
 }
 
+// A box's faces, as Bullet finds them, made once for each size and margin: finding them searches the
+// box for an inner box at the cost of thousands of plane tests, and a level makes hundreds of boxes of
+// a few sizes (coins, glass pieces, stuck and bounced weapons).
+void GiveBoxFaces(btBoxShape& box) {
+    using Key = std::array<float, 4>;
+    static std::mutex guard;
+    static std::map<Key, btConvexPolyhedron> known;
+    constexpr size_t MAX_KNOWN = 256;
+    const btVector3 half = box.getHalfExtentsWithMargin();
+    const Key key{half.x(), half.y(), half.z(), box.getMargin()};
+    std::lock_guard<std::mutex> lock(guard);
+    auto it = known.find(key);
+    if (it == known.end()) {
+        if (!box.initializePolyhedralFeatures() || !box.getConvexPolyhedron()) return;
+        if (known.size() >= MAX_KNOWN) known.clear();
+        known.emplace(key, *box.getConvexPolyhedron());
+        return;
+    }
+    box.setPolyhedralFeatures(it->second);
+}
+
 // Collision margins: Bullet's default of 4 cm would round small debris off entirely.
 float MarginFor(float smallestHalfExtent, float largest) { return std::clamp(0.2f * smallestHalfExtent, 0.0005f, largest); }
 
@@ -127,7 +151,7 @@ btCollisionShape* BulletShapes::Create(const ColliderShape& s) {
             auto* box = new btBoxShape(btVector3(s.halfExtents.x, s.halfExtents.y, s.halfExtents.z));
             box->setMargin(MarginFor(std::min({s.halfExtents.x, s.halfExtents.y, s.halfExtents.z}), 0.04f));
             // Its faces (Bullet builds a box's corners with the margin, so they are the true box).
-            box->initializePolyhedralFeatures();
+            GiveBoxFaces(*box);
             return box;
         }
         case ShapeKind::Sphere: return new btSphereShape(s.radius);

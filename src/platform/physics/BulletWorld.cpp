@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/physics/BulletSeparatingAxis.h"
 #include "platform/physics/BulletShapes.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/JointLink.h"
@@ -302,19 +303,23 @@ private:
         btVector3 normal = edges[0].cross(edges[1]);
         if (normal.length2() < SIMD_EPSILON * SIMD_EPSILON) return false;  // no area, nothing to rest on
         normal.normalize();
+        // Filled in place: the sheet is reused triangle after triangle, keeping its arrays.
+        sheet.m_vertices.resize(3);
+        sheet.m_uniqueEdges.resize(3);
+        sheet.m_faces.resize(2);
         for (int i = 0; i < 3; ++i) {
-            sheet.m_vertices.push_back(v[i]);
-            sheet.m_uniqueEdges.push_back(edges[i].normalized());
+            sheet.m_vertices[i] = v[i];
+            sheet.m_uniqueEdges[i] = edges[i].normalized();
         }
         for (int side = 0; side < 2; ++side) {
-            btFace face;
+            btFace& face = sheet.m_faces[side];
             btVector3 n = side == 0 ? normal : -normal;
-            for (int i = 0; i < 3; ++i) face.m_indices.push_back(side == 0 ? i : 2 - i);
+            face.m_indices.resize(3);
+            for (int i = 0; i < 3; ++i) face.m_indices[i] = side == 0 ? i : 2 - i;
             face.m_plane[0] = n.x();
             face.m_plane[1] = n.y();
             face.m_plane[2] = n.z();
             face.m_plane[3] = -n.dot(v[0]);
-            sheet.m_faces.push_back(face);
         }
         sheet.m_localCenter = sheet.mC = (v[0] + v[1] + v[2]) / btScalar(3);
         sheet.m_extents.setZero();
@@ -323,12 +328,38 @@ private:
         return true;
     }
 
+    // Whether the triangle lies more than `gap` outside the box around a's shape (its margin included),
+    // along one of the box's axes or the triangle's normal. A cheap first test for Apart: most
+    // triangles a mesh hands over near a body fail it, and those that pass need the exact distance.
+    static bool BoxApart(const btConvexShape& a, const btTransform& poseA, const btTriangleShape& triangle,
+        const btTransform& poseB, btScalar gap) {
+        btVector3 lo, hi;
+        a.getAabb(btTransform::getIdentity(), lo, hi);
+        btVector3 v[3];
+        btTransform toA = poseA.inverseTimes(poseB);
+        for (int i = 0; i < 3; ++i) v[i] = toA * triangle.m_vertices1[i];
+        for (int axis = 0; axis < 3; ++axis) {
+            if (v[0][axis] > hi[axis] + gap && v[1][axis] > hi[axis] + gap && v[2][axis] > hi[axis] + gap) return true;
+            if (v[0][axis] < lo[axis] - gap && v[1][axis] < lo[axis] - gap && v[2][axis] < lo[axis] - gap) return true;
+        }
+        btVector3 normal = (v[1] - v[0]).cross(v[2] - v[0]);
+        btScalar length = normal.length();
+        if (length < SIMD_EPSILON) return false;
+        normal /= length;
+        btVector3 center = (lo + hi) * btScalar(0.5), half = (hi - lo) * btScalar(0.5);
+        btScalar reach = btFabs(normal.x()) * half.x() + btFabs(normal.y()) * half.y() + btFabs(normal.z()) * half.z();
+        return btFabs(normal.dot(center - v[0])) > reach + gap;
+    }
+
     // Whether the two are farther apart than `gap` (their rounded surfaces, less the rounding): a
     // triangle of a mesh near a body but not touching it needs no contact patch.
     bool Apart(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b, btScalar gap) const {
         const auto* shapeA = static_cast<const btConvexShape*>(a->getCollisionShape());
         const auto* shapeB = static_cast<const btConvexShape*>(b->getCollisionShape());
         btScalar rounding = shapeA->getMargin() + shapeB->getMargin();
+        if (BoxApart(*shapeA, a->getWorldTransform(), *static_cast<const btTriangleShape*>(shapeB), b->getWorldTransform(),
+                gap + 2 * rounding))
+            return true;
         btVoronoiSimplexSolver simplex;
         btGjkEpaPenetrationDepthSolver depth;  // holds nothing
         btGjkPairDetector gjk(shapeA, shapeB, &simplex, &depth);
@@ -369,14 +400,14 @@ private:
         btScalar threshold = manifold->getContactBreakingThreshold() + out->m_closestPointDistanceThreshold;
         btScalar deepest = btScalar(-1e30) - threshold;
         bool triangle = b->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE;
-        btConvexPolyhedron sheet;
+        thread_local btConvexPolyhedron sheet;
         if (triangle && !Sheet(*static_cast<const btTriangleShape*>(b), sheet)) return false;
         const btConvexPolyhedron& facesB = triangle ? sheet : *Faces(b);
         btVector3 held(0, 0, 0);  // the way the contacts kept from the last step push
         for (int i = 0; i < manifold->getNumContacts(); ++i) held += manifold->getContactPoint(i).m_normalWorldOnB;
 
         btVector3 normal;  // from b towards a
-        if (!btPolyhedralContactClipping::findSeparatingAxis(a, facesB, poseA, poseB, normal, *out)) {
+        if (!BulletSeparatingAxis::Find(a, poseA, facesB, poseB, normal, *out)) {
             // Apart, though resting on it may leave a hair's gap: then the patch is clipped along the
             // way it rests, while the gap is within the contact threshold. Otherwise the default's
             // nearest points meet an approach.
@@ -389,7 +420,9 @@ private:
             if (minA - maxB > threshold) return false;
         }
 
-        btVertexArray corners, clipped;
+        thread_local btVertexArray corners, clipped;  // kept, with their room, from call to call
+        corners.resize(0);
+        clipped.resize(0);
         if (!triangle) {
             btPolyhedralContactClipping::clipHullAgainstHull(
                 normal, a, facesB, poseA, poseB, deepest, threshold, corners, clipped, *out);
