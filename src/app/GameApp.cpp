@@ -483,8 +483,11 @@ bool GameApp::StartRenderer(bool offscreen, RenderContext& context, Renderer& re
 void GameApp::DrawFrame(RenderContext& context, Renderer& renderer, CanvasRenderer& canvases, bool& screenshotTaken) {
     int w = 0, h = 0;
     context.GetDrawableSize(w, h);
-    renderer.Render(*_scene, w, h);
-    canvases.Render(*_scene, w, h);
+    // The interface first gathers what it draws: an opaque backdrop over the whole screen (a
+    // full-screen ad) leaves the world under it undrawn.
+    canvases.Prepare(*_scene, w, h);
+    renderer.Render(*_scene, w, h, canvases.coversScreen());
+    canvases.Draw();
     GpuStage readBack(FrameStage::ReadBack);
     TakeSnapshots(context);
     // The last frame of the run is the one the picture shows; read it before the swap.

@@ -863,4 +863,46 @@ TEST_F(UiGlTest, GroupsFadeAndMasksClip) {
     EXPECT_NEAR(At(250, 100)[0], 128, 2);
 }
 
+TEST_F(UiGlTest, AnOpaqueFullScreenBackdropHidesWhatLiesUnderIt) {
+    // Under every backdrop a red square, over it a small green one; whatever the backdrop, the
+    // picture is what it was when everything was drawn: only whether the screen counts as covered
+    // (and the red square is skipped) changes.
+    struct Case {
+        const char* name;
+        Vector2 anchorMax;  // of a backdrop anchored at the bottom-left corner
+        float alpha;
+        float groupAlpha;
+        bool sprite;
+        bool covers;
+    };
+    const Case cases[] = {
+        {"opaque over the whole screen", {1, 1}, 1.0f, 1.0f, false, true},
+        {"larger than the screen", {1.5f, 1.2f}, 1.0f, 1.0f, false, true},
+        {"translucent", {1, 1}, 0.9f, 1.0f, false, false},
+        {"faded by a group", {1, 1}, 1.0f, 0.5f, false, false},
+        {"textured", {1, 1}, 1.0f, 1.0f, true, false},
+        {"short of the top", {1, 0.9f}, 1.0f, 1.0f, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Canvas* canvas = MakeCanvas(c.name);
+        Element("Under", canvas->transform(), {0, 0}, {0, 0}, {100, 100}, {300, 300})->AddComponent<Image>()->color =
+            Color(1, 0, 0, 1);
+        GameObject* backdrop = Element("Backdrop", canvas->transform(), {0, 0}, c.anchorMax, {0, 0}, {0, 0});
+        if (c.groupAlpha < 1.0f) backdrop->AddComponent<CanvasGroup>()->alpha = c.groupAlpha;
+        auto* image = backdrop->AddComponent<Image>();
+        image->color = Color(0, 0, 1, c.alpha);
+        if (c.sprite) image->sprite = std::make_shared<Texture>(2, 2, Color::white());
+        Element("Over", backdrop->transform(), {0, 0}, {0, 0}, {400, 400}, {500, 500})->AddComponent<Image>()->color =
+            Color(0, 1, 0, 1);
+        Draw();
+        EXPECT_EQ(renderer.coversScreen(), c.covers);
+        const uint8_t* under = At(100, 100);
+        EXPECT_NEAR(under[0], 255.0f * (1.0f - c.alpha * c.groupAlpha), 2.0f) << "the red square shows through as much as before";
+        EXPECT_NEAR(under[2], 255.0f * c.alpha * c.groupAlpha, 2.0f);
+        EXPECT_GT(At(225, 225)[1], 100) << "what lies on the backdrop is drawn";
+        canvas->gameObject()->SetActive(false);
+    }
+}
+
 }  // namespace platform

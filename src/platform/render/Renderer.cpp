@@ -997,7 +997,7 @@ void Renderer::WarmUp(Scene& scene, int width, int height) {
     Render(scene, width, height);
 }
 
-void Renderer::Render(Scene& scene, int width, int height) {
+void Renderer::Render(Scene& scene, int width, int height, bool screenHidden) {
     State& s = *_state;
     _stats = Stats{};
     if (!s.ready) return;
@@ -1026,7 +1026,7 @@ void Renderer::Render(Scene& scene, int width, int height) {
         s.RenderCamera(*c, fb, target->width(), target->height(), *this);
         ++_stats.cameras;
     }
-    if (width > 0 && height > 0) {
+    if (width > 0 && height > 0 && !screenHidden) {
         for (Camera* c : screenCameras) {
             s.RenderCamera(*c, 0, width, height, *this);
             ++_stats.cameras;

@@ -43,7 +43,9 @@ public:
 
     // Draws the scene's cameras; the screen ones into the default framebuffer of width x height.
     // Does not swap buffers. Leaves depth test, blending and culling off for the interface after it.
-    void Render(Scene& scene, int width, int height);
+    // `screenHidden`: what goes on top (an opaque interface backdrop) covers the whole screen, so the
+    // screen cameras are skipped; the meshes stay uploaded and texture cameras still draw.
+    void Render(Scene& scene, int width, int height, bool screenHidden = false);
 
     Color outlineColor = Color(1.0f, 0.78f, 0.1f, 1.0f);
     float outlineWidth = 3.0f;  // pixels

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/debug/FrameProfiler.h"
 #include "platform/render/GpuStage.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/Canvas.h"
@@ -25,8 +26,16 @@ void CanvasRenderer::LayoutScene(Scene& scene, int width, int height) {
 }
 
 void CanvasRenderer::Render(Scene& scene, int width, int height) {
-    if (!_batcher.ready() || width <= 0 || height <= 0) return;
-    GpuStage stage(FrameStage::Interface);
+    Prepare(scene, width, height);
+    Draw();
+}
+
+void CanvasRenderer::Prepare(Scene& scene, int width, int height) {
+    if (!_batcher.ready() || width <= 0 || height <= 0) {
+        _batcher.Begin(0, 0);
+        return;
+    }
+    ProfileScope stage(FrameStage::Interface);
     LayoutScene(scene, width, height);
     _batcher.Begin(width, height);
     for (Canvas* canvas : UiLayout::SortedCanvases(scene)) {
@@ -40,6 +49,11 @@ void CanvasRenderer::Render(Scene& scene, int width, int height) {
             }
         });
     }
+}
+
+void CanvasRenderer::Draw() {
+    if (!_batcher.ready()) return;
+    GpuStage stage(FrameStage::Interface);
     _batcher.End();
 }
 

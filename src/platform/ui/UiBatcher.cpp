@@ -57,6 +57,46 @@ void UiBatcher::Begin(int width, int height) {
     _vertices.clear();
     _indices.clear();
     _batches.clear();
+    _covered = false;
+    _coverIndex = 0;
+}
+
+bool UiBatcher::CoversScreen(const UiMesh& mesh, size_t firstVertex, const Rect* clip) const {
+    // One quad, untextured and opaque at every corner, whose corners are those of an axis-aligned
+    // rectangle containing the screen, split along a diagonal into two triangles.
+    if (clip || mesh.vertices().size() != 4 || mesh.segments().size() != 1 || mesh.segments()[0].texture) return false;
+    const UiMesh::Segment& segment = mesh.segments()[0];
+    if (segment.indexCount != 6) return false;
+    const GpuVertex* v = &_vertices[firstVertex];
+    float xMin = v[0].x, xMax = v[0].x, yMin = v[0].y, yMax = v[0].y;
+    for (int i = 0; i < 4; ++i) {
+        if (v[i].a != 255) return false;
+        xMin = std::min(xMin, v[i].x), xMax = std::max(xMax, v[i].x);
+        yMin = std::min(yMin, v[i].y), yMax = std::max(yMax, v[i].y);
+    }
+    if (xMin > 0.0f || yMin > 0.0f || xMax < static_cast<float>(_width) || yMax < static_cast<float>(_height)) return false;
+    int corners = 0;  // one bit per corner of the rectangle
+    for (int i = 0; i < 4; ++i) {
+        bool left = v[i].x == xMin, right = v[i].x == xMax, bottom = v[i].y == yMin, top = v[i].y == yMax;
+        if (!(left || right) || !(bottom || top)) return false;
+        corners |= 1 << ((right ? 1 : 0) + (top ? 2 : 0));
+    }
+    if (corners != 15) return false;
+    // The triangles (0 1 2) and (3 4 5) of the segment share exactly two corners, opposite ones.
+    const uint32_t* index = &mesh.indices()[segment.firstIndex];
+    int shared[2] = {-1, -1}, count = 0;
+    for (int a = 0; a < 3; ++a)
+        for (int b = 3; b < 6; ++b)
+            if (index[a] == index[b] && index[a] < 4) {
+                if (count < 2) shared[count] = static_cast<int>(index[a]);
+                ++count;
+            }
+    if (count != 2 || shared[0] == shared[1]) return false;
+    if (index[0] == index[1] || index[1] == index[2] || index[0] == index[2]) return false;
+    if (index[3] == index[4] || index[4] == index[5] || index[3] == index[5]) return false;
+    const GpuVertex& p = v[shared[0]];
+    const GpuVertex& q = v[shared[1]];
+    return p.x != q.x && p.y != q.y;
 }
 
 void UiBatcher::Add(const UiMesh& mesh, const Affine2& toScreen, const Rect* clip) {
@@ -84,6 +124,10 @@ void UiBatcher::Add(const UiMesh& mesh, const Affine2& toScreen, const Rect* cli
         for (size_t i = 0; i < s.indexCount; ++i) _indices.push_back(base + mesh.indices()[s.firstIndex + i]);
         _batches.back().indexCount += s.indexCount;
     }
+    if (CoversScreen(mesh, base, clip)) {
+        _covered = true;
+        _coverIndex = _indices.size() - mesh.segments()[0].indexCount;
+    }
 }
 
 void UiBatcher::End() {
@@ -109,7 +153,13 @@ void UiBatcher::End() {
     glBufferData(
         GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(_indices.size() * sizeof(uint32_t)), _indices.data(), GL_STREAM_DRAW);
     glActiveTexture(GL_TEXTURE0);
-    for (const Batch& b : _batches) {
+    for (Batch b : _batches) {
+        // Whatever lies under the last covering rectangle is hidden: skip it.
+        if (b.firstIndex + b.indexCount <= _coverIndex) continue;
+        if (b.firstIndex < _coverIndex) {
+            b.indexCount -= _coverIndex - b.firstIndex;
+            b.firstIndex = _coverIndex;
+        }
         if (b.indexCount == 0) continue;
         if (b.clipped && (b.scissor[2] == 0 || b.scissor[3] == 0)) continue;
         Texture* texture = b.texture ? b.texture : Texture::White().get();

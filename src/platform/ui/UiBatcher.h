@@ -2,6 +2,11 @@
 // The interface's 2D drawing on GL 3.3 core: textured, coloured triangles in screen pixels, alpha
 // blended, no depth. Geometry is gathered between Begin and End and drawn in as few calls as the
 // changes of texture and clipping allow, in the order it was added.
+//
+// A plain opaque rectangle over the whole screen (a full-screen backdrop, untextured, unclipped,
+// alpha 1) hides everything drawn before it: End starts drawing there, and coversScreen() tells the
+// caller that the 3D world under the interface need not be drawn either. The pixels are the same,
+// since such a rectangle writes its own colour and alpha 1 whatever lay beneath.
 #include "platform/render/ShaderProgram.h"
 #include <cstdint>
 #include <string>
@@ -30,12 +35,16 @@ public:
     void Add(const UiMesh& mesh, const Affine2& toScreen, const Rect* clip);
     void End();
     int drawCalls() const { return _drawCalls; }
+    // Since Begin, an opaque rectangle covering the whole screen was added.
+    bool coversScreen() const { return _covered; }
 
 private:
     struct GpuVertex {
         float x, y, u, v;
         uint8_t r, g, b, a;
     };
+    bool CoversScreen(const UiMesh& mesh, size_t firstVertex, const Rect* clip) const;
+
     struct Batch {
         Texture* texture;
         bool clipped;
@@ -52,6 +61,8 @@ private:
     int _width = 0;
     int _height = 0;
     int _drawCalls = 0;
+    bool _covered = false;
+    size_t _coverIndex = 0;  // the first index of the last covering rectangle (drawing starts there)
     std::vector<GpuVertex> _vertices;
     std::vector<uint32_t> _indices;
     std::vector<Batch> _batches;
