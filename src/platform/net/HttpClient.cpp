@@ -134,34 +134,82 @@ bool HttpClient::WaitIdle(double seconds) {
     return _changed.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return _unfinished == 0; });
 }
 
+namespace {
+using Running = std::map<CURL*, std::unique_ptr<Transfer>>;
+
+// A transfer set up for `request` and added to `multi`; false when curl has no handle to give.
+bool Begin(
+    CURLM* multi, uint64_t id, const HttpClient::Request& request, const HttpClient::Settings& settings, Running& running) {
+    auto t = std::make_unique<Transfer>();
+    t->id = id;
+    t->url = request.url;
+    t->cap = settings.maxAnswerBytes;
+    CURL* easy = curl_easy_init();
+    if (!easy) return false;
+    curl_easy_setopt(easy, CURLOPT_URL, t->url.c_str());
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);  // time-outs must not raise signals in a threaded program
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, settings.timeoutMs);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, settings.connectTimeoutMs);
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(settings.maxAnswerBytes));
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, Collect);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, t.get());
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->errors);
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, "wreckyard");
+    if (request.method == HttpClient::Method::Post) {
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, request.body.c_str());
+        if (!request.contentType.empty())
+            t->headers = curl_slist_append(t->headers, ("Content-Type: " + request.contentType).c_str());
+        // No "Expect: 100-continue" round trip before the body.
+        t->headers = curl_slist_append(t->headers, "Expect:");
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t->headers);
+    }
+    running[easy] = std::move(t);
+    curl_multi_add_handle(multi, easy);
+    return true;
+}
+
+void Release(CURLM* multi, CURL* easy, Transfer& t) {
+    curl_multi_remove_handle(multi, easy);
+    curl_slist_free_all(t.headers);
+    curl_easy_cleanup(easy);
+}
+
+// What a finished transfer comes to: ok with a 2xx answer, else the reason. The transfer is released.
+HttpClient::Result Finish(CURLM* multi, CURL* easy, CURLcode code, Running& running) {
+    std::unique_ptr<Transfer> t = std::move(running[easy]);
+    running.erase(easy);
+    HttpClient::Result r;
+    r.id = t->id;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &r.status);
+    r.body = std::move(t->answer);
+    if (t->overflow || code == CURLE_FILESIZE_EXCEEDED) {
+        r.error = "the answer is larger than " + std::to_string(t->cap) + " bytes";
+    } else if (code != CURLE_OK) {
+        r.error = t->errors[0] ? std::string(t->errors) : std::string(curl_easy_strerror(code));
+    } else if (r.status < 200 || r.status >= 300) {
+        r.error = "HTTP " + std::to_string(r.status);
+    } else {
+        r.ok = true;
+    }
+    if (r.error.size() > 1 && r.error.back() == '\n') r.error.pop_back();
+    Release(multi, easy, *t);
+    return r;
+}
+}  // namespace
+
+void HttpClient::Deliver(Result result) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _finished.push_back(std::move(result));
+    --_unfinished;
+    _changed.notify_all();
+}
+
 void HttpClient::Run() {
     CURLM* multi = static_cast<CURLM*>(_multi);
-    std::map<CURL*, std::unique_ptr<Transfer>> running;
-    auto finish = [&](CURL* easy, CURLcode code) {
-        std::unique_ptr<Transfer> t = std::move(running[easy]);
-        running.erase(easy);
-        Result r;
-        r.id = t->id;
-        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &r.status);
-        r.body = std::move(t->answer);
-        if (t->overflow || code == CURLE_FILESIZE_EXCEEDED) {
-            r.error = "the answer is larger than " + std::to_string(t->cap) + " bytes";
-        } else if (code != CURLE_OK) {
-            r.error = t->errors[0] ? std::string(t->errors) : std::string(curl_easy_strerror(code));
-        } else if (r.status < 200 || r.status >= 300) {
-            r.error = "HTTP " + std::to_string(r.status);
-        } else {
-            r.ok = true;
-        }
-        if (r.error.size() > 1 && r.error.back() == '\n') r.error.pop_back();
-        curl_multi_remove_handle(multi, easy);
-        curl_slist_free_all(t->headers);
-        curl_easy_cleanup(easy);
-        std::lock_guard<std::mutex> lock(_mutex);
-        _finished.push_back(std::move(r));
-        --_unfinished;
-        _changed.notify_all();
-    };
+    Running running;
     for (;;) {
         std::deque<Pending> incoming;
         {
@@ -170,56 +218,20 @@ void HttpClient::Run() {
             incoming.swap(_started);
         }
         for (Pending& p : incoming) {
-            auto t = std::make_unique<Transfer>();
-            t->id = p.id;
-            t->url = p.request.url;
-            t->cap = _settings.maxAnswerBytes;
-            CURL* easy = curl_easy_init();
-            if (!easy) {
-                std::lock_guard<std::mutex> lock(_mutex);
-                Result r;
-                r.id = p.id;
-                r.error = "out of memory";
-                _finished.push_back(std::move(r));
-                --_unfinished;
-                _changed.notify_all();
-                continue;
-            }
-            curl_easy_setopt(easy, CURLOPT_URL, t->url.c_str());
-            curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);  // time-outs must not raise signals in a threaded program
-            curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-            curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-            curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, _settings.timeoutMs);
-            curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, _settings.connectTimeoutMs);
-            curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(_settings.maxAnswerBytes));
-            curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, Collect);
-            curl_easy_setopt(easy, CURLOPT_WRITEDATA, t.get());
-            curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->errors);
-            curl_easy_setopt(easy, CURLOPT_USERAGENT, "wreckyard");
-            if (p.request.method == Method::Post) {
-                curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(p.request.body.size()));
-                curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, p.request.body.c_str());
-                if (!p.request.contentType.empty())
-                    t->headers = curl_slist_append(t->headers, ("Content-Type: " + p.request.contentType).c_str());
-                // No "Expect: 100-continue" round trip before the body.
-                t->headers = curl_slist_append(t->headers, "Expect:");
-                curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t->headers);
-            }
-            running[easy] = std::move(t);
-            curl_multi_add_handle(multi, easy);
+            if (Begin(multi, p.id, p.request, _settings, running)) continue;
+            Result r;
+            r.id = p.id;
+            r.error = "out of memory";
+            Deliver(std::move(r));
         }
         int active = 0;
         curl_multi_perform(multi, &active);
         int left = 0;
         while (CURLMsg* msg = curl_multi_info_read(multi, &left))
-            if (msg->msg == CURLMSG_DONE) finish(msg->easy_handle, msg->data.result);
+            if (msg->msg == CURLMSG_DONE) Deliver(Finish(multi, msg->easy_handle, msg->data.result, running));
         curl_multi_poll(multi, nullptr, 0, 500, nullptr);
     }
-    for (auto& [easy, t] : running) {
-        curl_multi_remove_handle(multi, easy);
-        curl_slist_free_all(t->headers);
-        curl_easy_cleanup(easy);
-    }
+    for (auto& [easy, t] : running) Release(multi, easy, *t);
 }
 
 }  // namespace platform

@@ -70,7 +70,10 @@ private:
         uint64_t id;
         Request request;
     };
+    // The worker: starts what was queued, hands back what finished, until told to stop.
     void Run();
+    // A finished request, for the owner to take.
+    void Deliver(Result result);
 
     Settings _settings;
     mutable std::mutex _mutex;
