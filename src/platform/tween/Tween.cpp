@@ -119,71 +119,64 @@ void TweenCore::MoveTo(double time, bool events) {
         _loops = 1;
     }
     const std::uint32_t revision = ++_revision;
-    const double full = FullDuration();
-    if (!(time > 0.0)) time = 0.0;
-    if (time > full) time = full;
     const double previous = _time;
-    _time = time;
-
-    if (time < _delay) {
-        // Only a sequence or a restart moves a tween back into its delay: show the start values.
-        if (_started && previous >= _delay) {
-            _completedLoops = 0;
-            _complete = false;
-            Render(0, 0.0, false);
-        }
+    _time = std::min(time > 0.0 ? time : 0.0, FullDuration());
+    if (_time < _delay) return EnterDelay(previous);
+    if (!StartOnce(events, revision)) return;
+    const PlayHead head = Locate(_time - _delay);
+    if (_time < previous) {
+        // Backwards (a sequence playing a yoyo back, or a rewind): values only, no callbacks.
+        _completedLoops = head.loop;
+        _complete = false;
+        Render(head.loop, head.position, false);
         return;
     }
+    PlayForward(head, events, revision);
+}
+
+void TweenCore::EnterDelay(double previous) {
+    // Only a sequence or a restart moves a tween back into its delay: show the start values.
+    if (!_started || previous < _delay) return;
+    _completedLoops = 0;
+    _complete = false;
+    Render(0, 0.0, false);
+}
+
+bool TweenCore::StartOnce(bool events, std::uint32_t revision) {
     if (!_started) {
         _started = true;
         if (!Startup()) {
             KillSilently();
-            return;
+            return false;
         }
-        if (_killed || _revision != revision) return;
+        if (_killed || _revision != revision) return false;
     }
     if (events && !_startFired) {
         _startFired = true;
-        if (!Fire(onStart, revision)) return;
+        if (!Fire(onStart, revision)) return false;
     }
+    return true;
+}
 
-    const double active = time - _delay;
-    int loop;
-    double position;
-    bool finished;
-    if (_duration <= 0.0f) {
-        loop = _loops - 1;
-        position = 0.0;
-        finished = true;
-    } else if (_loops > 0 && active >= static_cast<double>(_duration) * _loops) {
-        loop = _loops - 1;
-        position = _duration;
-        finished = true;
-    } else {
-        double whole = std::floor(active / _duration);
-        if (whole > INT_MAX - 2) whole = INT_MAX - 2;
-        loop = static_cast<int>(whole);
-        position = std::clamp(active - whole * _duration, 0.0, static_cast<double>(_duration));
-        finished = false;
-    }
+TweenCore::PlayHead TweenCore::Locate(double active) const {
+    if (_duration <= 0.0f) return {_loops - 1, 0.0, true};
+    if (_loops > 0 && active >= static_cast<double>(_duration) * _loops) return {_loops - 1, _duration, true};
+    double whole = std::floor(active / _duration);
+    if (whole > INT_MAX - 2) whole = INT_MAX - 2;
+    return {static_cast<int>(whole), std::clamp(active - whole * _duration, 0.0, static_cast<double>(_duration)), false};
+}
 
-    if (time < previous) {
-        // Backwards (a sequence playing a yoyo back, or a rewind): values only, no callbacks.
-        _completedLoops = loop;
-        _complete = false;
-        Render(loop, position, false);
-        return;
-    }
+void TweenCore::PlayForward(const PlayHead& head, bool events, std::uint32_t revision) {
     // Every loop end passed on the way gets its value written and its callback, in order.
-    const int lastPassed = finished ? _loops - 1 : loop;
+    const int lastPassed = head.finished ? _loops - 1 : head.loop;
     while (_completedLoops < lastPassed) {
         if (!Render(_completedLoops, _duration, events)) return;
         ++_completedLoops;
         if (events && !Fire(onStepComplete, revision)) return;
     }
-    if (!Render(loop, position, events)) return;
+    if (!Render(head.loop, head.position, events)) return;
     if (events && !Fire(onUpdate, revision)) return;
-    if (finished && !_complete) {
+    if (head.finished && !_complete) {
         _complete = true;
         _completedLoops = _loops;
         if (events) {

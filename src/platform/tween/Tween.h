@@ -123,6 +123,18 @@ private:
     friend class SequenceCore;
     friend class TweenManager;
 
+    // MoveTo's steps. Where the play head stands in the active part (after the delay): the loop, the
+    // seconds into it, and whether the last loop is done.
+    struct PlayHead {
+        int loop;
+        double position;
+        bool finished;
+    };
+    void EnterDelay(double previous);
+    // The start values read and onStart fired, each the first time; false when MoveTo must stop.
+    bool StartOnce(bool events, std::uint32_t revision);
+    PlayHead Locate(double active) const;
+    void PlayForward(const PlayHead& head, bool events, std::uint32_t revision);
     bool Render(int loop, double position, bool events);
     void CompleteNow();
 
