@@ -40,6 +40,34 @@ std::string ReadFile(const fs::path& p) {
     return ss.str();
 }
 
+// Summary keys and trace event names are snake_case: lower-case words and digits joined by '_'.
+bool IsSnakeCase(const std::string& name) {
+    if (name.empty() || name.front() == '_' || name.back() == '_' || !(name[0] >= 'a' && name[0] <= 'z')) return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        char c = name[i];
+        bool plain = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+        if (!plain || (c == '_' && name[i + 1] == '_')) return false;
+    }
+    return true;
+}
+
+// The keys of `j`, and of every object inside it, that are not snake_case, each with where it is.
+std::vector<std::string> KeysNotInSnakeCase(const nlohmann::json& j, const std::string& at = "") {
+    std::vector<std::string> out;
+    if (!j.is_object()) return out;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        if (!IsSnakeCase(it.key())) out.push_back(at + it.key());
+        for (const std::string& inner : KeysNotInSnakeCase(it.value(), at + it.key() + ".")) out.push_back(inner);
+    }
+    return out;
+}
+
+TEST(SnakeCase, TellsSnakeCaseApart) {
+    for (const char* good : {"frames", "ms_per_frame", "p50_ms", "read_back"}) EXPECT_TRUE(IsSnakeCase(good)) << good;
+    for (const char* bad : {"", "msPerFrame", "Frames", "ms__frame", "_ms", "ms_", "ms-frame", "5ms"})
+        EXPECT_FALSE(IsSnakeCase(bad)) << bad;
+}
+
 class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -90,12 +118,14 @@ TEST_F(ProgramTest, HeadlessRunPrintsSummaryTracesHomeAndWritesTheGarage) {
     EXPECT_EQ(summary["levels_won"], 0);
     EXPECT_EQ(summary["seed"], 3);
     EXPECT_TRUE(summary.contains("ms_per_frame"));
+    EXPECT_EQ(KeysNotInSnakeCase(summary), std::vector<std::string>{}) << r.out;
 
     bool sawHome = false;
     std::istringstream lines(ReadFile(trace));
     for (std::string line; std::getline(lines, line);) {
         nlohmann::json e = nlohmann::json::parse(line, nullptr, false);
         ASSERT_FALSE(e.is_discarded()) << "every trace line is JSON: " << line;
+        EXPECT_TRUE(IsSnakeCase(e.value("event", ""))) << line;
         if (e["event"] == "state" && e["state"] == "Home") sawHome = e["level"] == 1;
     }
     EXPECT_TRUE(sawHome);
@@ -230,6 +260,7 @@ TEST_F(ProgramTest, TheBotPlaysThreeLevelsAndTheProgressSurvivesARestart) {
     while (std::getline(lines, line)) {
         nlohmann::json e = nlohmann::json::parse(line);
         const std::string event = e["event"];
+        EXPECT_TRUE(IsSnakeCase(event)) << line;
         if (event == "sale") {
             closeSale();
             ++sales;
@@ -360,6 +391,7 @@ TEST_F(ProgramTest, ProfileAddsTheFrameDistributionAndEveryStageToTheSummary) {
         ASSERT_EQ(r.exitCode, 0) << mode << ": " << r.err;
         nlohmann::json summary = nlohmann::json::parse(r.out, nullptr, false);
         ASSERT_TRUE(summary.contains("profile")) << r.out;
+        EXPECT_EQ(KeysNotInSnakeCase(summary), std::vector<std::string>{}) << mode << ": " << r.out;
         const nlohmann::json& p = summary["profile"];
         EXPECT_EQ(p["frames"], 20) << mode;
         EXPECT_NEAR(p["budget_ms"].get<double>(), 1000.0 / 30.0, 1e-9);
