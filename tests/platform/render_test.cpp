@@ -451,6 +451,49 @@ TEST_F(RenderTest, DirectionalShadowFallsUnderTheCasterWithoutAcne) {
     EXPECT_LT(spread, 12) << "the unshadowed near floor is evenly lit";
 }
 
+TEST_F(RenderTest, OnlyCastersWhoseShadowCanReachTheViewAreDrawnIntoTheShadowMap) {
+    // The floor seen from above at an angle, the sun slanting toward the camera. A box above the
+    // top of the view throws its shadow onto the middle of the floor; one behind the camera throws
+    // its shadow further behind, where nothing is seen.
+    Camera* camera = MakeCamera({0, 6, -6});
+    camera->fieldOfView = 60.0f;
+    auto floorMesh = std::make_shared<Mesh>();
+    std::vector<int> tris;
+    AddFace(*floorMesh, tris, Vector3::zero(), Vector3::up(), Vector3::forward(), 12.0f);
+    floorMesh->SetTriangles(tris, 0);
+    floorMesh->RecalculateNormals();
+    MakeObject("Floor", floorMesh, std::make_shared<Material>(Color::white()))->GetComponent<MeshRenderer>()->castShadows = false;
+    Light* sun = MakeLight(LightType::Directional, Vector3::zero(), Vector3(0.0f, -1.0f, -0.5f));
+    sun->shadows = true;
+    GameObject* box = MakeObject("Box", Cube(1.5f), std::make_shared<Material>(Color::white()), {30, 8, 4});
+    box->GetComponent<MeshRenderer>()->castShadows = true;
+    Vector3 middle = camera->WorldToScreenPoint({0.0f, 0.0f, 0.0f});
+    ASSERT_GT(camera->WorldToScreenPoint({0.0f, 7.25f, 4.0f}).y, static_cast<float>(H)) << "the box is above the view";
+    Draw();
+    const int open = Brightness(int(middle.x), int(middle.y));
+
+    struct Case {
+        const char* name;
+        Vector3 position;
+        int shadowDraws;
+        bool shadowsTheMiddle;
+    };
+    const Case cases[] = {
+        {"above the view, its shadow in it", {0, 8, 4}, 1, true},
+        {"behind the camera, its shadow behind too", {0, 1, -9}, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        box->transform()->SetPosition(c.position);
+        Draw();
+        EXPECT_EQ(renderer->stats().shadowDrawCalls, c.shadowDraws);
+        if (c.shadowsTheMiddle)
+            EXPECT_LT(Brightness(int(middle.x), int(middle.y)), open - 100);
+        else
+            EXPECT_NEAR(Brightness(int(middle.x), int(middle.y)), open, 2);
+    }
+}
+
 TEST_F(RenderTest, TransparentAndAdditiveBlendOverOpaque) {
     RenderSettings::ambientIntensity = 0.0f;
     MakeCamera();

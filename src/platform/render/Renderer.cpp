@@ -59,6 +59,18 @@ bool BoxVisible(const std::array<Plane4, 6>& planes, const Bounds& b) {
     return true;
 }
 
+// Whether the box, swept without end along `direction`, can reach `margin` metres into the volume
+// the planes bound (normals inward, of unit length): it cannot when it lies wholly outside one
+// plane and the sweep leads away from that plane's inside.
+bool SweptBoxReaches(const std::array<Plane4, 6>& planes, const Bounds& b, const Vector3& direction, float margin) {
+    for (const Plane4& p : planes) {
+        float dist = p.a * b.center.x + p.b * b.center.y + p.c * b.center.z + p.d;
+        float reach = std::abs(p.a) * b.extents.x + std::abs(p.b) * b.extents.y + std::abs(p.c) * b.extents.z;
+        if (dist + reach < -margin && p.a * direction.x + p.b * direction.y + p.c * direction.z <= 0.0f) return false;
+    }
+    return true;
+}
+
 // The distance from `p` to the farthest point of the box.
 float FarthestDistance(const Bounds& b, const Vector3& p) {
     float dx = std::abs(b.center.x - p.x) + b.extents.x, dy = std::abs(b.center.y - p.y) + b.extents.y,
@@ -191,6 +203,8 @@ struct Renderer::State {
     void CollectFrame(Scene& scene, Stats& stats);
     void SelectLights(Object& o);
     bool FitShadow(Camera& camera, const Light& light);
+    // The volume whose surfaces may receive this camera's shadow.
+    std::array<Plane4, 6> ShadowReceivers(Camera& camera) const;
     void DrawShadowMap(Camera& camera, Stats& stats);
     void BindObject(LitPrograms::Program& p, int index, const Object& o);
     void BindMaterial(LitPrograms::Program& p, const Material& m);
@@ -540,6 +554,19 @@ bool Renderer::State::FitShadow(Camera& camera, const Light& light) {
     return true;
 }
 
+std::array<Plane4, 6> Renderer::State::ShadowReceivers(Camera& camera) const {
+    // The camera's frustum, its far plane brought in to the end of the shadow's fade (a depth
+    // along the view, never beyond the distance the fade measures), the planes made unit length.
+    auto planes = FrustumPlanes(viewProj);
+    const Vector3 forward = (camera.transform()->rotation() * Vector3::forward()).normalized();
+    planes[5] = Plane4{-forward.x, -forward.y, -forward.z, Vector3::Dot(forward, cameraPos) + shadowFadeEnd};
+    for (Plane4& p : planes) {
+        float length = std::sqrt(p.a * p.a + p.b * p.b + p.c * p.c);
+        if (length > 0.0f) p = Plane4{p.a / length, p.b / length, p.c / length, p.d / length};
+    }
+    return planes;
+}
+
 void Renderer::State::DrawShadowMap(Camera& camera, Stats& stats) {
     GpuStage stage(FrameStage::Shadow);
     shadowsThisCamera = false;
@@ -547,6 +574,8 @@ void Renderer::State::DrawShadowMap(Camera& camera, Stats& stats) {
     if (!FitShadow(camera, *directional[0])) return;
     shadowsThisCamera = true;
     auto planes = FrustumPlanes(lightViewProj);
+    const Vector3 lightDir = (directional[0]->transform()->rotation() * Vector3::forward()).normalized();
+    const auto receivers = ShadowReceivers(camera);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
     glViewport(0, 0, SHADOW_MAP_SIZE, SHADOW_MAP_SIZE);
     glDepthMask(GL_TRUE);
@@ -560,6 +589,9 @@ void Renderer::State::DrawShadowMap(Camera& camera, Stats& stats) {
     for (const Object& o : objects) {
         if (!o.renderer->castShadows || !(camera.cullingMask & (1 << (o.layer & 31)))) continue;
         if (!BoxVisible(planes, o.bounds)) continue;
+        // A caster whose shadow cannot fall on anything the camera sees is left out. The margin
+        // keeps the texels the filter and the normal offset reach around the view's edge.
+        if (!SweptBoxReaches(receivers, o.bounds, lightDir, 0.5f)) continue;
         const size_t skinned = o.boneCount > 0 ? 1 : 0;
         glUseProgram(solid[skinned].id());
         Matrix4x4 mvp = lightViewProj * o.model;
