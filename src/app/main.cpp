@@ -51,6 +51,37 @@ int RunImport(const Options& options) {
     }
     return 0;
 }
+
+// --check-content: every problem a line, the counts, exit 0 only when clean.
+int RunContentCheck(const Options& options) {
+    if (!UseResources(options)) return 1;
+    std::string modsError;
+    if (!ModFolder::Use(DataDir(options), modsError)) std::fprintf(stderr, "wreckyard: %s\n", modsError.c_str());
+    ContentReport report = ContentCheck::Run();
+    for (const std::string& line : report.problems) std::printf("%s\n", line.c_str());
+    for (const std::string& line : report.counts) std::printf("%s\n", line.c_str());
+    std::printf("%zu problem%s\n", report.problems.size(), report.problems.size() == 1 ? "" : "s");
+    return report.clean() ? 0 : 1;
+}
+
+// The game (or a scene, or a preview) until it stops, then the summary line.
+int RunGame(const Options& options) {
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    GameApp app(options);
+    if (!app.Init()) {
+        std::fprintf(stderr, "wreckyard: %s\n", app.error().c_str());
+        return 1;
+    }
+    app.Run();
+    app.Shutdown();
+    std::printf("%s\n", app.Summary().dump().c_str());
+    if (app.screenshotFailed()) {
+        std::fprintf(stderr, "wreckyard: the screenshot %s could not be written\n", options.screenshot.c_str());
+        return 1;
+    }
+    return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,30 +101,6 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!options.importCar.empty() || !options.importScenery.empty()) return RunImport(options);
-    if (options.checkContent) {
-        if (!UseResources(options)) return 1;
-        std::string modsError;
-        if (!ModFolder::Use(DataDir(options), modsError)) std::fprintf(stderr, "wreckyard: %s\n", modsError.c_str());
-        ContentReport report = ContentCheck::Run();
-        for (const std::string& line : report.problems) std::printf("%s\n", line.c_str());
-        for (const std::string& line : report.counts) std::printf("%s\n", line.c_str());
-        std::printf("%zu problem%s\n", report.problems.size(), report.problems.size() == 1 ? "" : "s");
-        return report.clean() ? 0 : 1;
-    }
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
-
-    GameApp app(options);
-    if (!app.Init()) {
-        std::fprintf(stderr, "wreckyard: %s\n", app.error().c_str());
-        return 1;
-    }
-    app.Run();
-    app.Shutdown();
-    std::printf("%s\n", app.Summary().dump().c_str());
-    if (app.screenshotFailed()) {
-        std::fprintf(stderr, "wreckyard: the screenshot %s could not be written\n", options.screenshot.c_str());
-        return 1;
-    }
-    return 0;
+    if (options.checkContent) return RunContentCheck(options);
+    return RunGame(options);
 }
