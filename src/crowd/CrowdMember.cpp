@@ -17,6 +17,7 @@
 #include "platform/physics/RaycastHit.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/scene/Reflect.h"
+#include "platform/scene/MissingReference.h"
 
 namespace Tavrin {
 using namespace platform;
@@ -66,7 +67,7 @@ void Spectator::Awake() {
 
 void Spectator::PlayOwnIdle() {
     Animator* animator = _animator.get();
-    if (!animator) return;
+    if (!animator) return platform::MissingReference::Report(*this, "Animator", "the spectator stands still");
     ResourcesManager* catalogue = resourcesManager();
     std::shared_ptr<AnimationClip> clip = catalogue ? catalogue->GetIdle() : nullptr;
     if (clip && _animatorManager) _animatorManager->ChangeClip("idle", clip);

@@ -14,6 +14,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "ui/Item2d.h"
+#include "platform/scene/MissingReference.h"
 
 namespace Tavrin {
 using namespace platform;
@@ -80,7 +81,7 @@ void UiCarsItem::UpdateUI() {
     const bool offeredForVideo = IsUnlockByAds();
     if (bBuy) bBuy->interactable = CanBuy() || offeredForVideo;
     if (iAds) iAds->SetActive(false);
-    if (!iBuy) return;
+    if (!iBuy) return platform::MissingReference::Report(*this, "iBuy", "the tile's button keeps its colour");
     if (_unlocked) {
         iBuy->color = _cUnlock;
     } else if (!offeredForVideo) {
