@@ -938,4 +938,41 @@ TEST_F(PhysicsTest, ADentedMeshColliderAnswersRaysLikeOneBuiltAfresh) {
     }
 }
 
+// A part thrown off with its collider a trigger for a moment senses a dense mesh through the mesh's
+// coarse twin: it enters and leaves it on the same steps as against the mesh's every triangle.
+TEST_F(PhysicsTest, AHullTriggerRidingABodySensesADenseMeshLikeItsTriangles) {
+    auto pass = [&](bool fullDetail) {
+        Physics::SetFullDetail(fullDetail);
+        GameObject* panel = GameObject::Create("panel");
+        panel->AddComponent<MeshCollider>()->sharedMesh = GridMesh(60);
+        GameObject* part = GameObject::Create("part");
+        part->transform()->SetPosition({0.2f, -0.1f, -1.0f});
+        auto* body = part->AddComponent<Rigidbody>();
+        body->useGravity = false;
+        body->SetVelocity({0, 0, 2.0f});
+        auto* collider = part->AddComponent<MeshCollider>();
+        collider->sharedMesh = PrimitiveMeshes::Sphere(8, 16);
+        collider->convex = true;
+        collider->isTrigger = true;
+        auto* log = part->AddComponent<ContactLog>();
+        int entered = -1, left = -1;
+        for (int frame = 0; frame < 60; ++frame) {
+            Frames(1);
+            if (entered < 0 && log->triggerEnters > 0) entered = frame;
+            if (left < 0 && log->triggerExits > 0) left = frame;
+        }
+        EXPECT_EQ(log->triggerEnters, 1);
+        EXPECT_EQ(log->triggerExits, 1);
+        Object::DestroyImmediate(part);
+        Object::DestroyImmediate(panel);
+        Physics::SetFullDetail(false);
+        return std::make_pair(entered, left);
+    };
+    const auto plain = pass(true);
+    const auto lean = pass(false);
+    EXPECT_GT(plain.first, 0);
+    EXPECT_GT(plain.second, plain.first);
+    EXPECT_EQ(lean, plain);
+}
+
 }  // namespace platform

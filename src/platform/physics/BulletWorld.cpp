@@ -52,6 +52,13 @@ struct BackendActor {
     // A body that meets coarse twins: one made of hulls, in discrete mode.
     bool hasHull = false;
     bool loose = false;
+    // A solo hull that only senses, riding a body (a part thrown off with its collider a trigger for a
+    // moment): it meets coarse twins too, since an overlap needs no detail and a hull against every
+    // triangle of the car's meshes costs milliseconds a step.
+    bool looseSensor = false;
+
+    // Whether it meets triangle meshes' coarse twins rather than their triangles.
+    bool MeetsStandIns() const { return kind == Kind::Body ? loose : looseSensor; }
 
     bool IsStandIn(const btCollisionObject* object) const { return standIn && object == standIn; }
 
@@ -96,12 +103,11 @@ bool Allowed(const BulletWorld::Filter& a, const BulletWorld::Filter& b) {
     return a.dynamic || b.dynamic;
 }
 
-// Which of a mesh's two objects meets the other side: loose bodies meet its coarse twin, everything
-// else its triangles.
+// Which of a mesh's two objects meets the other side: loose bodies and sensing hulls meet its coarse
+// twin, everything else its triangles.
 bool SideMeets(const BackendActor* mesh, const btCollisionObject* object, const BackendActor* other) {
     if (!mesh->standIn) return true;
-    bool loose = other->kind == BackendActor::Kind::Body && other->loose;
-    return mesh->IsStandIn(object) == loose;
+    return mesh->IsStandIn(object) == other->MeetsStandIns();
 }
 
 const btCollisionObject* ObjectOf(const btBroadphaseProxy* proxy) {
@@ -540,6 +546,7 @@ BackendActor* BulletWorld::CreateSolo(
     a->shape = s;
     a->moving = moving;
     a->triangleMesh = shape.kind == ShapeKind::TriangleMesh;
+    a->looseSensor = filter.trigger && filter.hasBody && shape.kind == ShapeKind::ConvexMesh && !Physics::fullDetail();
     a->stepPose = Bt(pose);
     a->body = SoloObject(a, s, a->stepPose, moving, filter.trigger);
     if (a->triangleMesh && !filter.trigger) {
