@@ -104,7 +104,12 @@ int BruteForceWithinReach(const std::vector<Vector3>& vertices, const Vector3& p
 }
 
 // Each blow is searched first (both ways, without moving anything), then struck (both ways).
+// Argument 0: the blows pile up, so that after thousands of them the panel is rough and a blow
+// reaches few vertices (about 60); 1: the panel is put back flat every FRESH_BLOWS blows (outside
+// the timing), so that a blow moves as many vertices as one on a fresh part does (several hundred).
+constexpr int FRESH_BLOWS = 16;
 static void BM_BlowOn20000VertexPanel_ChunkedAgainstBruteForce(benchmark::State& state) {
+    const bool fresh = state.range(0) == 1;
     Time::Reset();
     Scene scene("bench");
     Scene::SetActiveScene(&scene);
@@ -120,7 +125,19 @@ static void BM_BlowOn20000VertexPanel_ChunkedAgainstBruteForce(benchmark::State&
     int n = 0;
     double chunkedMs = 0, bruteMs = 0, chunkedSearchMs = 0, bruteSearchMs = 0;
     int searchesApart = 0;
+    float largestDifference = 0.0f;
+    auto compare = [&] {
+        for (size_t i = 0; i < brute.size(); ++i)
+            largestDifference = std::max(largestDifference, Vector3::Distance(brute[i], chunked->currentVertices[i]));
+    };
     for (auto _ : state) {
+        if (fresh && n % FRESH_BLOWS == 0 && n > 0) {
+            // Back to flat: the deformer's vertices (and so its chunks and bricks) and brute force's.
+            compare();
+            chunked->currentVertices = mesh->vertices;
+            chunked->ChunkSetUp(mesh->bounds());
+            brute = mesh->vertices;
+        }
         Blow blow = NextBlow(random, n++);
         // The panel sits at the origin unturned: its local space is the world's.
         const Vector3 push =
@@ -144,12 +161,11 @@ static void BM_BlowOn20000VertexPanel_ChunkedAgainstBruteForce(benchmark::State&
         chunkedMs += std::chrono::duration<double, std::milli>(middle - begin).count();
         bruteMs += std::chrono::duration<double, std::milli>(end - middle).count();
     }
-    float largestDifference = 0.0f;
-    for (size_t i = 0; i < brute.size(); ++i)
-        largestDifference = std::max(largestDifference, Vector3::Distance(brute[i], chunked->currentVertices[i]));
+    compare();
     if (largestDifference > 1e-6f) state.SkipWithError("the chunked blows moved the vertices otherwise than brute force");
     if (searchesApart > 0) state.SkipWithError("the chunked search found other vertices within reach than brute force");
     const double iterations = static_cast<double>(state.iterations());
+    state.SetLabel(fresh ? "fresh" : "worn");
     state.counters["chunks"] = static_cast<double>(chunked->deformChunks.size());
     state.counters["chunked_us"] = 1000.0 * chunkedMs / iterations;
     state.counters["brute_force_us"] = 1000.0 * bruteMs / iterations;
@@ -162,7 +178,7 @@ static void BM_BlowOn20000VertexPanel_ChunkedAgainstBruteForce(benchmark::State&
     scene.Quit();
     Scene::SetActiveScene(nullptr);
 }
-BENCHMARK(BM_BlowOn20000VertexPanel_ChunkedAgainstBruteForce)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BlowOn20000VertexPanel_ChunkedAgainstBruteForce)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // Argument 0: the collider's shape rebuilt whole from the dented mesh (the plain way, kept by
 // Physics::SetFullDetail); 1: its tree refitted over the dent.

@@ -9,6 +9,7 @@
 
 #include "platform/debug/FrameProfiler.h"
 #include "platform/debug/Log.h"
+#include "platform/math/Matrix4x4.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflect.h"
@@ -226,21 +227,23 @@ inline float SqrDistanceToBox(const Vector3& p, const Vector3& lo, const Vector3
 inline float Lesser(float a, float b) { return b < a ? b : a; }
 inline float Greater(float a, float b) { return a < b ? b : a; }
 
-// The box spanning the brick's vertices.
+// The box spanning the brick's vertices (its unused lanes left out by a choice, not a branch).
 template <class Brick>
 void BrickSpan(const Brick& brick, Vector3& lo, Vector3& hi) {
+    constexpr int lanes = static_cast<int>(sizeof(brick.x) / sizeof(brick.x[0]));
     lo = hi = Vector3(brick.x[0], brick.y[0], brick.z[0]);
-    for (int k = 1; k < brick.count; ++k) {
-        lo.x = Lesser(lo.x, brick.x[k]);
-        lo.y = Lesser(lo.y, brick.y[k]);
-        lo.z = Lesser(lo.z, brick.z[k]);
-        hi.x = Greater(hi.x, brick.x[k]);
-        hi.y = Greater(hi.y, brick.y[k]);
-        hi.z = Greater(hi.z, brick.z[k]);
+    for (int k = 1; k < lanes; ++k) {
+        const bool used = brick.index[k] >= 0;
+        lo.x = used ? Lesser(lo.x, brick.x[k]) : lo.x;
+        lo.y = used ? Lesser(lo.y, brick.y[k]) : lo.y;
+        lo.z = used ? Lesser(lo.z, brick.z[k]) : lo.z;
+        hi.x = used ? Greater(hi.x, brick.x[k]) : hi.x;
+        hi.y = used ? Greater(hi.y, brick.y[k]) : hi.y;
+        hi.z = used ? Greater(hi.z, brick.z[k]) : hi.z;
     }
 }
 
-// The lanes of the brick whose vertices lie within sqrt(skipBeyond) of `p`, one bit each. The
+// The used lanes of the brick whose vertices lie within sqrt(skipBeyond) of `p`, one bit each. The
 // squares are summed as Vector3::sqrMagnitude sums them, so that the test agrees with a distance.
 template <class Brick>
 unsigned LanesWithin(const Brick& brick, const Vector3& p, float skipBeyond) {
@@ -251,8 +254,8 @@ unsigned LanesWithin(const Brick& brick, const Vector3& p, float skipBeyond) {
         squared[k] = dx * dx + dy * dy + dz * dz;
     }
     unsigned within = 0;
-    for (int k = 0; k < lanes; ++k) within |= (squared[k] <= skipBeyond ? 1u : 0u) << k;
-    return within & ((1u << brick.count) - 1u);
+    for (int k = 0; k < lanes; ++k) within |= (squared[k] <= skipBeyond && brick.index[k] >= 0 ? 1u : 0u) << k;
+    return within;
 }
 }  // namespace
 
@@ -324,23 +327,23 @@ unsigned ChildrenWithin(const Node& node, const Vector3& p, float skipBeyond) {
 }
 }  // namespace
 
-void MeshDeformer::SplitIntoBricks(
-    std::vector<int>& order, int begin, int end, const std::vector<Vector3>& vertices, int chunk, std::vector<Brick>& out) {
+void MeshDeformer::SplitIntoBricks(std::vector<int>& order, int begin, int end, const std::vector<Vector3>& vertices, int chunk,
+    std::vector<Brick>& out, std::vector<int>& chunks) {
     if (end - begin <= BRICK_VERTICES) {
         // In memory order, so that a brick's vertices are written as they lie.
         std::sort(order.begin() + begin, order.begin() + end);
         Brick brick;
-        brick.count = end - begin;
-        brick.chunk = chunk;
-        for (int k = 0; k < brick.count; ++k) {
-            const int index = order[static_cast<size_t>(begin + k)];
-            const Vector3& p = vertices[static_cast<size_t>(index)];
+        for (int k = 0; k < BRICK_VERTICES; ++k) {
+            const int index = begin + k < end ? order[static_cast<size_t>(begin + k)] : -1;
             brick.index[k] = index;
+            if (index < 0) continue;
+            const Vector3& p = vertices[static_cast<size_t>(index)];
             brick.x[k] = p.x;
             brick.y[k] = p.y;
             brick.z[k] = p.z;
         }
         out.push_back(brick);
+        chunks.push_back(chunk);
         return;
     }
     Vector3 lo, hi;
@@ -355,27 +358,28 @@ void MeshDeformer::SplitIntoBricks(
         const float pa = vertices[static_cast<size_t>(a)][axis], pb = vertices[static_cast<size_t>(b)][axis];
         return pa != pb ? pa < pb : a < b;
     });
-    SplitIntoBricks(order, begin, middle, vertices, chunk, out);
-    SplitIntoBricks(order, middle, end, vertices, chunk, out);
+    SplitIntoBricks(order, begin, middle, vertices, chunk, out, chunks);
+    SplitIntoBricks(order, middle, end, vertices, chunk, out, chunks);
 }
 
 MeshDeformer::BrickTree MeshDeformer::BuildBricks(const std::vector<DeformChunk>& chunks, const std::vector<Vector3>& vertices) {
     BrickTree tree;
     tree.vertexCount = vertices.size();
     std::vector<Brick> bricks;
-    std::vector<int> order;
+    std::vector<int> brickChunks, order;
     for (size_t c = 0; c < chunks.size(); ++c) {
         order.clear();
         for (int index : chunks[c].vertexIndexes)
             if (index >= 0 && static_cast<size_t>(index) < vertices.size()) order.push_back(index);
         if (order.empty()) continue;
-        SplitIntoBricks(order, 0, static_cast<int>(order.size()), vertices, static_cast<int>(c), bricks);
+        SplitIntoBricks(order, 0, static_cast<int>(order.size()), vertices, static_cast<int>(c), bricks, brickChunks);
     }
     if (bricks.empty()) return tree;
     std::vector<int> ids(bricks.size());
     for (size_t i = 0; i < ids.size(); ++i) ids[i] = static_cast<int>(i);
     tree.nodes.reserve(bricks.size());
     tree.bricks.reserve(bricks.size());
+    tree.chunks.reserve(bricks.size());
     std::vector<Vector3> centres(bricks.size());
     for (size_t i = 0; i < bricks.size(); ++i) {
         Vector3 lo, hi;
@@ -384,6 +388,8 @@ MeshDeformer::BrickTree MeshDeformer::BuildBricks(const std::vector<DeformChunk>
     }
     BuildNodes(ids, 0, static_cast<int>(ids.size()), bricks, centres, tree);
     NodeSpan(tree.nodes.front(), tree.lo, tree.hi);
+    // The leaves noted the bricks they took: each one's chunk, in leaf order.
+    for (int& chunk : tree.chunks) chunk = brickChunks[static_cast<size_t>(chunk)];
     return tree;
 }
 
@@ -416,10 +422,12 @@ void MeshDeformer::BuildChild(std::vector<int>& ids, int begin, int end, const s
     Vector3 lo, hi;
     int child;
     if (end - begin == 1) {
-        const Brick& brick = bricks[static_cast<size_t>(ids[static_cast<size_t>(begin)])];
+        const int id = ids[static_cast<size_t>(begin)];
+        const Brick& brick = bricks[static_cast<size_t>(id)];
         BrickSpan(brick, lo, hi);
         child = ~static_cast<int>(tree.bricks.size());
         tree.bricks.push_back(brick);
+        tree.chunks.push_back(id);  // the brick's place in `bricks` until the tree is done
     } else {
         child = BuildNodes(ids, begin, end, bricks, centres, tree);
         NodeSpan(tree.nodes[static_cast<size_t>(child)], lo, hi);
@@ -571,8 +579,9 @@ void MeshDeformer::DeformMesh(const Vector3& deformPoint, const Vector3& relativ
     v = RemapVector3(v, minMaxCollisionVelocity.x, minMaxCollisionVelocity.y, minMaxDeformationRange.x, minMaxDeformationRange.y);
     Transform* space = filter->transform();
     // The job gets its settings here, so that the main thread may change them while it runs.
-    const Blow blow = MakeBlow(space->InverseTransformPoint(deformPoint), space->InverseTransformVector(v), deformationClampValue,
-        limitDeformationToChunks);
+    const Matrix4x4 toLocal = space->worldToLocalMatrix();  // once for the point and the push
+    const Blow blow = MakeBlow(
+        toLocal.MultiplyPoint3x4(deformPoint), toLocal.MultiplyVector(v), deformationClampValue, limitDeformationToChunks);
 
     // One job at a time per deformer (and the last one's boxes are read here).
     JoinThread();
@@ -670,7 +679,8 @@ bool MeshDeformer::MoveUnder(int node, const Blow& blow) {
         if (child >= 0) {
             if (!MoveUnder(child, blow)) continue;
             NodeSpan(_tree.nodes[static_cast<size_t>(child)], lo, hi);
-        } else if (child == NO_CHILD || !MoveBrick(_tree.bricks[static_cast<size_t>(~child)], blow, lo, hi)) {
+        } else if (child == NO_CHILD ||
+            !MoveBrick(_tree.bricks[static_cast<size_t>(~child)], _tree.chunks[static_cast<size_t>(~child)], blow, lo, hi)) {
             continue;
         }
         // Refitted to the child as it now stands (it may shrink as well as grow).
@@ -680,7 +690,7 @@ bool MeshDeformer::MoveUnder(int node, const Blow& blow) {
     return moved;
 }
 
-bool MeshDeformer::MoveBrick(Brick& brick, const Blow& blow, Vector3& lo, Vector3& hi) {
+bool MeshDeformer::MoveBrick(Brick& brick, int chunk, const Blow& blow, Vector3& lo, Vector3& hi) {
     bool moved = false;
     for (unsigned lanes = LanesWithin(brick, blow.point, blow.skipBeyond); lanes; lanes &= lanes - 1) {
         const int k = std::countr_zero(lanes);
@@ -688,8 +698,8 @@ bool MeshDeformer::MoveBrick(Brick& brick, const Blow& blow, Vector3& lo, Vector
         const float d = std::sqrt((blow.point - p).sqrMagnitude());
         if (d >= blow.reach) continue;
         Vector3 offset = Offset(blow.push, d, blow.reach, blow.clamped, blow.clampValue);
-        if (blow.limit && static_cast<size_t>(brick.chunk) < deformChunks.size())
-            offset = deformChunks[static_cast<size_t>(brick.chunk)].chunkBounds.ClosestPoint(p + offset) - p;
+        if (blow.limit && static_cast<size_t>(chunk) < deformChunks.size())
+            offset = deformChunks[static_cast<size_t>(chunk)].chunkBounds.ClosestPoint(p + offset) - p;
         const Vector3 to = p + offset;
         brick.x[k] = to.x;
         brick.y[k] = to.y;
@@ -721,7 +731,8 @@ void MeshDeformer::MoveChunks(const std::vector<int>& chunkIndexes, const Blow& 
 
 void MeshDeformer::RefreshBricks() {
     for (Brick& brick : _tree.bricks)
-        for (int k = 0; k < brick.count; ++k) {
+        for (int k = 0; k < BRICK_VERTICES; ++k) {
+            if (brick.index[k] < 0) continue;
             const Vector3& p = currentVertices[static_cast<size_t>(brick.index[k])];
             brick.x[k] = p.x;
             brick.y[k] = p.y;

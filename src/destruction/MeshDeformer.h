@@ -160,27 +160,28 @@ private:
     static std::vector<DeformChunk> BuildChunks(const ChunkingInput& input);
     // Vertices of a brick at most: the lanes tested together.
     static constexpr int BRICK_VERTICES = 8;
-    // A few nearby vertices of one chunk, their positions lane by lane (copies of currentVertices).
-    struct Brick {
+    // A few nearby vertices of one chunk, their positions lane by lane (copies of currentVertices),
+    // two cache lines in all. A lane past the brick's vertices has index -1; lane 0 is always used.
+    struct alignas(64) Brick {
         float x[BRICK_VERTICES] = {}, y[BRICK_VERTICES] = {}, z[BRICK_VERTICES] = {};
         int index[BRICK_VERTICES] = {};  // into currentVertices
-        int count = 0;
-        int chunk = 0;  // into deformChunks
     };
     // Children of a box of the bricks' tree at most: the boxes tested together.
     static constexpr int TREE_WIDTH = 4;
     // A box of the bricks' tree, holding its children's boxes lane by lane; each spans its vertices
     // as they stand. A child is a box (>= 0, an index into the nodes, always after its parent), a
     // brick (~index) or none (NO_CHILD, with a box no point is near).
-    struct BrickNode {
+    struct alignas(64) BrickNode {
         float loX[TREE_WIDTH], loY[TREE_WIDTH], loZ[TREE_WIDTH];
         float hiX[TREE_WIDTH], hiY[TREE_WIDTH], hiZ[TREE_WIDTH];
         int child[TREE_WIDTH];
     };
     static constexpr int NO_CHILD = std::numeric_limits<int>::min();
-    // The bricks (in the tree's leaf order), their tree (root first) and the box of them all.
+    // The bricks (in the tree's leaf order) with the chunk of each, their tree (root first) and the
+    // box of them all.
     struct BrickTree {
         std::vector<Brick> bricks;
+        std::vector<int> chunks;  // into deformChunks
         std::vector<BrickNode> nodes;
         platform::Vector3 lo, hi;
         size_t vertexCount = 0;  // currentVertices' size when built: another size means they are stale
@@ -193,7 +194,7 @@ private:
     };
     // Halves [begin, end) of `order` across the longest side of its span until each piece is a brick.
     static void SplitIntoBricks(std::vector<int>& order, int begin, int end, const std::vector<platform::Vector3>& vertices,
-        int chunk, std::vector<Brick>& out);
+        int chunk, std::vector<Brick>& out, std::vector<int>& chunks);
     static BrickTree BuildBricks(const std::vector<DeformChunk>& chunks, const std::vector<platform::Vector3>& vertices);
     // Appends the boxes over bricks[ids[begin..end)] to the tree (quartered across the longest sides
     // of their centres), and their bricks in leaf order; the index of the box made.
@@ -203,7 +204,7 @@ private:
     static void BuildChild(std::vector<int>& ids, int begin, int end, const std::vector<Brick>& bricks,
         const std::vector<platform::Vector3>& centres, BrickTree& tree, int node, int lane);
     // Moves the brick's vertices within the blow's reach; true when any moved (its box in lo..hi).
-    bool MoveBrick(Brick& brick, const Blow& blow, platform::Vector3& lo, platform::Vector3& hi);
+    bool MoveBrick(Brick& brick, int chunk, const Blow& blow, platform::Vector3& lo, platform::Vector3& hi);
     // The blow through the tree below `node`; refits the boxes of what moved.
     bool MoveUnder(int node, const Blow& blow);
     // The vertices within the blow's reach below `node`.
