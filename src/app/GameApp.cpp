@@ -224,7 +224,7 @@ bool GameApp::OpenTrace(const std::string& dataDir, const std::string& resources
         return false;
     }
     _traceListener = Trace::AddListener([this](const nlohmann::json& e) { OnTraceEvent(e); });
-    Trace::Event("start", {{"seed", _seed}, {"dataDir", dataDir}, {"resources", resources}});
+    Trace::Event("start", {{"seed", _seed}, {"data_dir", dataDir}, {"resources", resources}});
     return true;
 }
 
@@ -496,8 +496,8 @@ void GameApp::DrawFrame(RenderContext& context, Renderer& renderer, CanvasRender
         if (context.SavePng(_options.screenshot, why)) {
             screenshotTaken = true;
             Trace::Event("screenshot",
-                {{"file", _options.screenshot}, {"width", w}, {"height", h}, {"drawCalls", renderer.stats().drawCalls},
-                    {"shadowDrawCalls", renderer.stats().shadowDrawCalls}, {"triangles", renderer.stats().triangles}});
+                {{"file", _options.screenshot}, {"width", w}, {"height", h}, {"draw_calls", renderer.stats().drawCalls},
+                    {"shadow_draw_calls", renderer.stats().shadowDrawCalls}, {"triangles", renderer.stats().triangles}});
         } else {
             Debug::LogError("screenshot: " + why);
         }

@@ -178,7 +178,7 @@ void Boost::ActivateBoost() {
     }
     if (GameObject* fx = _effect.get()) fx->SetActive(true);
     if (bBoost) bBoost->gameObject()->SetActive(false);
-    Trace::Event("boost_taken", {{"type", TypeName(type)}, {"fixID", held ? held->fixID : ""}});
+    Trace::Event("boost_taken", {{"type", TypeName(type)}, {"fix_id", held ? held->fixID : ""}});
 }
 
 bool Boost::Running() const {

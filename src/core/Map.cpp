@@ -123,7 +123,7 @@ void Map::LoadCar() {
             if (entering) entering->Play("Idle");
         });
     }
-    Trace::Event("car", {{"fixId", chosen->fixId}, {"price", chosen->price}});
+    Trace::Event("car", {{"fix_id", chosen->fixId}, {"price", chosen->price}});
 }
 
 void Map::TakeCoins() {

@@ -56,7 +56,7 @@ void Player::SelectWeapon(const std::string& fixId) {
     if (!held) return;
     held->Show();
     held->CheckHighLight();
-    Trace::Event("weapon", {{"fixID", held->fixID}, {"asked", fixId}});
+    Trace::Event("weapon", {{"fix_id", held->fixID}, {"asked", fixId}});
 
     Cam* camera = cam();
     if (!camera) return;

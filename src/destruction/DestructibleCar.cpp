@@ -133,7 +133,7 @@ void DestructibleCar::SetHealthPoints() {
     _coinsByHp = total > 0 ? static_cast<float>(price) / static_cast<float>(total) : 0.0f;
     _lastHp = static_cast<float>(total);
     _ready = true;
-    Trace::Event("car_ready", {{"fixId", fixId}, {"health", total}, {"parts", static_cast<int>(GetElements().size())}});
+    Trace::Event("car_ready", {{"fix_id", fixId}, {"health", total}, {"parts", static_cast<int>(GetElements().size())}});
 }
 
 void DestructibleCar::UpdateHealthPoints() {

@@ -137,7 +137,7 @@ void QXManager::OnGameFinished(bool levelComplete, float score) {
     _hasGameStarted = false;
     if (analyticsManager) analyticsManager->OnGameFinished(levelComplete, score);
     if (dataManager) dataManager->IncrementLevelPlayed();
-    Trace::Event("game_finished", {{"levelComplete", levelComplete}, {"score", score}});
+    Trace::Event("game_finished", {{"level_complete", levelComplete}, {"score", score}});
 }
 
 bool QXManager::IsFirstTimeAppLaunched() const { return GetPlayerLaunchCount() == 1; }

@@ -84,7 +84,7 @@ void MenuGame::OnNext() {
         if (level && level->tmpCar && data) {
             data->AddCoins(-level->tmpCar->price);
             Trace::Event(
-                "car_paid", {{"fixId", level->tmpCar->fixId}, {"price", level->tmpCar->price}, {"coins", data->GetCoins()}});
+                "car_paid", {{"fix_id", level->tmpCar->fixId}, {"price", level->tmpCar->price}, {"coins", data->GetCoins()}});
         }
         if (self->boost) self->boost->Hide();
         self->_nextPulse.Kill(true);

@@ -121,7 +121,7 @@ void UiCarsItem::OnClick() {
         Map* level = QXBehaviour::MAP.get();
         Game* controller = QXBehaviour::GAME.get();
         if (!chosen || !level || !controller || controller->state.get() != Game::States::Home) return;
-        Trace::Event("car_chosen", {{"fixId", chosen->fixId}, {"price", chosen->price}});
+        Trace::Event("car_chosen", {{"fix_id", chosen->fixId}, {"price", chosen->price}});
         level->tmpCar = chosen;
         controller->state = Game::States::WillPlaying;
     };

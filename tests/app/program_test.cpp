@@ -40,7 +40,7 @@ std::string ReadFile(const fs::path& p) {
     return ss.str();
 }
 
-// Summary keys and trace event names are snake_case: lower-case words and digits joined by '_'.
+// Summary keys, trace event names and the keys inside events are snake_case: lower-case words and digits joined by '_'.
 bool IsSnakeCase(const std::string& name) {
     if (name.empty() || name.front() == '_' || name.back() == '_' || !(name[0] >= 'a' && name[0] <= 'z')) return false;
     for (size_t i = 0; i < name.size(); ++i) {
@@ -126,6 +126,7 @@ TEST_F(ProgramTest, HeadlessRunPrintsSummaryTracesHomeAndWritesTheGarage) {
         nlohmann::json e = nlohmann::json::parse(line, nullptr, false);
         ASSERT_FALSE(e.is_discarded()) << "every trace line is JSON: " << line;
         EXPECT_TRUE(IsSnakeCase(e.value("event", ""))) << line;
+        EXPECT_EQ(KeysNotInSnakeCase(e), std::vector<std::string>{}) << line;
         if (e["event"] == "state" && e["state"] == "Home") sawHome = e["level"] == 1;
     }
     EXPECT_TRUE(sawHome);
@@ -261,6 +262,7 @@ TEST_F(ProgramTest, TheBotPlaysThreeLevelsAndTheProgressSurvivesARestart) {
         nlohmann::json e = nlohmann::json::parse(line);
         const std::string event = e["event"];
         EXPECT_TRUE(IsSnakeCase(event)) << line;
+        EXPECT_EQ(KeysNotInSnakeCase(e), std::vector<std::string>{}) << line;
         if (event == "sale") {
             closeSale();
             ++sales;

@@ -140,7 +140,7 @@ TEST_F(GameTest, AWholeLevelWalksEveryStateWithItsTimers) {
     for (auto& e : events)
         if (e["event"] == "game_finished") finished = e;
     EXPECT_EQ(finished["score"], 2.0) << "the new level number";
-    EXPECT_EQ(finished["levelComplete"], true);
+    EXPECT_EQ(finished["level_complete"], true);
 }
 
 TEST_F(GameTest, WritingTheCurrentStateDoesNothing) {
