@@ -1,5 +1,6 @@
 // The renderer on a real offscreen GL context: pictures read back pixel by pixel, plus the glTF
 // and material loaders.
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,7 +27,10 @@
 #include "platform/render/RenderTexture.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Screen.h"
+#include "platform/math/RectInt.h"
 #include "platform/render/Texture.h"
+#include "platform/meshkit/PaintBrush.h"
+#include "platform/ui/Font.h"
 #include "platform/resources/Resources.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
@@ -90,6 +95,18 @@ std::string Base64(const std::vector<unsigned char>& bytes) {
         out += i + 1 < bytes.size() ? table[(v >> 6) & 63] : '=';
         out += i + 2 < bytes.size() ? table[v & 63] : '=';
     }
+    return out;
+}
+
+// Level `level` of the texture's GPU copy, rows bottom to top as the CPU copy holds them.
+std::vector<uint8_t> GpuPixels(Texture& texture, int level = 0) {
+    glBindTexture(GL_TEXTURE_2D, texture.GetGLHandle());
+    GLint w = 0, h = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &w);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &h);
+    std::vector<uint8_t> out(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
     return out;
 }
 
@@ -823,6 +840,120 @@ TEST_F(RenderTest, WarmUpPreparesTheVariantsAndChangesNoPicture) {
     warmed.Shutdown();
     EXPECT_TRUE(cold == warm) << "the warmed renderer's picture differs from the cold one's";
     Use(scene);
+}
+
+// A rectangle written into a texture the GPU already holds goes up alone, and the GPU copy then
+// equals the CPU copy; a rectangle that misses the picture, or is not one, is refused and changes
+// nothing. 16 x 12, so that rows and columns differ and a wrong row length shows.
+TEST_F(RenderTest, TextureRectanglesUploadAloneAndWrongOnesAreRefused) {
+    constexpr int TW = 16, TH = 12, BIG = std::numeric_limits<int>::max();
+    struct Case {
+        const char* what;
+        RectInt rect;
+        int64_t sent;  // pixels uploaded; -1: refused
+        const char* error;
+    } cases[] = {
+        {"inside", {3, 2, 5, 4}, 20, ""},
+        {"the top right corner", {11, 8, 5, 4}, 20, ""},
+        {"the bottom row", {0, 0, TW, 1}, TW, ""},
+        {"over the left edge: clipped", {-3, 9, 6, 6}, 9, ""},
+        {"huge: clipped to the picture", {-5, -5, BIG, BIG}, TW * TH, ""},
+        {"empty", {4, 4, 0, 3}, 0, ""},
+        {"wholly outside", {TW, 0, 2, 2}, -1, "lies wholly outside the picture"},
+        {"far off", {-BIG, -BIG, 10, 10}, -1, "lies wholly outside the picture"},
+        {"negative width", {2, 2, -1, 3}, -1, "has a negative side"},
+    };
+    Texture texture(TW, TH, Color(0.2f, 0.4f, 0.6f, 1.0f));
+    texture.filterMode = FilterMode::Point;
+    texture.GetGLHandle();
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A source larger than the picture, every pixel its own colour, so a misplaced row shows.
+        std::vector<uint8_t> source(static_cast<size_t>(TW + 8) * (TH + 8) * 4);
+        for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<uint8_t>(i * 7 + static_cast<size_t>(n) * 31);
+        ++n;
+        const std::vector<uint8_t> before = texture.pixels();
+        const int64_t sentBefore = Texture::uploadCounters().pixels;
+        std::string error;
+        const bool ok = texture.SetPixels(c.rect, source.data(), TW + 8, &error);
+        EXPECT_EQ(ok, c.sent >= 0) << error;
+        if (!ok) {
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+            EXPECT_NE(error.find(c.rect.ToString()), std::string::npos) << error;
+            EXPECT_NE(error.find("(16 x 12)"), std::string::npos) << "the error names the texture: " << error;
+            EXPECT_TRUE(texture.pixels() == before);
+        }
+        EXPECT_TRUE(GpuPixels(texture) == texture.pixels()) << "the GPU copy differs from the CPU copy";
+        EXPECT_EQ(Texture::uploadCounters().pixels - sentBefore, std::max<int64_t>(c.sent, 0));
+    }
+    std::string error;
+    EXPECT_FALSE(texture.SetPixels({0, 0, 4, 4}, nullptr, 4, &error));
+    EXPECT_NE(error.find("no pixels"), std::string::npos) << error;
+    std::vector<uint8_t> row(16);
+    EXPECT_FALSE(texture.SetPixels({0, 0, 8, 1}, row.data(), 4, &error));
+    EXPECT_NE(error.find("shorter than the rectangle"), std::string::npos) << error;
+    EXPECT_FALSE(texture.MarkModified({-4, 0, 4, 4}, &error));
+    EXPECT_NE(error.find("wholly outside"), std::string::npos) << error;
+}
+
+// Marks made in one frame go up together, each part once, and a mip chain follows its top level.
+TEST_F(RenderTest, SeveralRectanglesUploadAsTheirUnionAndTheMipChainFollows) {
+    Texture texture(64, 64, Color::white());
+    texture.GetGLHandle();
+    const Texture::UploadCounters before = Texture::uploadCounters();
+    // Three neighbours and one far off: two uploads' worth, far less than the picture.
+    const std::vector<uint8_t> red = [] {
+        std::vector<uint8_t> p(16 * 16 * 4);
+        for (size_t i = 0; i < p.size(); i += 4) p[i] = 255, p[i + 1] = 0, p[i + 2] = 0, p[i + 3] = 255;
+        return p;
+    }();
+    for (RectInt r : {RectInt(0, 0, 8, 8), RectInt(8, 0, 8, 8), RectInt(0, 8, 16, 8), RectInt(48, 48, 16, 16)})
+        ASSERT_TRUE(texture.SetPixels(r, red.data(), 16));
+    EXPECT_EQ(texture.pendingRegion().rects().size(), 2u);
+    EXPECT_TRUE(GpuPixels(texture) == texture.pixels());
+    const Texture::UploadCounters& after = Texture::uploadCounters();
+    EXPECT_EQ(after.uploads - before.uploads, 1);
+    EXPECT_EQ(after.pixels - before.pixels, 16 * 16 * 2);
+    EXPECT_EQ(after.storageCreated, before.storageCreated) << "the texture's GPU storage is kept";
+    EXPECT_EQ(after.mipChainsBuilt - before.mipChainsBuilt, 1);
+    // The red corner is a uniform 16 x 16 block: each level below shows it red too.
+    const std::vector<uint8_t> level2 = GpuPixels(texture, 2);  // 16 x 16
+    ASSERT_EQ(level2.size(), 16u * 16u * 4u);
+    EXPECT_EQ(level2[0], 255);
+    EXPECT_EQ(level2[1], 0) << "the mip chain was not rebuilt after the marks";
+    EXPECT_EQ(level2[(15 * 16 + 15) * 4 + 1], 0);
+    EXPECT_EQ(level2[(8 * 16 + 0) * 4 + 1], 255) << "white where nothing was marked";
+    GpuPixels(texture);
+    EXPECT_EQ(Texture::uploadCounters().uploads, after.uploads) << "nothing changed: nothing uploads";
+}
+
+// The callers mark what they wrote: a paint mark that wraps over a corner, and a new glyph, each
+// upload their own pixels and leave the GPU copy equal to the CPU copy.
+TEST_F(RenderTest, PaintMarksAndNewGlyphsUploadTheirOwnRectangles) {
+    Texture paint(64, 32, Color::white());
+    paint.wrapMode = WrapMode::Repeat;
+    paint.GetGLHandle();
+    PaintBrush brush;
+    brush.color = Color(0.1f, 0.1f, 0.1f, 0.9f);
+    int64_t sent = Texture::uploadCounters().pixels;
+    ASSERT_TRUE(brush.Stamp(paint, {0.0f, 1.0f}, {0.2f, 0.4f}));  // over the corner: four pieces
+    EXPECT_EQ(paint.pendingRegion().rects().size(), 4u);
+    EXPECT_TRUE(GpuPixels(paint) == paint.pixels()) << "a piece of the wrapped mark did not upload";
+    EXPECT_LT(Texture::uploadCounters().pixels - sent, 64 * 32 / 4);
+
+    std::string error;
+    auto font = Font::LoadFile(std::string(WY_TEST_RESOURCES) + "/Fonts/DejaVuSans.ttf", "Fonts/DejaVuSans", error);
+    ASSERT_TRUE(font) << error;
+    font->GetGlyph(font->GlyphIndex('A'), 40);
+    Texture* page = font->Page(0);
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(page->mipmaps) << "glyphs are drawn at their own size";
+    page->GetGLHandle();
+    sent = Texture::uploadCounters().pixels;
+    const Font::Glyph& g = font->GetGlyph(font->GlyphIndex('W'), 40);
+    EXPECT_TRUE(GpuPixels(*page) == page->pixels()) << "the new glyph did not reach the GPU";
+    EXPECT_EQ(Texture::uploadCounters().pixels - sent, g.width * g.height) << "only the glyph's cell uploads";
 }
 
 }  // namespace platform

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "platform/render/Texture.h"
 
@@ -20,6 +22,14 @@ float SmoothStep(float t) {
 }
 
 uint8_t ToByte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+// The pieces of the run first..last (at most `size` long) once wrapped into 0..size-1: one, or two
+// when it crosses the edge.
+std::vector<std::pair<int, int>> WrappedRuns(int first, int last, int size) {
+    const int start = ((first % size) + size) % size, length = last - first + 1;
+    if (start + length <= size) return {{start, length}};
+    return {{start, size - start}, {0, length - (size - start)}};
+}
 
 }  // namespace
 
@@ -87,6 +97,7 @@ bool PaintBrush::StampPixels(
     // Where each column and row falls on the brush, worked out once: the per-pixel work is then a
     // few reads and an integer blend.
     struct Step {
+        int index;  // column or row before wrapping
         int target;  // column or row in the texture
         float along;  // 0..1 across the brush
         int brush0, brush1;  // neighbouring brush texels (textured brushes)
@@ -98,7 +109,7 @@ bool PaintBrush::StampPixels(
         for (int i = from; i <= to; ++i) {
             const float along = (static_cast<float>(i) + 0.5f - start) / span;
             if (along <= 0.0f || along >= 1.0f) continue;
-            Step st{wrap ? ((i % size) + size) % size : i, along, 0, 0, 0.0f};
+            Step st{i, wrap ? ((i % size) + size) % size : i, along, 0, 0, 0.0f};
             if (brushSize > 0) {
                 const float b = along * static_cast<float>(brushSize) - 0.5f, fb = std::floor(b);
                 st.brush0 = std::clamp(static_cast<int>(fb), 0, brushSize - 1);
@@ -117,7 +128,8 @@ bool PaintBrush::StampPixels(
     const uint8_t* brush = shape ? shape->pixels().data() : nullptr;
     const float inner = 1.0f - SOFT_RIM;
 
-    bool changed = false;
+    // The span of what changed, before wrapping: only it uploads.
+    int changedX0 = x1, changedX1 = x0, changedY0 = y1, changedY1 = y0;
     for (const Step& row : rows) {
         uint8_t* line = &pixels[static_cast<size_t>(row.target) * static_cast<size_t>(w) * 4];
         const float dy = 2.0f * row.along - 1.0f;
@@ -153,11 +165,15 @@ bool PaintBrush::StampPixels(
             uint8_t* p = line + static_cast<size_t>(col.target) * 4;
             for (int k = 0; k < 3; ++k) p[k] = static_cast<uint8_t>((p[k] * (256 - a) + src[k] * a + 128) >> 8);
             p[3] = static_cast<uint8_t>((p[3] * (256 - a) + 255 * a + 128) >> 8);
-            changed = true;
+            changedX0 = std::min(changedX0, col.index), changedX1 = std::max(changedX1, col.index);
+            changedY0 = std::min(changedY0, row.index), changedY1 = std::max(changedY1, row.index);
         }
     }
-    if (changed) target.MarkModified();
-    return changed;
+    if (changedX1 < changedX0 || changedY1 < changedY0) return false;
+    // A wrapped mark crossing an edge is up to four rectangles, one per corner it reaches.
+    for (auto [x, width] : WrappedRuns(changedX0, changedX1, w))
+        for (auto [y, height] : WrappedRuns(changedY0, changedY1, h)) target.MarkModified(RectInt(x, y, width, height));
+    return true;
 }
 
 }  // namespace platform

@@ -29,8 +29,8 @@ struct PaintBrush {
     // width and height in texture space (1 = the whole texture). A target that repeats wraps the
     // mark around its edges; any other clips it. Nothing outside the pixels is ever written, and
     // odd input (an empty target, a non-finite coordinate, a zero or huge extent) stamps nothing or
-    // at most the whole texture. True when at least one pixel changed; the target is then marked
-    // modified so that its GPU copy uploads again.
+    // at most the whole texture. True when at least one pixel changed; the rectangle that changed
+    // is then marked modified, so that only it uploads again.
     bool Stamp(Texture& target, const Vector2& uv, const Vector2& extent) const;
 
 private:

@@ -43,7 +43,7 @@ bool RenderTexture::Ensure() {
     _framebuffer = fb;
     _allocatedWidth = _width;
     _allocatedHeight = _height;
-    _uploadedVersion = _version;
+    MarkUploaded();
     if (status != GL_FRAMEBUFFER_COMPLETE) {
         Debug::LogError("RenderTexture: framebuffer of " + std::to_string(_width) + "x" + std::to_string(_height) +
             " is incomplete (status " + std::to_string(status) + ")");

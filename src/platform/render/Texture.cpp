@@ -11,10 +11,13 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/debug/Log.h"
+
 namespace platform {
 namespace {
 uint64_t g_glEpoch = 0;
 constexpr int LARGEST_SIDE = 8192;
+Texture::UploadCounters g_counters;
 
 // True when the bytes are a PNG whose every chunk lies within them; the decoder sizes its buffers
 // by the lengths the chunks claim, before it reads them.
@@ -43,15 +46,15 @@ void Texture::ForgetAllGL() { ++g_glEpoch; }
 bool Texture::DropStaleGL() {
     if (_glEpoch == g_glEpoch) return false;
     _glEpoch = g_glEpoch;
-    _glHandle = 0;
-    _uploadedVersion = 0;
+    ReleaseGL();
     return true;
 }
 
 Texture::Texture(int width, int height, const Color& fill) {
     Resize(width, height);
-    for (int y = 0; y < _height; ++y)
-        for (int x = 0; x < _width; ++x) SetPixel(x, y, fill);
+    auto byte = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    const uint8_t rgba[4] = {byte(fill.r), byte(fill.g), byte(fill.b), byte(fill.a)};
+    for (size_t i = 0; i < _pixels.size(); i += 4) std::copy_n(rgba, 4, &_pixels[i]);
 }
 
 Texture::~Texture() {
@@ -127,6 +130,82 @@ void Texture::Resize(int width, int height) {
     MarkModified();
 }
 
+std::string Texture::Describe() const {
+    const std::string& name = resourcePath.empty() ? filePath : resourcePath;
+    return "texture " + (name.empty() ? std::string() : "'" + name + "' ") + "(" + std::to_string(_width) + " x " +
+        std::to_string(_height) + ")";
+}
+
+void Texture::MarkModified() {
+    ++_version;
+    _dirty.Clear();
+    _dirty.Add(RectInt(0, 0, _width, _height));
+}
+
+bool Texture::Clip(RectInt& rect, std::string* error) const {
+    std::string why;
+    if (rect.width < 0 || rect.height < 0)
+        why = "the rectangle " + rect.ToString() + " has a negative side";
+    else if (rect.empty())
+        return rect = RectInt(), true;
+    else if (RectInt::Intersection(rect, RectInt(0, 0, _width, _height)).empty())
+        why = "the rectangle " + rect.ToString() + " lies wholly outside the picture";
+    if (why.empty()) {
+        rect = RectInt::Intersection(rect, RectInt(0, 0, _width, _height));
+        return true;
+    }
+    why = Describe() + ": " + why;
+    if (error)
+        *error = why;
+    else
+        Debug::LogError(why);
+    return false;
+}
+
+bool Texture::MarkModified(const RectInt& rect, std::string* error) {
+    RectInt clipped = rect;
+    if (!Clip(clipped, error)) return false;
+    if (clipped.empty()) return true;
+    ++_version;
+    _dirty.Add(clipped);
+    return true;
+}
+
+bool Texture::SetPixels(const RectInt& rect, const uint8_t* rgba, int rowLength, std::string* error) {
+    RectInt clipped = rect;
+    if (!Clip(clipped, error)) return false;
+    if (clipped.empty()) return true;
+    // The part of the source that lands inside the picture; its rows must hold what is read of them.
+    const int64_t skipX = int64_t{clipped.x} - rect.x, skipY = int64_t{clipped.y} - rect.y;
+    std::string why;
+    if (!rgba)
+        why = "no pixels to write into " + rect.ToString();
+    else if (_pixels.size() < static_cast<size_t>(_width) * static_cast<size_t>(_height) * 4)
+        why = "its pixels were cut short (" + std::to_string(_pixels.size()) + " bytes)";
+    else if (rowLength < skipX + clipped.width)
+        why = "rows of " + std::to_string(rowLength) + " pixels are shorter than the rectangle " + rect.ToString() +
+            " reads of them";
+    if (!why.empty()) {
+        why = Describe() + ": " + why;
+        if (error)
+            *error = why;
+        else
+            Debug::LogError(why);
+        return false;
+    }
+    const size_t stride = static_cast<size_t>(rowLength) * 4, rowBytes = static_cast<size_t>(clipped.width) * 4;
+    for (int row = 0; row < clipped.height; ++row) {
+        const uint8_t* from =
+            rgba + (static_cast<size_t>(skipY) + static_cast<size_t>(row)) * stride + static_cast<size_t>(skipX) * 4;
+        const size_t to =
+            (static_cast<size_t>(clipped.y + row) * static_cast<size_t>(_width) + static_cast<size_t>(clipped.x)) * 4;
+        std::copy_n(from, rowBytes, &_pixels[to]);
+    }
+    ++_version;
+    _dirty.Add(clipped);
+    return true;
+}
+
 Color Texture::GetPixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= _width || y >= _height) return Color(0, 0, 0, 0);
     size_t i = (static_cast<size_t>(y) * static_cast<size_t>(_width) + static_cast<size_t>(x)) * 4;
@@ -141,7 +220,8 @@ void Texture::SetPixel(int x, int y, const Color& c) {
     _pixels[i + 1] = byte(c.g);
     _pixels[i + 2] = byte(c.b);
     _pixels[i + 3] = byte(c.a);
-    MarkModified();
+    ++_version;
+    _dirty.Add(RectInt(x, y, 1, 1));
 }
 
 uint32_t Texture::GetGLHandle() {
@@ -150,29 +230,93 @@ uint32_t Texture::GetGLHandle() {
         GLuint name = 0;
         glGenTextures(1, &name);
         _glHandle = name;
-        _uploadedVersion = 0;
     }
-    if (_uploadedVersion != _version) {
-        glBindTexture(GL_TEXTURE_2D, _glHandle);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, _width, _height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-            _pixels.empty() ? nullptr : _pixels.data());
-        bool bilinear = filterMode == FilterMode::Bilinear;
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, bilinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, bilinear ? GL_LINEAR : GL_NEAREST);
-        GLint wrap = wrapMode == WrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-        if (bilinear && _width > 0 && _height > 0) glGenerateMipmap(GL_TEXTURE_2D);
-        _uploadedVersion = _version;
-    }
+    const bool wantMips = filterMode == FilterMode::Bilinear && mipmaps && _width > 0 && _height > 0;
+    const bool sized = _glStorage && _glWidth == _width && _glHeight == _height;
+    if (!sized || !_dirty.empty() || (wantMips && !_glMipsCurrent)) Upload();
+    ApplySampling();
     return _glHandle;
 }
 
+void Texture::Upload() {
+    glBindTexture(GL_TEXTURE_2D, _glHandle);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const int64_t before = g_counters.pixels;
+    if (!_glStorage || _glWidth != _width || _glHeight != _height) {
+        // New storage: only the first upload and a new size come here.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, _width, _height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+            _pixels.empty() ? nullptr : _pixels.data());
+        _glStorage = true;
+        _glWidth = _width;
+        _glHeight = _height;
+        _glMipsCurrent = false;
+        g_counters.pixels += static_cast<int64_t>(_width) * _height;
+        ++g_counters.storageCreated;
+    } else {
+        SendRegion();
+    }
+    _dirty.Clear();
+    if (g_counters.pixels != before) {
+        ++g_counters.uploads;
+        _glMipsCurrent = false;
+    }
+    if (filterMode == FilterMode::Bilinear && mipmaps && !_glMipsCurrent && _width > 0 && _height > 0) {
+        glGenerateMipmap(GL_TEXTURE_2D);
+        _glMipsCurrent = true;
+        ++g_counters.mipChainsBuilt;
+    }
+}
+
+void Texture::SendRegion() {
+    if (_dirty.empty() || _pixels.size() < static_cast<size_t>(_width) * static_cast<size_t>(_height) * 4) return;
+    // Most of the picture changed: one call for all of it beats several for its parts.
+    const int64_t whole = static_cast<int64_t>(_width) * _height;
+    std::vector<RectInt> rects =
+        _dirty.area() * 2 >= whole ? std::vector<RectInt>{RectInt(0, 0, _width, _height)} : _dirty.rects();
+    // Each rectangle is read straight out of the CPU copy: its rows are the picture's rows.
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, _width);
+    for (const RectInt& r : rects) {
+        glPixelStorei(GL_UNPACK_SKIP_PIXELS, r.x);
+        glPixelStorei(GL_UNPACK_SKIP_ROWS, r.y);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, r.x, r.y, r.width, r.height, GL_RGBA, GL_UNSIGNED_BYTE, _pixels.data());
+        g_counters.pixels += r.area();
+    }
+    // Everyone else uploads tightly packed rows.
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+}
+
+void Texture::ApplySampling() {
+    const bool bilinear = filterMode == FilterMode::Bilinear;
+    const GLint minFilter = bilinear ? (mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR) : GL_NEAREST;
+    const GLint magFilter = bilinear ? GL_LINEAR : GL_NEAREST;
+    const GLint wrap = wrapMode == WrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    if (minFilter == _glMinFilter && magFilter == _glMagFilter && wrap == _glWrap) return;
+    glBindTexture(GL_TEXTURE_2D, _glHandle);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    _glMinFilter = minFilter;
+    _glMagFilter = magFilter;
+    _glWrap = wrap;
+}
+
+void Texture::MarkUploaded() { _dirty.Clear(); }
+
 void Texture::ReleaseGL() {
     _glHandle = 0;
-    _uploadedVersion = 0;
+    _glStorage = false;
+    _glWidth = _glHeight = 0;
+    _glMipsCurrent = false;
+    _glMinFilter = _glMagFilter = _glWrap = 0;
+    // The next upload makes new storage and sends every pixel, whatever was marked.
+    _dirty.Clear();
 }
+
+const Texture::UploadCounters& Texture::uploadCounters() { return g_counters; }
+void Texture::ResetUploadCounters() { g_counters = UploadCounters(); }
 
 std::shared_ptr<Texture> Texture::White() {
     static std::shared_ptr<Texture> white = std::make_shared<Texture>(1, 1, Color(1, 1, 1, 1));

@@ -1,12 +1,17 @@
 #pragma once
-// A picture: RGBA8 pixels kept on the CPU side, uploaded to the GPU on first use and again after
-// MarkModified(). Rows run bottom to top (row 0 is the bottom), as GL samples them.
+// A picture: RGBA8 pixels kept on the CPU side, uploaded to the GPU on first use. Whoever writes
+// the pixels says which changed, all (MarkModified()) or a rectangle (MarkModified(rect),
+// SetPixels); the next draw sends only the changed rectangles, merged, into the texture the GPU
+// already holds, and rebuilds the mip chain once if the texture has one. Only a new size makes new
+// GPU storage. Rows run bottom to top (row 0 is the bottom), as GL samples them.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/math/Color.h"
+#include "platform/math/RectInt.h"
+#include "platform/render/DirtyRegion.h"
 #include "platform/resources/Asset.h"
 
 namespace platform {
@@ -32,19 +37,46 @@ public:
     int height() const { return _height; }
     FilterMode filterMode = FilterMode::Bilinear;
     WrapMode wrapMode = WrapMode::Clamp;
+    // A bilinear texture drawn smaller than its pixels samples a mip chain, rebuilt after every
+    // upload that changed it. Pictures shown at about their own size (a glyph atlas, a video frame)
+    // turn it off and save the rebuild.
+    bool mipmaps = true;
 
     Color GetPixel(int x, int y) const;
     void SetPixel(int x, int y, const Color& color);
     std::vector<uint8_t>& pixels() { return _pixels; }
     const std::vector<uint8_t>& pixels() const { return _pixels; }
     void Resize(int width, int height);
-    void MarkModified() { ++_version; }
+    // Every pixel changed: the whole picture uploads again.
+    void MarkModified();
+    // The pixels of `rect` changed (written through pixels()): only they upload again, with whatever
+    // else changed since the last upload. A rectangle partly outside the picture is clipped to it
+    // and an empty one changes nothing (true); one wholly outside, or with a negative side, is
+    // refused: false, with the reason in `error`, or in the log when no `error` is given.
+    bool MarkModified(const RectInt& rect, std::string* error = nullptr);
+    // Copies `rgba` into `rect` and marks it modified: the source's first pixel lands on (rect.x,
+    // rect.y), its rows `rowLength` pixels apart, bottom to top. Clipped and refused as above; also
+    // refused without pixels or with rows too short for the columns that land in the picture.
+    bool SetPixels(const RectInt& rect, const uint8_t* rgba, int rowLength, std::string* error = nullptr);
     uint64_t version() const { return _version; }
+    // What the next upload will send (empty when the GPU copy is up to date or there is none yet).
+    const DirtyRegion& pendingRegion() const { return _dirty; }
 
     // The GL texture name, uploading the pixels first when they changed. Needs a current GL context.
     virtual uint32_t GetGLHandle();
     // Forgets the GPU copy (the context is gone); the next GetGLHandle uploads again.
     void ReleaseGL();
+
+    // What uploads cost since the process began (or the last ResetUploadCounters): the bench and
+    // the tests read it to see that a change sends what changed and no more.
+    struct UploadCounters {
+        int64_t uploads = 0;  // GetGLHandle calls that sent pixels
+        int64_t pixels = 0;  // pixels sent
+        int64_t storageCreated = 0;  // whole pictures given new GPU storage
+        int64_t mipChainsBuilt = 0;
+    };
+    static const UploadCounters& uploadCounters();
+    static void ResetUploadCounters();
 
     // One white pixel: what untextured drawing samples.
     static std::shared_ptr<Texture> White();
@@ -54,13 +86,29 @@ public:
 protected:
     // True (and the stale handle dropped) when the handle belongs to an earlier context.
     bool DropStaleGL();
+    // The GPU copy now holds every pixel (a render texture draws into it rather than uploads).
+    void MarkUploaded();
+    // "texture 'UI/Logo' (64 x 64)", for errors.
+    std::string Describe() const;
     uint64_t _glEpoch = 0;
     int _width = 0;
     int _height = 0;
     std::vector<uint8_t> _pixels;
     uint64_t _version = 1;
     uint32_t _glHandle = 0;
-    uint64_t _uploadedVersion = 0;
+
+private:
+    // Clips `rect` to the picture; false with the reason when it is refused.
+    bool Clip(RectInt& rect, std::string* error) const;
+    void Upload();
+    void SendRegion();
+    void ApplySampling();
+
+    DirtyRegion _dirty;
+    bool _glStorage = false;  // the GPU texture has storage, of _glWidth x _glHeight
+    int _glWidth = 0, _glHeight = 0;
+    bool _glMipsCurrent = false;  // the GPU's mip chain matches its top level
+    int _glMinFilter = 0, _glMagFilter = 0, _glWrap = 0;  // sampling set on the GPU texture
 };
 
 }  // namespace platform

@@ -76,6 +76,9 @@ bool Font::Allocate(int width, int height, Glyph& out) {
     if (_pages.empty() || _penY + height + PADDING > PAGE_SIZE) {
         auto page = std::make_shared<Texture>(PAGE_SIZE, PAGE_SIZE, Color(1, 1, 1, 0));
         page->filterMode = FilterMode::Bilinear;
+        // Glyphs are drawn at the size they were rasterised at: a mip chain would only blur the
+        // neighbours into each other and cost a rebuild of the whole page per new glyph.
+        page->mipmaps = false;
         _pages.push_back(page);
         _penX = PADDING;
         _penY = PADDING;
@@ -125,7 +128,8 @@ void Font::Rasterise(int glyph, int pixelSize, Glyph& out) {
             pixels[i + 3] = bitmap[static_cast<size_t>(row * w + col)];
         }
     }
-    page->MarkModified();
+    // Only the new glyph's cell uploads.
+    page->MarkModified(RectInt(out.x, out.y, w, h));
 }
 
 }  // namespace platform

@@ -2,8 +2,8 @@
 // A font for the interface: TrueType, or OpenType with either kind of outline (.ttf, .otf).
 // Glyphs are rasterised on demand, at the pixel size they are drawn at, into atlas pages (textures
 // with white colour and the coverage as alpha); a full page is never moved or cleared, a new one
-// is started instead, so texture coordinates handed out stay valid. Characters the font lacks come
-// out as its missing-glyph box.
+// is started instead, so texture coordinates handed out stay valid; a new glyph uploads its own
+// cell, not the page. Characters the font lacks come out as its missing-glyph box.
 #include <cstdint>
 #include <map>
 #include <memory>

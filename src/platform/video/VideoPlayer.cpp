@@ -24,7 +24,11 @@ void VideoPlayer::Reflect(TypeBuilder<VideoPlayer>& t) {
         .Field("playbackSpeed", &VideoPlayer::playbackSpeed);
 }
 
-VideoPlayer::VideoPlayer() : _texture(std::make_shared<Texture>(1, 1, Color(0, 0, 0, 1))) {}
+VideoPlayer::VideoPlayer() : _texture(std::make_shared<Texture>(1, 1, Color(0, 0, 0, 1))) {
+    // A clip is shown at about its own size or larger: a mip chain would be rebuilt every frame for
+    // nothing.
+    _texture->mipmaps = false;
+}
 VideoPlayer::~VideoPlayer() = default;
 
 void VideoPlayer::Awake() {

@@ -5,7 +5,8 @@
 // Looping by default. Always silent: only the picture stream is read.
 //
 // Decoding needs no GL: the texture keeps its pixels on the CPU side and is uploaded only when
-// something draws it, so the player works the same headless. A clip that cannot be opened or that
+// something draws it, so the player works the same headless. A frame is written over the last one
+// in the same GPU texture, with no mip chain to rebuild. A clip that cannot be opened or that
 // breaks while playing is reported once, naming the file, and the player stops on its last frame.
 #include <cstdint>
 #include <memory>
