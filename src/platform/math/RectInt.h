@@ -24,9 +24,7 @@ struct RectInt {
     constexpr int yMax() const { return y + height; }
     constexpr bool empty() const { return width <= 0 || height <= 0; }
     constexpr int64_t area() const { return empty() ? 0 : static_cast<int64_t>(width) * static_cast<int64_t>(height); }
-    constexpr bool Contains(const RectInt& o) const {
-        return o.x >= x && o.y >= y && o.xMax() <= xMax() && o.yMax() <= yMax();
-    }
+    constexpr bool Contains(const RectInt& o) const { return o.x >= x && o.y >= y && o.xMax() <= xMax() && o.yMax() <= yMax(); }
 
     // The smallest rectangle holding both; an empty one adds nothing.
     static constexpr RectInt Union(const RectInt& a, const RectInt& b) {

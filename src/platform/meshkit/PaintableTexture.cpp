@@ -68,6 +68,9 @@ std::shared_ptr<Texture> PaintableTexture::MakeTexture(
     const std::shared_ptr<Texture>& source, const MeshRenderer& renderer) const {
     const int wanted = resolution > 0 ? std::min(resolution, MAX_RESOLUTION) : AutoResolution(renderer);
     auto texture = std::make_shared<Texture>();
+    // Made at the object's own texel density, the texture is seen at about its size: without a mip
+    // chain a mark uploads its rectangle alone instead of rebuilding the chain, and looks the same.
+    texture->mipmaps = false;
     if (!Usable(source)) {
         texture->Resize(wanted, wanted);  // opaque white
         return texture;
@@ -76,6 +79,8 @@ std::shared_ptr<Texture> PaintableTexture::MakeTexture(
     texture->wrapMode = source->wrapMode;
     const int sw = source->width(), sh = source->height();
     if (std::max(sw, sh) >= wanted) {
+        // A copy of a larger picture may be seen smaller than it is: it samples as the picture did.
+        texture->mipmaps = source->mipmaps;
         texture->Resize(sw, sh);
         std::copy_n(source->pixels().begin(), texture->pixels().size(), texture->pixels().begin());
         return texture;

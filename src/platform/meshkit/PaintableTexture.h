@@ -3,6 +3,9 @@
 // Paintable activates (or on Apply), as a copy of the slot material's picture, or plain white when
 // the material has none, and put on that material as its picture. Marks are stamped into it.
 //
+// A texture made at the object's texel density (white, or a small picture scaled up) has no mip
+// chain, so that a mark uploads only its rectangle; a copy of a larger picture keeps the picture's.
+//
 // Give the slot a MaterialCloner too: without one the paint texture goes on the shared material
 // and every object drawn with it shows the marks. Removing the component puts the material's own
 // picture back.

@@ -7,9 +7,7 @@ namespace {
 
 // Two rectangles go up as one when their union is at most this much larger than the two together:
 // one upload call of a few more pixels beats two calls.
-bool WorthMerging(const RectInt& a, const RectInt& b) {
-    return RectInt::Union(a, b).area() * 2 <= (a.area() + b.area()) * 3;
-}
+bool WorthMerging(const RectInt& a, const RectInt& b) { return RectInt::Union(a, b).area() * 2 <= (a.area() + b.area()) * 3; }
 
 }  // namespace
 
