@@ -1,6 +1,7 @@
 #include "destruction/DetachableObject.h"
 
 #include "core/Game.h"
+#include "destruction/DestroyedPart.h"
 #include "destruction/DestructibleElement.h"
 #include "kit/AdsManager.h"
 #include "kit/QXManager.h"
@@ -54,9 +55,13 @@ void DetachableObject::Fall() {
     body->AddForce(Vector3::up() * up - transform()->up(), ForceMode::Impulse);
     body->collisionDetectionMode = CollisionDetectionMode::ContinuousSpeculative;
 
+    // Once clear of the part it is debris like any loose object: it settles where it comes to rest
+    // instead of staying a free body, carried round, for the rest of the level.
     Ref<Collider> colliderRef = collider;
-    InvokeCallback(COLLIDER_OFF_DURATION, [colliderRef] {
+    Ref<GameObject> self = gameObject();
+    InvokeCallback(COLLIDER_OFF_DURATION, [colliderRef, self] {
         if (Collider* c = colliderRef.get()) c->SetEnabled(true);
+        if (GameObject* o = self.get(); o && !o->GetComponent<DestroyedPart>()) o->AddComponent<DestroyedPart>();
     });
     Ref<Rigidbody> bodyRef = body;
     InvokeCallback(CONTINUOUS_DURATION, [bodyRef] {

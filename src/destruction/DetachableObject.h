@@ -1,7 +1,8 @@
 #pragma once
 // An object stuck in a car part (a dart, a knife, a projectile). It watches the part's health and
 // drops off once the part is worn down to a share of its health drawn when it got stuck, or at
-// once when the part is gone.
+// once when the part is gone; clear of the part, it becomes debris (DestroyedPart) that settles
+// where it comes to rest.
 #include "core/QXBehaviour.h"
 #include "platform/scene/Ref.h"
 

@@ -383,14 +383,17 @@ TEST_F(DebrisTest, AStuckObjectFallsWhenItsPartIsWornDownToItsShareOrGone) {
             EXPECT_EQ(body->collisionDetectionMode, CollisionDetectionMode::ContinuousSpeculative);
             EXPECT_FALSE(dart->GetComponent<BoxCollider>()->enabled()) << "clears the part first";
             const Vector3 axis = dart->transform()->up();  // points out of the part (the platform turns it)
+            EXPECT_EQ(dart->GetComponent<DestroyedPart>(), nullptr);
             Seconds(0.1f);
             EXPECT_TRUE(dart->GetComponent<BoxCollider>()->enabled());
+            EXPECT_NE(dart->GetComponent<DestroyedPart>(), nullptr) << "clear of the part, it is debris that settles";
             EXPECT_LT(Vector3::Dot(body->velocity(), axis), -0.9f) << "pushed back along its own axis, off the part";
             Seconds(0.4f);
             EXPECT_EQ(body->collisionDetectionMode, CollisionDetectionMode::Discrete);
         } else {
             Seconds(1.0f);
             EXPECT_FALSE(dart->isFall()) << "the health decides, and a part without any never does";
+            EXPECT_EQ(dart->GetComponent<DestroyedPart>(), nullptr);
         }
         Object::DestroyImmediate(dart->gameObject());
         if (partObject) Object::DestroyImmediate(partObject.get());
