@@ -64,10 +64,19 @@ public:
                 " because " + stem + std::to_string(loaded.size()) + " is missing");
         std::vector<std::shared_ptr<Prefab>> ok;
         for (auto& p : loaded)
-            if (p) ok.push_back(p);
+            if (p) {
+                Assets(*p);
+                ok.push_back(p);
+            }
         _report.counts.push_back(std::string(label) + ": " + std::to_string(ok.size()) +
             (ok.size() != loaded.size() ? " (" + std::to_string(loaded.size() - ok.size()) + " broken)" : ""));
         return ok;
+    }
+
+    // Every mesh (and other asset loaded when needed) the template names is read now, not when a
+    // copy first needs it: a broken file is a problem of the content, whether or not it is shown.
+    void Assets(Prefab& prefab) {
+        for (const std::string& e : prefab.LoadDeferredAssets()) _report.problems.push_back(e);
     }
 
     // Copies a template into the scratch scene once; errors logged while doing so are problems.
@@ -197,6 +206,7 @@ public:
             _report.problems.push_back(why);
             return;
         }
+        Assets(*prefab);
         GameObject* root = prefab->root();
         if (!root->transform()->FindDeepChild(handBone))
             Problem(prefab->filePath, root->name, "has no hand bone \"" + handBone + "\"");
@@ -283,6 +293,7 @@ std::vector<std::string> ContentCheck::CheckUserTemplate(const std::string& reso
     auto prefab = Resources::Load<Prefab>(resourcePath, &why);
     if (!prefab) return {why};
     Scene scratch("content check");
+    check.Assets(*prefab);
     Scene* previous = Scene::GetActiveScene();
     Scene::SetActiveScene(&scratch);
     std::set<std::string> ids;

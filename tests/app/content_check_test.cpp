@@ -85,6 +85,20 @@ INSTANTIATE_TEST_SUITE_P(Program, ContentCheckTest,
                 R"({"name": "Car", "components": [{"type": "DestructibleCar", "fixId": "c", "price": 4294967396}]})"}},
             {"Car0.prefab.json: object \"Car\": component DestructibleCar: field \"price\" (integer): 4294967396 is out of "
              "range"}},
+        // Meshes are read when a car is first shown in play, but the check reads every one.
+        ContentCase{"MeshThatIsNotAMesh",
+            {{"Vehicules/Cars/Meshes/Bent.glb", "not a model"},
+                {"Vehicules/Cars/Car0.prefab.json",
+                    R"({"name": "Car", "components": [{"type": "DestructibleCar", "fixId": "c"}],
+                          "children": [{"name": "Body", "components": [{"type": "MeshFilter", "mesh": "Vehicules/Cars/Meshes/Bent"}]}]})"}},
+            {"Car0.prefab.json: object \"Car/Body\": component MeshFilter: field \"mesh\" (asset path): cannot load "
+             "\"Vehicules/Cars/Meshes/Bent\""}},
+        ContentCase{"MeshThatIsMissing",
+            {{"Vehicules/Cars/Car0.prefab.json",
+                R"({"name": "Car", "components": [{"type": "DestructibleCar", "fixId": "c"}],
+                          "children": [{"name": "Body", "components": [{"type": "MeshFilter", "mesh": "Vehicules/Cars/Meshes/Gone"}]}]})"}},
+            {"Car0.prefab.json: object \"Car/Body\": component MeshFilter: field \"mesh\" (asset path): cannot load "
+             "\"Vehicules/Cars/Meshes/Gone\": no file for"}},
         ContentCase{"NameThatIsANumber", {{"Weapons/Weapon0.prefab.json", R"({"name": 12})"}},
             {"Weapon0.prefab.json: the root: \"name\" must be a string, not 12"}},
         ContentCase{"WalkerThatCannotBeHitOrGoAnywhere",

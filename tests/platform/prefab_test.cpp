@@ -7,6 +7,12 @@
 #include <nlohmann/json.hpp>
 
 #include "TempResourcesTest.h"
+#include "platform/debug/Log.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/render/GltfWriter.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/PrimitiveMeshes.h"
 #include "platform/resources/Prefab.h"
 #include "platform/resources/Resources.h"
 #include "platform/scene/Behaviour.h"
@@ -137,6 +143,12 @@ TEST_F(PrefabTest, BrokenTemplatesNameTheFileObjectAndField) {
         {R"({"name": "A", "colour": 1})", "unknown key \"colour\""},
         {R"({"name": "A", "components": [{"type": "Transform"}]})", "cannot be added from a file"},
         {R"({"name": "A", "children": [{"name": "B", "prefab": "Nowhere/X"}]})", "template \"Nowhere/X\""},
+        // A mesh is read only when a copy needs it, but a missing file is refused at once.
+        {R"({"name": "A", "children": [{"name": "B", "components": [{"type": "MeshFilter", "mesh": "Nowhere/M"}]}]})",
+            "object \"A/B\": component MeshFilter: field \"mesh\" (asset path): cannot load \"Nowhere/M\": no file for"},
+        {R"({"name": "A", "components": [{"type": "MeshFilter", "mesh": 5}]})",
+            "field \"mesh\" (asset path): expected a resource path or null"},
+        {R"({"name": "A", "components": [{"type": "MeshFilter", "mesh": null}]})", ""},
         {R"({"name": "A",)", "not valid JSON"},
         // Numbers no type can hold, and numbers that would be cut to fit.
         {R"({"name": "A", "position": [1e400, 0, 0]})",
@@ -203,6 +215,96 @@ TEST_F(PrefabTest, InstantiateRemapsInnerReferencesAndKeepsOuterOnes) {
     GameObject* second = Object::Instantiate(copy, nullptr);
     EXPECT_EQ(second->GetComponent<Part>()->count, 99);
     EXPECT_EQ(second->GetComponent<Part>()->target.get(), second->transform()->Find("Body/Door")->gameObject());
+}
+
+namespace {
+// A car whose meshes are files: one good mesh used three times (once by a nested template), one
+// file that is no model.
+void WriteMeshFiles(const std::filesystem::path& dir) {
+    std::string error;
+    std::filesystem::create_directories(dir / "Meshes");
+    EXPECT_TRUE(GltfWriter::WriteFile(*PrimitiveMeshes::Cube(), (dir / "Meshes/Box.glb").string(), error)) << error;
+    std::ofstream(dir / "Meshes/Bent.glb") << "not a model";
+}
+const char* MESHED_CAR = R"({"name": "Car",
+  "components": [{"type": "MeshFilter", "mesh": "Meshes/Box"}, {"type": "MeshRenderer"},
+                 {"type": "MeshCollider", "sharedMesh": "Meshes/Box"}],
+  "children": [{"name": "Door", "components": [{"type": "MeshFilter", "mesh": "Meshes/Bent"}, {"type": "MeshRenderer"}]},
+               {"name": "Wheel", "prefab": "Parts/Wheel"}]})";
+const char* MESHED_WHEEL = R"({"name": "Wheel", "components": [{"type": "MeshFilter", "mesh": "Meshes/Box"}]})";
+
+size_t LoadedMeshFiles() {
+    size_t n = 0;
+    for (const auto& mesh : Resources::CachedOfType<Mesh>()) n += mesh->resourcePath.starts_with("Meshes/") ? 1 : 0;
+    return n;
+}
+
+std::shared_ptr<Mesh> MeshOf(GameObject* o, const std::string& child = "") {
+    if (!child.empty()) o = o->transform()->Find(child)->gameObject();
+    return o->GetComponent<MeshFilter>()->sharedMesh;
+}
+}  // namespace
+
+TEST_F(PrefabTest, TemplatesKeepMeshPathsAndLiveCopiesLoadThemOnce) {
+    WriteMeshFiles(dir);
+    Write("Cars/Car.prefab.json", MESHED_CAR);
+    Write("Parts/Wheel.prefab.json", MESHED_WHEEL);
+    std::vector<std::string> errors;
+    int listener = Debug::AddListener([&](LogLevel level, std::string_view m) {
+        if (level == LogLevel::Error) errors.emplace_back(m);
+    });
+    std::string why;
+    auto car = Resources::Load<Prefab>("Cars/Car", &why);
+    ASSERT_TRUE(car) << why;
+    GameObject* root = car->root();
+    EXPECT_FALSE(MeshOf(root)) << "the template holds the path, not the mesh";
+    EXPECT_FALSE(root->GetComponent<MeshCollider>()->sharedMesh);
+    EXPECT_FALSE(MeshOf(root, "Wheel")) << "a template inside a template keeps the path too";
+    EXPECT_EQ(LoadedMeshFiles(), 0u) << "loading templates reads no mesh";
+    EXPECT_EQ(SceneBuilder::Dump(root)["components"][0]["mesh"], "Meshes/Box") << "the dump shows the path";
+
+    GameObject* first = Object::Instantiate(root, nullptr);
+    GameObject* second = Object::Instantiate(root, nullptr);
+    ASSERT_TRUE(MeshOf(first));
+    EXPECT_EQ(MeshOf(first)->vertexCount(), PrimitiveMeshes::Cube()->vertexCount());
+    EXPECT_EQ(MeshOf(second), MeshOf(first)) << "copies share the cached mesh";
+    EXPECT_EQ(first->GetComponent<MeshCollider>()->sharedMesh, MeshOf(first));
+    EXPECT_EQ(MeshOf(first, "Wheel"), MeshOf(first)) << "the nested template's copy loads its mesh as well";
+    EXPECT_FALSE(MeshOf(root)) << "instantiating leaves the template as it was";
+
+    // The broken file: the door has no mesh, nothing stops, and it is said once for all copies.
+    EXPECT_FALSE(MeshOf(first, "Door"));
+    EXPECT_FALSE(MeshOf(second, "Door"));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("Car.prefab.json: object \"Car/Door\": component MeshFilter: field \"mesh\" (asset path): cannot "
+                             "load \"Meshes/Bent\""),
+        std::string::npos)
+        << errors[0];
+
+    // A reader that takes the template's own mesh gets none, and is told so, once.
+    EXPECT_EQ(root->GetComponent<MeshRenderer>()->drawnMesh(), nullptr);
+    EXPECT_EQ(root->GetComponent<MeshRenderer>()->drawnMesh(), nullptr);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[1].find("Car.prefab.json: object \"Car\": component MeshFilter: field \"mesh\""), std::string::npos);
+    EXPECT_NE(errors[1].find("\"Meshes/Box\""), std::string::npos) << errors[1];
+    Debug::RemoveListener(listener);
+
+    // Meshes nobody uses any more go with the other unused assets, and come back when needed.
+    Object::DestroyImmediate(first);
+    Object::DestroyImmediate(second);
+    scene.EndOfFrame();
+    Resources::UnloadUnusedAssets();
+    EXPECT_EQ(LoadedMeshFiles(), 0u);
+    GameObject* third = Object::Instantiate(root, nullptr);
+    EXPECT_TRUE(MeshOf(third));
+
+    // Loading a template's assets on purpose (the content check): every field read, failures listed.
+    std::vector<std::string> problems = car->LoadDeferredAssets();
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("object \"Car/Door\": component MeshFilter: field \"mesh\""), std::string::npos) << problems[0];
+    EXPECT_EQ(MeshOf(root), MeshOf(third)) << "the template now holds the cached mesh";
+    EXPECT_TRUE(MeshOf(root, "Wheel"));
+    EXPECT_TRUE(car->LoadDeferredAssets().empty()) << "nothing is left for later";
 }
 
 TEST_F(PrefabTest, ResourcesLoadByPathSeriesAndFolder) {

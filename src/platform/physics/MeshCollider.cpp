@@ -1,6 +1,7 @@
 #include "platform/physics/MeshCollider.h"
 
 #include "platform/render/MeshFilter.h"
+#include "platform/scene/DeferredAssets.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflect.h"
 
@@ -14,8 +15,11 @@ void MeshCollider::Reflect(TypeBuilder<MeshCollider>& t) {
 
 std::shared_ptr<Mesh> MeshCollider::mesh() const {
     if (sharedMesh) return sharedMesh;
-    if (auto* filter = GetComponent<MeshFilter>()) return filter->sharedMesh;
-    return nullptr;
+    DeferredAssets::ReportReadBeforeLoad(*this, "sharedMesh");
+    auto* filter = GetComponent<MeshFilter>();
+    if (!filter) return nullptr;
+    if (!filter->sharedMesh) DeferredAssets::ReportReadBeforeLoad(*filter, "mesh");
+    return filter->sharedMesh;
 }
 
 void MeshCollider::Describe(ShapeRequest& request) const {

@@ -23,6 +23,9 @@ public:
     // Loaded from glTF 2.0 (.glb, or .gltf with its buffers beside it): every primitive of the file's
     // first mesh becomes a sub-mesh, in order.
     static std::vector<std::string> Extensions() { return {".glb", ".gltf"}; }
+    // Templates keep a mesh's path and their copies load it: a catalogue names hundreds of meshes
+    // and a level draws a few dozen of them.
+    static constexpr bool LOADED_WHEN_NEEDED = true;
     static std::shared_ptr<Mesh> LoadFile(const std::string& file, const std::string& resourcePath, std::string& error);
 
     std::string name;

@@ -4,6 +4,7 @@
 
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshFilter.h"
+#include "platform/scene/DeferredAssets.h"
 #include "platform/scene/Reflect.h"
 #include "platform/scene/Transform.h"
 
@@ -36,7 +37,9 @@ Material* MeshRenderer::material() {
 
 Mesh* MeshRenderer::drawnMesh() const {
     MeshFilter* filter = GetComponent<MeshFilter>();
-    return filter ? filter->sharedMesh.get() : nullptr;
+    if (!filter) return nullptr;
+    if (!filter->sharedMesh) DeferredAssets::ReportReadBeforeLoad(*filter, "mesh");
+    return filter->sharedMesh.get();
 }
 
 Bounds MeshRenderer::bounds() const {

@@ -7,6 +7,7 @@
 
 #include "platform/resources/JsonText.h"
 #include "platform/resources/Resources.h"
+#include "platform/scene/DeferredAssets.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneBuilder.h"
@@ -47,6 +48,11 @@ std::string Prefab::FileOf(const GameObject* templateObject) {
     if (!holder || holder->isLive()) return "";
     const std::string& name = holder->name();
     return name.starts_with(HOLDER_PREFIX) ? name.substr(std::char_traits<char>::length(HOLDER_PREFIX)) : "";
+}
+
+std::vector<std::string> Prefab::LoadDeferredAssets() {
+    DeferredAssets* deferred = _holder ? _holder->FindSystem<DeferredAssets>() : nullptr;
+    return deferred ? deferred->LoadAll() : std::vector<std::string>{};
 }
 
 std::shared_ptr<Prefab> Prefab::FromText(const std::string& text, const std::string& source, std::string& error) {

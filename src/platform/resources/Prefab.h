@@ -25,6 +25,10 @@ public:
     ~Prefab() override;
 
     GameObject* root() const { return _root; }
+    // Loads into the template itself every asset it keeps only as a path (DeferredAssets), for a
+    // reader that wants them all read (the content check); one message per field that fails.
+    // Copies made afterwards share what the template then holds.
+    std::vector<std::string> LoadDeferredAssets();
     // The file a template object was loaded from (any object of its hierarchy), or "" when the
     // object is not part of a loaded template (a live object, one made in code).
     static std::string FileOf(const GameObject* templateObject);

@@ -33,6 +33,14 @@ public:
 
     // The file for a resource path and one of the extensions, or "" when there is none.
     static std::string FindFile(const std::string& resourcePath, const std::vector<std::string>& extensions);
+    // Whether Load<T> would find something for the path (a cached or built-in asset, or a file),
+    // without loading it.
+    template <class T>
+    static bool Exists(const std::string& resourcePath) {
+        return Cached(resourcePath, std::type_index(typeid(T))) || !FindFile(resourcePath, T::Extensions()).empty();
+    }
+    // What a load says when there is no file for the path.
+    static std::string NoFile(const std::string& resourcePath) { return "no file for \"" + resourcePath + "\" in " + Root(); }
 
     // Null when missing or broken; the reason goes to *error, or to the log when error is null.
     template <class T>
@@ -43,7 +51,7 @@ public:
         std::string why;
         std::shared_ptr<T> asset;
         if (file.empty()) {
-            why = "no file for \"" + resourcePath + "\" in " + Root();
+            why = NoFile(resourcePath);
         } else {
             asset = T::LoadFile(file, resourcePath, why);
             if (asset) {

@@ -10,6 +10,7 @@
 // Ref<GameObject>, Ref<AnyComponent>, std::shared_ptr<AnyAsset>, std::vector of any of these, and
 // plain structs that declare `static void ReflectStruct(platform::StructBuilder<S>&)`.
 #include <cmath>
+#include <concepts>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -277,6 +278,14 @@ struct FieldTraits<std::shared_ptr<A>, std::enable_if_t<std::is_base_of_v<Asset,
         if (!v) return reflect_detail::Fail(e, "cannot load \"" + j.get<std::string>() + "\": " + why);
         return true;
     }
+    // For types loaded when needed: the path names a file, which is not read yet.
+    static bool Locate(const nlohmann::json& j, std::string& e) requires LoadedWhenNeeded<A> {
+        if (!j.is_string()) return reflect_detail::Fail(e, "expected a resource path or null");
+        const std::string path = j.get<std::string>();
+        if (!Resources::Exists<A>(path))
+            return reflect_detail::Fail(e, "cannot load \"" + path + "\": " + Resources::NoFile(path));
+        return true;
+    }
     static nlohmann::json Write(const std::shared_ptr<A>& v, const FieldWriteContext&) {
         return v ? nlohmann::json(v->resourcePath) : nlohmann::json(nullptr);
     }
@@ -384,6 +393,21 @@ struct FieldTraits<S> {
     }
 };
 
+namespace reflect_detail {
+// Asset fields whose type is loaded when needed (Locate is declared for them alone).
+template <class V>
+concept Locatable = requires(const nlohmann::json& j, std::string& e) {
+    { FieldTraits<V>::Locate(j, e) } -> std::same_as<bool>;
+};
+template <class V>
+bool (*LocatorOf())(const nlohmann::json&, std::string&) {
+    if constexpr (Locatable<V>)
+        return &FieldTraits<V>::Locate;
+    else
+        return nullptr;
+}
+}  // namespace reflect_detail
+
 template <class T>
 class TypeBuilder {
 public:
@@ -404,7 +428,8 @@ public:
             },
             [member](const Component& src, Component& dst, const CloneMap& map) {
                 FieldTraits<V>::Copy(static_cast<const T&>(src).*member, static_cast<T&>(dst).*member, map);
-            }});
+            },
+            reflect_detail::LocatorOf<V>()});
         return *this;
     }
 

@@ -11,6 +11,7 @@
 #include "platform/resources/Prefab.h"
 #include "platform/resources/Resources.h"
 #include "platform/scene/Behaviour.h"
+#include "platform/scene/DeferredAssets.h"
 #include "platform/scene/Reflect.h"
 #include "platform/scene/Scene.h"
 
@@ -143,6 +144,12 @@ public:
                 const FieldInfo* field = type.FindField(it.key());
                 if (!field) return Fail(p.where, "unknown field \"" + it.key() + "\"") != nullptr;
                 std::string e;
+                if (Defers(*field, it.value())) {
+                    if (!field->locate(it.value(), e))
+                        return Fail(p.where, "field \"" + it.key() + "\" (" + field->typeName() + "): " + e) != nullptr;
+                    _scene.GetSystem<DeferredAssets>().Defer(*p.component, *field, it.value(), _file + ": " + p.where);
+                    continue;
+                }
                 if (!field->read(*p.component, it.value(), ctx, e))
                     return Fail(p.where, "field \"" + it.key() + "\" (" + field->typeName() + "): " + e) != nullptr;
             }
@@ -158,6 +165,10 @@ public:
     const std::string& error() const { return _error; }
 
 private:
+    // A template (an inert scene) keeps the path of an asset loaded when needed; a live scene
+    // loads it now, as everything else.
+    bool Defers(const FieldInfo& field, const json& value) const { return field.locate && !_scene.isLive() && !value.is_null(); }
+
     GameObject* Fail(const std::string& where, const std::string& what) {
         if (_error.empty()) _error = _file + ": " + (where.empty() ? "" : where + ": ") + what;
         return nullptr;
@@ -294,6 +305,10 @@ GameObject* SceneBuilder::Clone(const GameObject* original, Scene& scene, Transf
     CloneTree(original, scene, parent, map, pairs, objects);
     for (auto& [source, copy] : pairs)
         for (const FieldInfo* field : source->GetType().AllFields()) field->copy(*source, *copy, map);
+    // What the template left as paths: loaded into a live copy, carried along into an inert one.
+    Scene* from = original->scene();
+    if (DeferredAssets* deferred = from && !from->isLive() ? from->FindSystem<DeferredAssets>() : nullptr)
+        for (auto& [source, copy] : pairs) deferred->CarryTo(*source, *copy);
     // Active flags last, children first, so that building never ran under an inactive parent.
     for (auto it = objects.rbegin(); it != objects.rend(); ++it) it->second->SetActive(it->first->activeSelf());
     scene.ResumeLifecycle();
@@ -328,7 +343,11 @@ json DumpTree(const GameObject* o, const GameObject* top) {
         json cj;
         cj["type"] = c->GetType().name();
         if (auto* b = dynamic_cast<const Behaviour*>(c.get())) cj["enabled"] = b->enabled();
-        for (const FieldInfo* field : c->GetType().AllFields()) cj[field->name] = field->write(*c, ctx);
+        DeferredAssets* deferred = DeferredAssets::Of(*c);
+        for (const FieldInfo* field : c->GetType().AllFields()) {
+            const json* path = deferred ? deferred->PathOf(*c, *field) : nullptr;
+            cj[field->name] = path ? *path : field->write(*c, ctx);
+        }
         components.push_back(cj);
     }
     j["components"] = components;

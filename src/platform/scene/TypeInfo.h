@@ -40,6 +40,9 @@ struct FieldInfo {
     std::function<bool(Component&, const nlohmann::json&, FieldReadContext&, std::string& error)> read;
     std::function<nlohmann::json(const Component&, const FieldWriteContext&)> write;
     std::function<void(const Component& source, Component& target, const CloneMap&)> copy;
+    // Set on fields of an asset type loaded when needed: checks that the value names a file of
+    // that type without loading it (a template keeps the path; DeferredAssets).
+    std::function<bool(const nlohmann::json&, std::string& error)> locate;
 };
 
 class TypeInfo {
