@@ -41,23 +41,25 @@ bench: build
 soak: build
 	@build/release/wreckyard_soak $(SOAK_SEED)
 
+# The suites under AddressSanitizer and UndefinedBehaviorSanitizer, built with clang: the same build
+# holds the fuzz targets (make fuzz).
 asan-test: deps
+	@bash scripts/deps.sh fuzz
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan -j $(JOBS)
 	@cd build/asan && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
 # The suites whose code runs on worker threads (mesh deformation, the request layer, slicing),
-# under ThreadSanitizer.
-TSAN_TESTS ?= (MeshDeformerTest|KitRequestTest|KitCrossPromoTest|SliceWorkerTest|Slicer[A-Za-z]*)\.
+# under ThreadSanitizer: one test program of just those (tsan_tests).
 tsan-test: deps
 	@cmake --preset tsan >/dev/null
-	@cmake --build --preset tsan -j $(JOBS) --target platform_tests core_tests
-	@cd build/tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
+	@cmake --build --preset tsan -j $(JOBS)
+	@cd build/tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" ctest --output-on-failure -j $(JOBS)
 
-# Each fuzz target for FUZZ_SECONDS (make fuzz FUZZ_SECONDS=300).
-fuzz:
+# Each fuzz target for FUZZ_SECONDS (make fuzz FUZZ_SECONDS=300), in the sanitizer build.
+fuzz: deps
 	@bash scripts/deps.sh fuzz
-	@cmake --preset fuzz >/dev/null
+	@cmake --preset asan >/dev/null
 	@cmake --build --preset fuzz -j $(JOBS)
 	@bash scripts/fuzz.sh $(FUZZ_SECONDS)
 

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Runs every fuzz target built in build/fuzz for SECONDS each (default 60), starting from its
-# committed seeds (tests/fuzz/<kind>/corpus) plus what earlier runs found (build/fuzz/corpus/<kind>).
-# A crash, a leak, an input slower than 10 s or one using more than 2 GB stops the run: the input is
-# kept as build/fuzz/artifacts/<kind>-crash-... and the script fails, naming it.
+# Runs every fuzz target of the sanitizer build (build/asan) for SECONDS each (default 60), starting
+# from its committed seeds (tests/fuzz/<kind>/corpus) plus what earlier runs found
+# (build/asan/corpus/<kind>). A crash, a leak, an input slower than 10 s or one using more than
+# 2 GB stops the run: the input is kept as build/asan/artifacts/<kind>-crash-... and the script
+# fails, naming it.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
-build=build/fuzz
+build=build/asan
 mkdir -p "$build/artifacts"
 failed=()
 for seeds in tests/fuzz/*/corpus; do

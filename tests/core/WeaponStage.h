@@ -108,10 +108,16 @@ protected:
         return mesh;
     }
 
-    // A closed box part of the car centred at `centre`, woken and initialised as the car does.
+    // A closed box part of the car centred at `centre`, woken and initialised as the car does; a
+    // plain style unless told (an overload, not a default argument: clang will not read the style's
+    // member initialisers inside the class that declares it).
+    template <class Element = DestructibleElement>
+    Element* Part(const std::string& name, T type, const platform::Vector3& centre, const platform::Vector3& size) {
+        return Part<Element>(name, type, centre, size, PartStyle{});
+    }
     template <class Element = DestructibleElement>
     Element* Part(
-        const std::string& name, T type, const platform::Vector3& centre, const platform::Vector3& size, PartStyle style = {}) {
+        const std::string& name, T type, const platform::Vector3& centre, const platform::Vector3& size, PartStyle style) {
         scene.SuspendLifecycle();
         platform::GameObject* o = platform::GameObject::Create(name, car->transform());
         o->transform()->SetPosition(centre);
