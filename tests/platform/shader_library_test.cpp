@@ -144,6 +144,8 @@ TEST_F(ShaderCompileTest, LitVariantsBuildForEveryLightCount) {
         EXPECT_EQ(p->u.bones >= 0, v.skinned) << v.Name();
         EXPECT_EQ(p->u.lightPos >= 0, v.lit && v.localLights > 0) << v.Name();
         EXPECT_EQ(p->u.lightViewProj >= 0, v.Normalized().shadows) << v.Name();
+        // A variant without a texture samples none (the common set holds both kinds).
+        EXPECT_EQ(p->u.tex >= 0, v.textured) << v.Name();
     }
     // Counts beyond what the shader holds share the largest variant rather than failing.
     LitVariant many;

@@ -25,18 +25,21 @@ LitVariant LitVariant::Normalized() const {
 uint32_t LitVariant::Key() const {
     LitVariant v = Normalized();
     return (v.lit ? 1u : 0u) | (v.flat ? 2u : 0u) | (v.shadows ? 4u : 0u) | (v.skinned ? 8u : 0u) |
-        (static_cast<uint32_t>(v.directionalLights) << 4) | (static_cast<uint32_t>(v.localLights) << 8) | (v.fog ? 1u << 12 : 0u);
+        (static_cast<uint32_t>(v.directionalLights) << 4) | (static_cast<uint32_t>(v.localLights) << 8) |
+        (v.fog ? 1u << 12 : 0u) | (v.textured ? 0u : 1u << 13);
 }
 
 ShaderDefines LitVariant::Defines() const {
     LitVariant v = Normalized();
     return {{"LIT", v.lit ? 1 : 0}, {"FLAT_SHADING", v.flat ? 1 : 0}, {"DIR_LIGHTS", v.directionalLights},
-        {"LOCAL_LIGHTS", v.localLights}, {"SHADOWS", v.shadows ? 1 : 0}, {"SKINNED", v.skinned ? 1 : 0}, {"FOG", v.fog ? 1 : 0}};
+        {"LOCAL_LIGHTS", v.localLights}, {"SHADOWS", v.shadows ? 1 : 0}, {"SKINNED", v.skinned ? 1 : 0}, {"FOG", v.fog ? 1 : 0},
+        {"TEXTURED", v.textured ? 1 : 0}};
 }
 
 std::string LitVariant::Name() const {
     LitVariant v = Normalized();
-    const std::string extras = std::string(v.skinned ? " skinned" : "") + (v.fog ? " fogged" : "");
+    const std::string extras =
+        std::string(v.skinned ? " skinned" : "") + (v.fog ? " fogged" : "") + (v.textured ? "" : " untextured");
     if (!v.lit) return "unlit" + extras;
     return "lit d" + std::to_string(v.directionalLights) + " l" + std::to_string(v.localLights) + (v.flat ? " flat" : "") +
         (v.shadows ? " shadowed" : "") + extras;
@@ -111,8 +114,13 @@ bool LitPrograms::Prepare(const std::vector<LitVariant>& variants, std::string& 
 
 std::vector<LitVariant> LitPrograms::CommonVariants(int directionalLights) {
     std::vector<LitVariant> out;
+    // Each variant with a texture and without (materials with no main texture skip the sampling).
     auto add = [&out](const LitVariant& v) {
-        if (std::none_of(out.begin(), out.end(), [&](const LitVariant& o) { return o.Key() == v.Key(); })) out.push_back(v);
+        for (bool textured : {true, false}) {
+            LitVariant t = v;
+            t.textured = textured;
+            if (std::none_of(out.begin(), out.end(), [&](const LitVariant& o) { return o.Key() == t.Key(); })) out.push_back(t);
+        }
     };
     for (int skinned = 0; skinned < 2; ++skinned)
         for (int fog = 0; fog < 2; ++fog) {

@@ -29,6 +29,7 @@ struct LitVariant {
     bool shadows = false;
     bool skinned = false;
     bool fog = false;
+    bool textured = true;  // false: the material has no main texture, its colour is used alone
 
     // The same program's variants give the same key: an unlit one ignores lights and shadows (not
     // the fog), and a shadow needs directional light 0. Counts are clamped to what the shader holds.

@@ -663,6 +663,7 @@ LitPrograms::Program* Renderer::State::UseLit(const Object& o, const Material& m
     v.shadows = shadowsThisCamera && o.renderer->receiveShadows && nearest < shadowFadeEnd * 1.001f + 0.01f;
     v.fog = fogOn && FarthestDistance(o.bounds, cameraPos) > RenderSettings::fogStartDistance * 0.999f - 0.01f;
     v.skinned = o.boneCount > 0;
+    v.textured = m.mainTexture != nullptr;
     LitPrograms::Program* p = lit.Get(v);
     if (!p) return nullptr;
     if (p != current) {
@@ -1001,7 +1002,9 @@ void Renderer::WarmUp(Scene& scene, int width, int height) {
     // in the states its materials are drawn in (every state the driver readies costs memory).
     s.lit.ForEach([&](LitPrograms::Program& p) {
         glUseProgram(p.program.id());
+        // A program without a texture is drawn with the white one bound, as the frame does.
         for (GLuint picture : pictures) {
+            if (!p.variant.textured && picture != pictures[0]) continue;
             glBindTexture(GL_TEXTURE_2D, picture);
             glDisable(GL_BLEND);
             glDepthMask(GL_TRUE);

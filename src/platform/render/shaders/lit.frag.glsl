@@ -10,11 +10,14 @@
 //   DIR_LIGHTS    directional lights reaching the object (0 to 4)
 //   LOCAL_LIGHTS  point and spot lights reaching the object (0 to 8)
 //   SHADOWS       1: directional light 0 casts the shadow map onto this object
+//   TEXTURED      1: the material has a main texture (0: the colours alone, as if it were white)
 //   FOG           1: some of the object may lie in the fog (0: all of it nearer than where the fog
 //                 starts, or no fog: the colour is left as it is)
 in vec3 vWorldPos;
 in vec3 vNormal;
+#if TEXTURED
 in vec2 vUv;
+#endif
 in vec4 vColor;
 out vec4 fragColor;
 
@@ -51,7 +54,11 @@ vec3 Fogged(vec3 colour) {
 #endif
 
 void main() {
+#if TEXTURED
     vec4 albedo = uColor * vColor * texture(uTex, vUv);
+#else
+    vec4 albedo = uColor * vColor;
+#endif
 #if !LIT
     fragColor = vec4(Fogged(albedo.rgb + uEmission), albedo.a);
 #else

@@ -1,6 +1,7 @@
 #version 330 core
 // The lit pass's vertices: world position, normal, texture coordinates and vertex colour for the
-// fragment stage. Variant define: SKINNED (1: the bones give world space and uModel is unused).
+// fragment stage. Variant defines: SKINNED (1: the bones give world space and uModel is unused),
+// TEXTURED (0: no texture coordinates are passed on).
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -15,7 +16,9 @@ uniform mat4 uViewProj;
 #endif
 out vec3 vWorldPos;
 out vec3 vNormal;
+#if TEXTURED
 out vec2 vUv;
+#endif
 out vec4 vColor;
 
 void main() {
@@ -28,7 +31,9 @@ void main() {
     vNormal = uNormalMatrix * aNormal;
 #endif
     vWorldPos = world.xyz;
+#if TEXTURED
     vUv = aUv;
+#endif
     vColor = aColor;
     gl_Position = uViewProj * world;
 }
