@@ -183,8 +183,8 @@ void QXManager::CheckMmpRetentionEvent() {
     if (!IsPlayerRetentionDay(day)) return;
     if (mmpManager) {
         Ref<MmpManager> mmp = mmpManager;
-        mmpManager->OnMmpsInit([mmp, day] {
-            if (mmp) mmp->SendEvent("retention_d" + std::to_string(day));
+        mmpManager->OnMmpsInit([mmp] {
+            if (mmp) mmp->SendEvent("retention_d" + std::to_string(RETENTION_DAY));
         });
     }
     PlayerPrefs::SetInt(PLAYER_RETENTION_D + std::to_string(day), 1);

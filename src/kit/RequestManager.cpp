@@ -162,7 +162,7 @@ void RequestManager::Awake() {
     URL_PROD();  // a configured address that cannot be used is reported now, once
 }
 
-void RequestManager::Start(Kind kind, const std::string& uri, const std::string& body, Callback action, int64_t outboxId) {
+void RequestManager::Begin(Kind kind, const std::string& uri, const std::string& body, Callback action, int64_t outboxId) {
     std::string refused;
     if (!HasBackend())
         refused = "no back end is set";
@@ -188,10 +188,10 @@ void RequestManager::Start(Kind kind, const std::string& uri, const std::string&
     if (!refused.empty()) _refusals[id] = refused;
 }
 
-void RequestManager::SendGet(const std::string& uri, Callback action) { Start(Kind::Get, uri, "", std::move(action)); }
+void RequestManager::SendGet(const std::string& uri, Callback action) { Begin(Kind::Get, uri, "", std::move(action)); }
 
 void RequestManager::SendPost(const std::string& uri, const std::string& data, Callback action) {
-    Start(Kind::Post, uri, data, std::move(action));
+    Begin(Kind::Post, uri, data, std::move(action));
 }
 
 void RequestManager::SendGetJson(const std::string& uri, JsonCallback action) {
@@ -245,7 +245,7 @@ void RequestManager::PumpOutbox() {
     std::optional<QXOutbox::Record> record = _outbox->Oldest(_outboxSkipBelow);
     if (!record) return;
     _outboxInFlight = record->id;
-    Start(Kind::Outbox, GetUrlEmpty(record->path), record->body, nullptr, record->id);
+    Begin(Kind::Outbox, GetUrlEmpty(record->path), record->body, nullptr, record->id);
 }
 
 void RequestManager::Poll(bool runCallbacks) {

@@ -105,7 +105,7 @@ private:
         Callback action;
         int64_t outboxId = 0;
     };
-    void Start(Kind kind, const std::string& uri, const std::string& body, Callback action, int64_t outboxId = 0);
+    void Begin(Kind kind, const std::string& uri, const std::string& body, Callback action, int64_t outboxId = 0);
     void Poll(bool runCallbacks);
     void PumpOutbox();
     bool RequestLogs() const;
