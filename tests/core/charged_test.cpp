@@ -30,7 +30,7 @@ protected:
     }
 
     LoadingWeapon* MakeEnergyGun() {
-        return MakeWeapon<LoadingWeapon>([this](LoadingWeapon& w) {
+        return MakeWeapon<LoadingWeapon>([](LoadingWeapon& w) {
             w.projectilPower = 1000.0f;
             w.projectilPowerMax = 3000.0f;
             platform::GameObject* fx = GameObject::Create("ChargeFX", w.transform()->Find("Weapon"));
