@@ -91,12 +91,21 @@ int main(int argc, char** argv) {
             ++frames;
             last = now;
         });
-        // A level is counted when it is won; it is reported a frame later, once its car has gone.
+        // A level is counted when it is won, and reported a frame after the game is back home: the
+        // wreck, its debris and its coins are cleared there, so what is left is what the level left
+        // behind. (While the wreck is being sold, the counts are that level's debris, which varies
+        // with the car and the weapon, not what accumulates.)
+        bool reportAtHome = false;
         bool due = false;
         const int listener = platform::Trace::AddListener([&](const nlohmann::json& e) {
-            if (e.value("event", "") == "state" && e.value("state", "") == "Winning") {
+            if (e.value("event", "") != "state") return;
+            const std::string state = e.value("state", "");
+            if (state == "Winning") {
                 ++won;
-                for (int at : REPORT_AT) due = due || won == at;
+                for (int at : REPORT_AT) reportAtHome = reportAtHome || won == at;
+            } else if (state == "Home" && reportAtHome) {
+                reportAtHome = false;
+                due = true;
             }
         });
         app.loop()->AddHook(platform::FramePhase::AfterFrame, [&](float) {
