@@ -168,6 +168,16 @@ protected:
         return go;
     }
 
+    // A white 12 m floor through the origin, facing up.
+    GameObject* MakeFloor() {
+        auto floorMesh = std::make_shared<Mesh>();
+        std::vector<int> tris;
+        AddFace(*floorMesh, tris, Vector3::zero(), Vector3::up(), Vector3::forward(), 12.0f);
+        floorMesh->SetTriangles(tris, 0);
+        floorMesh->RecalculateNormals();
+        return MakeObject("Floor", floorMesh, std::make_shared<Material>(Color::white()));
+    }
+
     Light* MakeLight(LightType type, Vector3 position, Vector3 direction, float intensity = 1.0f) {
         GameObject* go = target->CreateGameObject("Light");
         go->transform()->SetPosition(position);
@@ -430,12 +440,7 @@ TEST_F(RenderTest, DirectionalShadowFallsUnderTheCasterWithoutAcne) {
     // A floor seen from above at an angle, a box floating over its middle, the sun straight down.
     Camera* camera = MakeCamera({0, 6, -6});
     camera->fieldOfView = 60.0f;
-    auto floorMesh = std::make_shared<Mesh>();
-    std::vector<int> tris;
-    AddFace(*floorMesh, tris, Vector3::zero(), Vector3::up(), Vector3::forward(), 12.0f);
-    floorMesh->SetTriangles(tris, 0);
-    floorMesh->RecalculateNormals();
-    MakeObject("Floor", floorMesh, std::make_shared<Material>(Color::white()));
+    MakeFloor();
     GameObject* box = MakeObject("Box", Cube(1.5f), std::make_shared<Material>(Color::white()), {0, 1.0f, 0});
     box->GetComponent<MeshRenderer>()->castShadows = true;
     // The sun high up and a little behind the box: its shadow falls toward the camera.
@@ -474,12 +479,7 @@ TEST_F(RenderTest, OnlyCastersWhoseShadowCanReachTheViewAreDrawnIntoTheShadowMap
     // its shadow further behind, where nothing is seen.
     Camera* camera = MakeCamera({0, 6, -6});
     camera->fieldOfView = 60.0f;
-    auto floorMesh = std::make_shared<Mesh>();
-    std::vector<int> tris;
-    AddFace(*floorMesh, tris, Vector3::zero(), Vector3::up(), Vector3::forward(), 12.0f);
-    floorMesh->SetTriangles(tris, 0);
-    floorMesh->RecalculateNormals();
-    MakeObject("Floor", floorMesh, std::make_shared<Material>(Color::white()))->GetComponent<MeshRenderer>()->castShadows = false;
+    MakeFloor()->GetComponent<MeshRenderer>()->castShadows = false;
     Light* sun = MakeLight(LightType::Directional, Vector3::zero(), Vector3(0.0f, -1.0f, -0.5f));
     sun->shadows = true;
     GameObject* box = MakeObject("Box", Cube(1.5f), std::make_shared<Material>(Color::white()), {30, 8, 4});
