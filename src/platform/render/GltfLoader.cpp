@@ -338,20 +338,26 @@ void FinishMesh(MeshParts& parts, Mesh& mesh) {
 }  // namespace
 
 std::shared_ptr<Mesh> Mesh::LoadFile(const std::string& file, const std::string&, std::string& error) {
+    GltfLoader::FileBytes read;
+    if (!GltfLoader::ReadModelFile(file, read, error)) return nullptr;
+    return GltfLoader::FromMemory(read.bytes.data(), read.bytes.size(), read.binary, file, read.folder, error);
+}
+
+bool GltfLoader::ReadModelFile(const std::string& file, FileBytes& out, std::string& error) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         error = file + ": cannot be opened";
-        return nullptr;
+        return false;
     }
-    std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    out.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (in.bad()) {
         error = file + ": could not be read";
-        return nullptr;
+        return false;
     }
-    bool binary =
+    out.binary =
         file.size() >= 4 && (file.compare(file.size() - 4, 4, ".glb") == 0 || file.compare(file.size() - 4, 4, ".GLB") == 0);
-    std::string folder = file.find('/') == std::string::npos ? "." : file.substr(0, file.rfind('/'));
-    return GltfLoader::FromMemory(bytes.data(), bytes.size(), binary, file, folder, error);
+    out.folder = file.find('/') == std::string::npos ? "." : file.substr(0, file.rfind('/'));
+    return true;
 }
 
 bool GltfLoader::ParseModel(const unsigned char* bytes, size_t size, bool binary, const std::string& file,

@@ -27,6 +27,15 @@ public:
     static std::shared_ptr<Mesh> FromMemory(const unsigned char* bytes, size_t size, bool binary, const std::string& file,
         const std::string& folder, std::string& error);
 
+    // A model file's bytes, read whole, with what parsing them needs: whether it is the binary form
+    // (by its .glb name) and the folder its neighbouring buffers lie in. False with "<file>: ...".
+    struct FileBytes {
+        std::vector<unsigned char> bytes;
+        bool binary = false;
+        std::string folder;
+    };
+    static bool ReadModelFile(const std::string& file, FileBytes& out, std::string& error);
+
     // The parsed file (buffers read, pictures left encoded); false with "<file>: ..." when it is not one.
     static bool ParseModel(const unsigned char* bytes, size_t size, bool binary, const std::string& file,
         const std::string& folder, tinygltf::Model& model, std::string& error);

@@ -7,8 +7,6 @@
 #include "platform/render/TinyGltf.h"
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
 #include "platform/render/GltfLoader.h"
 #include "platform/render/GltfMaterials.h"
@@ -150,20 +148,9 @@ bool ReadMeshes(
 }  // namespace
 
 std::shared_ptr<GltfScene> GltfScene::LoadFile(const std::string& file, const std::string&, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file + ": cannot be opened";
-        return nullptr;
-    }
-    std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) {
-        error = file + ": could not be read";
-        return nullptr;
-    }
-    bool binary =
-        file.size() >= 4 && (file.compare(file.size() - 4, 4, ".glb") == 0 || file.compare(file.size() - 4, 4, ".GLB") == 0);
-    std::string folder = file.find('/') == std::string::npos ? "." : file.substr(0, file.rfind('/'));
-    return FromMemory(bytes.data(), bytes.size(), binary, file, folder, error);
+    GltfLoader::FileBytes read;
+    if (!GltfLoader::ReadModelFile(file, read, error)) return nullptr;
+    return FromMemory(read.bytes.data(), read.bytes.size(), read.binary, file, read.folder, error);
 }
 
 std::shared_ptr<GltfScene> GltfScene::FromMemory(const unsigned char* bytes, size_t size, bool binary, const std::string& file,
