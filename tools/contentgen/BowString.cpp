@@ -44,11 +44,6 @@ Cord BuildCord() {
     return c;
 }
 
-void Append(std::vector<unsigned char>& out, const void* data, size_t size) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    out.insert(out.end(), p, p + size);
-}
-
 std::vector<unsigned char> EncodeCord(const Cord& c) {
     std::vector<unsigned char> bin;
     ordered_json views = ordered_json::array(), accessors = ordered_json::array();
@@ -56,7 +51,7 @@ std::vector<unsigned char> EncodeCord(const Cord& c) {
         while (bin.size() % 4) bin.push_back(0);
         ordered_json v = {{"buffer", 0}, {"byteOffset", bin.size()}, {"byteLength", size}};
         if (target) v["target"] = target;
-        Append(bin, data, size);
+        AppendBytes(bin, data, size);
         views.push_back(v);
         accessors.push_back(
             {{"bufferView", views.size() - 1}, {"componentType", componentType}, {"count", count}, {"type", type}});
@@ -76,17 +71,7 @@ std::vector<unsigned char> EncodeCord(const Cord& c) {
         {"meshes", {{{"name", "BowString"}, {"primitives", {primitive}}, {"extras", {{"targetNames", {"Rest"}}}}}}},
         {"materials", {{{"name", "String"}}}}, {"accessors", accessors}, {"bufferViews", views},
         {"buffers", {{{"byteLength", bin.size()}}}}};
-    std::string json = gltf.dump();
-    while (json.size() % 4) json.push_back(' ');
-    while (bin.size() % 4) bin.push_back(0);
-    std::vector<unsigned char> out;
-    auto u32 = [&](uint32_t v) { Append(out, &v, 4); };
-    u32(0x46546C67), u32(2), u32(static_cast<uint32_t>(12 + 8 + json.size() + 8 + bin.size()));
-    u32(static_cast<uint32_t>(json.size())), u32(0x4E4F534A);
-    Append(out, json.data(), json.size());
-    u32(static_cast<uint32_t>(bin.size())), u32(0x004E4942);
-    Append(out, bin.data(), bin.size());
-    return out;
+    return PackGlb(gltf.dump(), std::move(bin));
 }
 
 }  // namespace

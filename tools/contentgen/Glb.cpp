@@ -75,8 +75,14 @@ std::vector<unsigned char> EncodeGlb(const MeshData& mesh) {
         {"scenes", {{{"nodes", {0}}}}}, {"nodes", {{{"name", mesh.name}, {"mesh", 0}}}},
         {"meshes", {{{"name", mesh.name}, {"primitives", primitives}}}}, {"accessors", accessors}, {"bufferViews", views},
         {"buffers", {{{"byteLength", bin.size()}}}}};
-    std::string json = doc.dump();
+    return PackGlb(doc.dump(), std::move(bin));
+}
+
+void AppendBytes(std::vector<unsigned char>& out, const void* data, size_t size) { Append(out, data, size); }
+
+std::vector<unsigned char> PackGlb(std::string json, std::vector<unsigned char> bin) {
     while (json.size() % 4 != 0) json.push_back(' ');
+    Pad(bin, 0);
     std::vector<unsigned char> out;
     AppendU32(out, 0x46546C67u);  // "glTF"
     AppendU32(out, 2);

@@ -11,6 +11,11 @@ namespace contentgen {
 // The file's bytes. Positions and normals are mirrored into glTF's right-handed space (Z flips)
 // and the triangles turned back to counter-clockwise.
 std::vector<unsigned char> EncodeGlb(const MeshData& mesh);
+// Adds `size` bytes to `out`.
+void AppendBytes(std::vector<unsigned char>& out, const void* data, size_t size);
+// A binary glTF file of a document and its buffer: the header, the JSON chunk (padded with spaces)
+// and the binary chunk (padded with zeros).
+std::vector<unsigned char> PackGlb(std::string json, std::vector<unsigned char> bin);
 // Writes the bytes to `path`, creating its folder; false with the reason.
 bool WriteFile(const std::string& path, const std::vector<unsigned char>& bytes, std::string& error);
 

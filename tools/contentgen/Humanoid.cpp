@@ -212,11 +212,6 @@ SkinnedMesh BuildPerson() {
 
 // ---- The skinned glTF ----------------------------------------------------------------------------
 
-void Append(std::vector<unsigned char>& out, const void* data, size_t size) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    out.insert(out.end(), p, p + size);
-}
-
 std::vector<unsigned char> EncodeSkinnedGlb(const SkinnedMesh& m) {
     std::vector<unsigned char> bin;
     ordered_json views = ordered_json::array(), accessors = ordered_json::array();
@@ -224,7 +219,7 @@ std::vector<unsigned char> EncodeSkinnedGlb(const SkinnedMesh& m) {
         while (bin.size() % 4) bin.push_back(0);
         ordered_json v = {{"buffer", 0}, {"byteOffset", bin.size()}, {"byteLength", size}};
         if (target) v["target"] = target;
-        Append(bin, data, size);
+        AppendBytes(bin, data, size);
         views.push_back(v);
         return static_cast<int>(views.size() - 1);
     };
@@ -292,17 +287,7 @@ std::vector<unsigned char> EncodeSkinnedGlb(const SkinnedMesh& m) {
         {"meshes", {{{"name", "Person"}, {"primitives", primitives}}}}, {"materials", materials},
         {"skins", {{{"joints", jointList}, {"inverseBindMatrices", aIbm}, {"skeleton", 0}}}}, {"accessors", accessors},
         {"bufferViews", views}, {"buffers", {{{"byteLength", bin.size()}}}}};
-    std::string json = gltf.dump();
-    while (json.size() % 4) json.push_back(' ');
-    while (bin.size() % 4) bin.push_back(0);
-    std::vector<unsigned char> out;
-    auto u32 = [&](uint32_t v) { Append(out, &v, 4); };
-    u32(0x46546C67), u32(2), u32(static_cast<uint32_t>(12 + 8 + json.size() + 8 + bin.size()));
-    u32(static_cast<uint32_t>(json.size())), u32(0x4E4F534A);
-    Append(out, json.data(), json.size());
-    u32(static_cast<uint32_t>(bin.size())), u32(0x004E4942);
-    Append(out, bin.data(), bin.size());
-    return out;
+    return PackGlb(gltf.dump(), std::move(bin));
 }
 
 // ---- Clips ---------------------------------------------------------------------------------------
