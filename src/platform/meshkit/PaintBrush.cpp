@@ -89,91 +89,96 @@ bool PaintBrush::Stamp(Texture& target, const Vector2& uv, const Vector2& extent
 bool PaintBrush::StampPixels(
     Texture& target, int x0, int x1, int y0, int y1, float left, float bottom, float spanX, float spanY, bool wrap) const {
     const int w = target.width(), h = target.height();
-    std::vector<uint8_t>& pixels = target.pixels();
-    const Texture* shape = texture && texture->width() > 0 && texture->height() > 0 &&
-            texture->pixels().size() >= static_cast<size_t>(texture->width()) * static_cast<size_t>(texture->height()) * 4
-        ? texture.get()
-        : nullptr;
-    // Where each column and row falls on the brush, worked out once: the per-pixel work is then a
-    // few reads and an integer blend.
-    struct Step {
-        int index;  // column or row before wrapping
-        int target;  // column or row in the texture
-        float along;  // 0..1 across the brush
-        int brush0, brush1;  // neighbouring brush texels (textured brushes)
-        float weight;  // share of brush1
-    };
-    auto steps = [&](int from, int to, float start, float span, int size, int brushSize) {
-        std::vector<Step> out;
-        out.reserve(static_cast<size_t>(std::max(0, to - from + 1)));
-        for (int i = from; i <= to; ++i) {
-            const float along = (static_cast<float>(i) + 0.5f - start) / span;
-            if (along <= 0.0f || along >= 1.0f) continue;
-            Step st{i, wrap ? ((i % size) + size) % size : i, along, 0, 0, 0.0f};
-            if (brushSize > 0) {
-                const float b = along * static_cast<float>(brushSize) - 0.5f, fb = std::floor(b);
-                st.brush0 = std::clamp(static_cast<int>(fb), 0, brushSize - 1);
-                st.brush1 = std::clamp(static_cast<int>(fb) + 1, 0, brushSize - 1);
-                st.weight = b - fb;
-            }
-            out.push_back(st);
-        }
-        return out;
-    };
-    const std::vector<Step> cols = steps(x0, x1, left, spanX, w, shape ? shape->width() : 0);
-    const std::vector<Step> rows = steps(y0, y1, bottom, spanY, h, shape ? shape->height() : 0);
-    const float tint[3] = {color.r, color.g, color.b};
-    const int colourBytes[3] = {ToByte(color.r), ToByte(color.g), ToByte(color.b)};
-    const size_t brushWidth = shape ? static_cast<size_t>(shape->width()) : 0;
-    const uint8_t* brush = shape ? shape->pixels().data() : nullptr;
-    const float inner = 1.0f - SOFT_RIM;
-
-    // The span of what changed, before wrapping: only it uploads.
-    int changedX0 = x1, changedX1 = x0, changedY0 = y1, changedY1 = y0;
-    for (const Step& row : rows) {
-        uint8_t* line = &pixels[static_cast<size_t>(row.target) * static_cast<size_t>(w) * 4];
-        const float dy = 2.0f * row.along - 1.0f;
-        const uint8_t* brushRow0 = brush ? brush + static_cast<size_t>(row.brush0) * brushWidth * 4 : nullptr;
-        const uint8_t* brushRow1 = brush ? brush + static_cast<size_t>(row.brush1) * brushWidth * 4 : nullptr;
-        for (const Step& col : cols) {
-            float coverage = color.a;
-            int src[3] = {colourBytes[0], colourBytes[1], colourBytes[2]};
-            if (brush) {
-                const uint8_t* a = brushRow0 + static_cast<size_t>(col.brush0) * 4;
-                const uint8_t* b = brushRow0 + static_cast<size_t>(col.brush1) * 4;
-                const uint8_t* c = brushRow1 + static_cast<size_t>(col.brush0) * 4;
-                const uint8_t* d = brushRow1 + static_cast<size_t>(col.brush1) * 4;
-                float sample[4];
-                for (int k = 0; k < 4; ++k) {
-                    const float lower =
-                        static_cast<float>(a[k]) + (static_cast<float>(b[k]) - static_cast<float>(a[k])) * col.weight;
-                    const float upper =
-                        static_cast<float>(c[k]) + (static_cast<float>(d[k]) - static_cast<float>(c[k])) * col.weight;
-                    sample[k] = (lower + (upper - lower) * row.weight) * (1.0f / 255.0f);
-                }
-                coverage *= sample[3];
-                if (coverage < MIN_COVERAGE) continue;
-                for (int k = 0; k < 3; ++k) src[k] = ToByte(tint[k] * sample[k]);
-            } else {
-                const float dx = 2.0f * col.along - 1.0f;
-                const float d2 = dx * dx + dy * dy;
-                if (d2 >= 1.0f) continue;
-                if (d2 > inner * inner) coverage *= SmoothStep((1.0f - std::sqrt(d2)) / SOFT_RIM);
-                if (coverage < MIN_COVERAGE) continue;
-            }
-            const int a = static_cast<int>(std::min(coverage, 1.0f) * 256.0f + 0.5f);
-            uint8_t* p = line + static_cast<size_t>(col.target) * 4;
-            for (int k = 0; k < 3; ++k) p[k] = static_cast<uint8_t>((p[k] * (256 - a) + src[k] * a + 128) >> 8);
-            p[3] = static_cast<uint8_t>((p[3] * (256 - a) + 255 * a + 128) >> 8);
-            changedX0 = std::min(changedX0, col.index), changedX1 = std::max(changedX1, col.index);
-            changedY0 = std::min(changedY0, row.index), changedY1 = std::max(changedY1, row.index);
-        }
-    }
-    if (changedX1 < changedX0 || changedY1 < changedY0) return false;
+    const Texture* shape = UsableShape();
+    const std::vector<BrushStep> cols = BrushSteps(x0, x1, left, spanX, wrap ? w : 0, shape ? shape->width() : 0);
+    const std::vector<BrushStep> rows = BrushSteps(y0, y1, bottom, spanY, wrap ? h : 0, shape ? shape->height() : 0);
+    Changed changed{x1, x0, y1, y0};
+    for (const BrushStep& row : rows) BlendRow(target, shape, row, cols, changed);
+    if (changed.x1 < changed.x0 || changed.y1 < changed.y0) return false;
     // A wrapped mark crossing an edge is up to four rectangles, one per corner it reaches.
-    for (auto [x, width] : WrappedRuns(changedX0, changedX1, w))
-        for (auto [y, height] : WrappedRuns(changedY0, changedY1, h)) target.MarkModified(RectInt(x, y, width, height));
+    for (auto [x, width] : WrappedRuns(changed.x0, changed.x1, w))
+        for (auto [y, height] : WrappedRuns(changed.y0, changed.y1, h)) target.MarkModified(RectInt(x, y, width, height));
     return true;
+}
+
+const Texture* PaintBrush::UsableShape() const {
+    if (!texture || texture->width() <= 0 || texture->height() <= 0) return nullptr;
+    const size_t needed = static_cast<size_t>(texture->width()) * static_cast<size_t>(texture->height()) * 4;
+    return texture->pixels().size() >= needed ? texture.get() : nullptr;
+}
+
+std::vector<PaintBrush::BrushStep> PaintBrush::BrushSteps(
+    int from, int to, float start, float span, int wrapSize, int brushSize) {
+    std::vector<BrushStep> out;
+    out.reserve(static_cast<size_t>(std::max(0, to - from + 1)));
+    for (int i = from; i <= to; ++i) {
+        const float along = (static_cast<float>(i) + 0.5f - start) / span;
+        if (along <= 0.0f || along >= 1.0f) continue;
+        BrushStep st{i, wrapSize > 0 ? ((i % wrapSize) + wrapSize) % wrapSize : i, along, 0, 0, 0.0f};
+        if (brushSize > 0) {
+            const float b = along * static_cast<float>(brushSize) - 0.5f, fb = std::floor(b);
+            st.brush0 = std::clamp(static_cast<int>(fb), 0, brushSize - 1);
+            st.brush1 = std::clamp(static_cast<int>(fb) + 1, 0, brushSize - 1);
+            st.weight = b - fb;
+        }
+        out.push_back(st);
+    }
+    return out;
+}
+
+void PaintBrush::BlendRow(
+    Texture& target, const Texture* shape, const BrushStep& row, const std::vector<BrushStep>& cols, Changed& changed) const {
+    uint8_t* line = &target.pixels()[static_cast<size_t>(row.target) * static_cast<size_t>(target.width()) * 4];
+    const int colourBytes[3] = {ToByte(color.r), ToByte(color.g), ToByte(color.b)};
+    const float dy = 2.0f * row.along - 1.0f;
+    for (const BrushStep& col : cols) {
+        float coverage = color.a;
+        int src[3] = {colourBytes[0], colourBytes[1], colourBytes[2]};
+        if (shape) {
+            float sample[4];
+            SampleShape(*shape, row, col, sample);
+            coverage *= sample[3];
+            if (coverage < MIN_COVERAGE) continue;
+            src[0] = ToByte(color.r * sample[0]);
+            src[1] = ToByte(color.g * sample[1]);
+            src[2] = ToByte(color.b * sample[2]);
+        } else {
+            coverage *= DiscCoverage(2.0f * col.along - 1.0f, dy);
+            if (coverage < MIN_COVERAGE) continue;
+        }
+        BlendPixel(line + static_cast<size_t>(col.target) * 4, src, coverage);
+        changed.x0 = std::min(changed.x0, col.index), changed.x1 = std::max(changed.x1, col.index);
+        changed.y0 = std::min(changed.y0, row.index), changed.y1 = std::max(changed.y1, row.index);
+    }
+}
+
+void PaintBrush::SampleShape(const Texture& shape, const BrushStep& row, const BrushStep& col, float sample[4]) {
+    const uint8_t* brush = shape.pixels().data();
+    const size_t brushWidth = static_cast<size_t>(shape.width());
+    const uint8_t* brushRow0 = brush + static_cast<size_t>(row.brush0) * brushWidth * 4;
+    const uint8_t* brushRow1 = brush + static_cast<size_t>(row.brush1) * brushWidth * 4;
+    const uint8_t* a = brushRow0 + static_cast<size_t>(col.brush0) * 4;
+    const uint8_t* b = brushRow0 + static_cast<size_t>(col.brush1) * 4;
+    const uint8_t* c = brushRow1 + static_cast<size_t>(col.brush0) * 4;
+    const uint8_t* d = brushRow1 + static_cast<size_t>(col.brush1) * 4;
+    for (int k = 0; k < 4; ++k) {
+        const float lower = static_cast<float>(a[k]) + (static_cast<float>(b[k]) - static_cast<float>(a[k])) * col.weight;
+        const float upper = static_cast<float>(c[k]) + (static_cast<float>(d[k]) - static_cast<float>(c[k])) * col.weight;
+        sample[k] = (lower + (upper - lower) * row.weight) * (1.0f / 255.0f);
+    }
+}
+
+float PaintBrush::DiscCoverage(float dx, float dy) {
+    const float inner = 1.0f - SOFT_RIM;
+    const float d2 = dx * dx + dy * dy;
+    if (d2 >= 1.0f) return 0.0f;
+    return d2 > inner * inner ? SmoothStep((1.0f - std::sqrt(d2)) / SOFT_RIM) : 1.0f;
+}
+
+void PaintBrush::BlendPixel(uint8_t* p, const int src[3], float coverage) {
+    const int a = static_cast<int>(std::min(coverage, 1.0f) * 256.0f + 0.5f);
+    for (int k = 0; k < 3; ++k) p[k] = static_cast<uint8_t>((p[k] * (256 - a) + src[k] * a + 128) >> 8);
+    p[3] = static_cast<uint8_t>((p[3] * (256 - a) + 255 * a + 128) >> 8);
 }
 
 }  // namespace platform
