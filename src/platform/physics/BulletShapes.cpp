@@ -2,7 +2,6 @@
 
 #include <BulletCollision/CollisionShapes/btConvexPolyhedron.h>
 #include <btBulletDynamicsCommon.h>
-#include <LinearMath/btConvexHull.h>
 #include <LinearMath/btConvexHullComputer.h>
 
 #include <algorithm>
@@ -236,27 +235,131 @@ const btConvexShape* BulletShapes::FacedShape(const btCollisionShape* shape) {
     }
 }
 
+namespace {
+
+// The outward planes (unit normal, offset) of the hull of `corners`; false when they span no volume.
+bool HullPlanes(const std::vector<btVector3>& corners, std::vector<btVector4>& planes) {
+    planes.clear();
+    btConvexHullComputer hull;
+    hull.compute(&corners[0].x(), static_cast<int>(sizeof(btVector3)), static_cast<int>(corners.size()), 0, 0);
+    if (hull.vertices.size() < 4 || hull.faces.size() < 4) return false;
+    btVector3 inside(0, 0, 0);
+    for (int i = 0; i < hull.vertices.size(); ++i) inside += hull.vertices[i];
+    inside /= btScalar(hull.vertices.size());
+    for (int f = 0; f < hull.faces.size(); ++f) {
+        // Newell's normal over the face's loop: sound for faces of many corners, nearly flat ones too.
+        const btConvexHullComputer::Edge* first = &hull.edges[hull.faces[f]];
+        const btConvexHullComputer::Edge* e = first;
+        btVector3 normal(0, 0, 0), centre(0, 0, 0);
+        int count = 0;
+        do {
+            const btVector3& a = hull.vertices[e->getSourceVertex()];
+            const btVector3& b = hull.vertices[e->getTargetVertex()];
+            normal += btVector3(
+                (a.y() - b.y()) * (a.z() + b.z()), (a.z() - b.z()) * (a.x() + b.x()), (a.x() - b.x()) * (a.y() + b.y()));
+            centre += a;
+            ++count;
+            e = e->getNextEdgeOfFace();
+        } while (e != first);
+        if (normal.length2() < SIMD_EPSILON * SIMD_EPSILON) continue;
+        normal.normalize();
+        centre /= btScalar(count);
+        if (normal.dot(centre - inside) < 0) normal = -normal;
+        planes.emplace_back(normal.x(), normal.y(), normal.z(), normal.dot(centre));
+    }
+    return planes.size() >= 4;
+}
+
+// Index of the point of `points` farthest along `direction`.
+size_t Farthest(const std::vector<btVector3>& points, const btVector3& direction) {
+    size_t best = 0;
+    for (size_t i = 1; i < points.size(); ++i)
+        if (points[i].dot(direction) > points[best].dot(direction)) best = i;
+    return best;
+}
+
+}  // namespace
+
 std::vector<Vector3> BulletShapes::SimplifiedCorners(const std::vector<Vector3>& points, size_t maxCorners) {
     if (maxCorners < 4 || points.size() <= maxCorners) return points;
     std::vector<btVector3> source;
     source.reserve(points.size());
-    for (const Vector3& p : points) source.emplace_back(p.x, p.y, p.z);
-    HullDesc desc(QF_TRIANGLES, static_cast<unsigned int>(source.size()), source.data());
-    desc.mMaxVertices = static_cast<unsigned int>(maxCorners);
-    HullLibrary library;
-    HullResult result;
-    if (library.CreateConvexHull(desc, result) != QE_OK || result.mNumOutputVertices < 4) {
-        library.ReleaseResult(result);
-        return points;
+    btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+    for (const Vector3& p : points) {
+        source.emplace_back(p.x, p.y, p.z);
+        lo.setMin(source.back());
+        hi.setMax(source.back());
     }
-    std::vector<Vector3> corners;
-    corners.reserve(result.mNumOutputVertices);
-    for (unsigned int i = 0; i < result.mNumOutputVertices; ++i) {
-        const btVector3& v = result.m_OutputVertices[static_cast<int>(i)];
-        corners.emplace_back(v.x(), v.y(), v.z());
+    // A first solid of four: the two ends of the box's longest axis, the point farthest from their
+    // line, the one farthest from their plane.
+    std::vector<size_t> chosen;
+    std::vector<char> taken(source.size(), 0);
+    auto take = [&](size_t i) {
+        if (taken[i]) return;
+        taken[i] = 1;
+        chosen.push_back(i);
+    };
+    const btVector3 size = hi - lo;
+    const int axis = size.maxAxis();
+    btVector3 along(0, 0, 0);
+    along[axis] = 1;
+    const size_t a = Farthest(source, along), b = Farthest(source, -along);
+    const btVector3 line = (source[b] - source[a]).normalized();
+    size_t c = a;
+    btScalar far = 0;
+    for (size_t i = 0; i < source.size(); ++i) {
+        btScalar d = (source[i] - source[a]).cross(line).length2();
+        if (d > far) far = d, c = i;
     }
-    library.ReleaseResult(result);
-    return corners;
+    const btVector3 normal = line.cross(source[c] - source[a]);
+    if (normal.length2() < SIMD_EPSILON) return points;
+    const size_t d0 = Farthest(source, normal), d1 = Farthest(source, -normal);
+    const btScalar up = (source[d0] - source[a]).dot(normal), down = (source[a] - source[d1]).dot(normal);
+    for (size_t i : {a, b, c, up >= down ? d0 : d1}) take(i);
+    if (chosen.size() < 4) return points;
+
+    // Then in rounds: each face of the hull chosen so far offers the point farthest outside it, and the
+    // farthest offers are taken, until none is outside by more than a hair or there is no room left.
+    // Each round costs one small hull and a pass over the points, where adding one corner at a time
+    // would cost as much for every corner.
+    const btScalar hair = btScalar(1e-4) * size.length();
+    std::vector<btVector3> corners;
+    std::vector<btVector4> planes;
+    std::vector<std::pair<btScalar, size_t>> offers;
+    while (chosen.size() < maxCorners) {
+        corners.clear();
+        for (size_t i : chosen) corners.push_back(source[i]);
+        if (!HullPlanes(corners, planes)) return points;
+        std::vector<std::pair<btScalar, size_t>> best(planes.size(), {hair, source.size()});
+        for (size_t i = 0; i < source.size(); ++i) {
+            if (taken[i]) continue;
+            size_t face = planes.size();
+            btScalar outside = hair;
+            for (size_t f = 0; f < planes.size(); ++f) {
+                const btVector4& q = planes[f];
+                btScalar h = q.x() * source[i].x() + q.y() * source[i].y() + q.z() * source[i].z() - q.w();
+                if (h > outside) outside = h, face = f;
+            }
+            if (face < planes.size() && outside > best[face].first) best[face] = {outside, i};
+        }
+        offers.clear();
+        for (const auto& offer : best)
+            if (offer.second < source.size()) offers.push_back(offer);
+        if (offers.empty()) break;
+        // Farthest first; ties by index, so the choice never depends on the sort.
+        std::sort(offers.begin(), offers.end(),
+            [](const auto& x, const auto& y) { return x.first != y.first ? x.first > y.first : x.second < y.second; });
+        // Only offers at least half as far out as the farthest: a round's hull has large faces whose
+        // points would be taken ahead of farther ones outside the faces the round makes.
+        for (const auto& offer : offers) {
+            if (chosen.size() >= maxCorners || offer.first < offers.front().first * btScalar(0.5)) break;
+            take(offer.second);
+        }
+    }
+    std::vector<Vector3> result;
+    result.reserve(chosen.size());
+    for (size_t i : chosen) result.push_back(points[i]);
+    return result;
 }
 
 namespace {

@@ -33,9 +33,9 @@ public:
     // of up to a few dozen corners, a mesh's triangles); null otherwise. Same geometry, same margin.
     static const btConvexShape* FacedShape(const btCollisionShape* shape);
     // The convex hull of `points`: its corners, and triangles over them (three indices each) facing
-    // outwards. With `maxCorners`, a hull with more corners keeps the ones that stand out most (each
-    // next the one farthest outside the hull of those chosen before), so it lies inside the full
-    // hull and stays close to it. False when the points span no volume.
+    // outwards. With `maxCorners`, a hull with more corners keeps the ones that stand out most (taken
+    // in rounds, those farthest outside the hull of the ones chosen before first), so it lies inside
+    // the full hull and stays close to it. False when the points span no volume.
     static bool ConvexHull(
         const std::vector<Vector3>& points, std::vector<Vector3>& vertices, std::vector<int>& triangles, size_t maxCorners = 0);
     // The `maxCorners` points (of `points`) whose hull comes closest to theirs, as above; the points
