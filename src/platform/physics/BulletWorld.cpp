@@ -49,8 +49,9 @@ struct BackendActor {
     // A solo triangle mesh's coarse twin, which loose bodies meet instead of its triangles; owned.
     btRigidBody* standIn = nullptr;
     btCollisionShape* standInShape = nullptr;
-    // A body that meets coarse twins: one made of hulls, in discrete mode.
-    bool hasHull = false;
+    // A body that meets coarse twins: one with hulls or boxes (loose parts, debris, bounced
+    // projectiles), in discrete mode.
+    bool blocky = false;
     bool loose = false;
     // A solo hull that only senses, riding a body (a part thrown off with its collider a trigger for a
     // moment): it meets coarse twins too, since an overlap needs no detail and a hull against every
@@ -208,6 +209,9 @@ struct BoxQuery : public btBroadphaseAabbCallback {
     }
 };
 
+// Counts the steps taken on this thread, by any world (Bullet's own step count is always 0).
+thread_local uint64_t stepSerial = 0;
+
 // Contacts of a box or a hull against world geometry (a mesh's triangles, a static or moved collider's
 // box or hull). Bullet's default finds one point a step and keeps the points of earlier steps while the
 // two sides hold still relative to each other. A body resting on a platform that is moved once a frame
@@ -226,6 +230,10 @@ public:
         btManifoldResult* out) override {
         // The pair's manifold (a mesh's is shared by its triangles); the default makes it on a first call.
         auto* manifold = const_cast<btPersistentManifold*>(getManifold());
+        if (manifold && SensesTriangle(a, b)) {
+            Sense(a, b, manifold, out);
+            return;
+        }
         const btConvexShape* facedA = nullptr;
         const btConvexShape* facedB = nullptr;
         long work = MAX_CLIP_WORK + 1;
@@ -255,7 +263,7 @@ public:
         btCollisionAlgorithmCreateFunc* between = nullptr;
         btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
             const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b) override {
-            if (!AgainstWorld(a->getCollisionObject(), b->getCollisionObject()))
+            if (!AgainstWorld(a->getCollisionObject(), b->getCollisionObject()) && !SensesTriangle(a, b))
                 return between->CreateCollisionAlgorithm(ci, a, b);
             // The dispatcher's pool holds blocks the size of Bullet's own convex algorithm.
             static_assert(sizeof(FaceContactAlgorithm) == sizeof(btConvexConvexAlgorithm));
@@ -275,6 +283,54 @@ private:
         if (!a->hasContactResponse() || !b->hasContactResponse()) return false;  // a trigger only senses
         return a->isStaticOrKinematicObject() || b->isStaticOrKinematicObject();
     }
+    // A trigger (either side) against a mesh's triangle (the plain ways keep Bullet's own).
+    static bool SensesTriangle(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b) {
+        if (b->getCollisionShape()->getShapeType() != TRIANGLE_SHAPE_PROXYTYPE || Physics::fullDetail()) return false;
+        return !a->getCollisionObject()->hasContactResponse() || !b->getCollisionObject()->hasContactResponse();
+    }
+
+    // A trigger needs one overlapping point a step, not the patch of every triangle it overlaps (each
+    // a penetration search when it lies deep inside the mesh, as a part thrown off through the car
+    // does): once one of a mesh's triangles overlaps it, the rest are skipped until the next step.
+    // Otherwise the nearest points, as the default finds them.
+    static void Sense(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b, btPersistentManifold* manifold,
+        btManifoldResult* out) {
+        thread_local uint64_t step = 0;
+        thread_local std::vector<const btPersistentManifold*> overlapping;
+        if (step != stepSerial) {
+            step = stepSerial;
+            overlapping.clear();
+        }
+        if (std::find(overlapping.begin(), overlapping.end(), manifold) != overlapping.end()) return;
+        const auto* shapeA = static_cast<const btConvexShape*>(a->getCollisionShape());
+        const auto* shapeB = static_cast<const btConvexShape*>(b->getCollisionShape());
+        btVoronoiSimplexSolver simplex;
+        btGjkEpaPenetrationDepthSolver depth;  // holds nothing
+        btGjkPairDetector gjk(shapeA, shapeB, &simplex, &depth);
+        btGjkPairDetector::ClosestPointInput input;
+        input.m_transformA = a->getWorldTransform();
+        input.m_transformB = b->getWorldTransform();
+        btScalar reach = shapeA->getMargin() + shapeB->getMargin() + manifold->getContactBreakingThreshold() +
+            out->m_closestPointDistanceThreshold;
+        input.m_maximumDistanceSquared = reach * reach;
+        struct Nearest : public btDiscreteCollisionDetectorInterface::Result {
+            bool found = false;
+            btVector3 normal, point;
+            btScalar distance = 0;
+            void setShapeIdentifiersA(int, int) override {}
+            void setShapeIdentifiersB(int, int) override {}
+            void addContactPoint(const btVector3& n, const btVector3& p, btScalar d) override {
+                found = true;
+                normal = n, point = p, distance = d;
+            }
+        } nearest;
+        gjk.getClosestPoints(input, nearest, nullptr);
+        if (!nearest.found) return;
+        out->setPersistentManifold(manifold);
+        out->addContactPoint(nearest.normal, nearest.point, nearest.distance);
+        if (nearest.distance <= 0) overlapping.push_back(manifold);
+    }
+
     static const btConvexPolyhedron* Faces(const btConvexShape* s) {
         return static_cast<const btPolyhedralConvexShape*>(s)->getConvexPolyhedron();
     }
@@ -608,7 +664,7 @@ BackendActor* BulletWorld::CreateBody(Rigidbody* rigidbody, const std::vector<Ch
         if (!s) continue;
         usable.push_back(&c);
         shapes.push_back(s);
-        if (c.shape->kind == ShapeKind::ConvexMesh) a->hasHull = true;
+        if (c.shape->kind == ShapeKind::ConvexMesh || c.shape->kind == ShapeKind::Box) a->blocky = true;
     }
 
     if (shapes.empty()) {
@@ -712,8 +768,8 @@ void BulletWorld::ApplySettings(BackendActor* a, const BodySettings& s) {
     b->setAngularFactor(Bt(s.angularFactor));
     b->setCcdMotionThreshold(s.ccdRadius);
     b->setCcdSweptSphereRadius(s.ccdRadius);
-    // Hulls in discrete mode meet meshes' coarse twins: what is swept must hit what is drawn.
-    bool loose = a->hasHull && s.ccdRadius <= 0.0f && !Physics::fullDetail();
+    // Hulls and boxes in discrete mode meet meshes' coarse twins: what is swept must hit what is drawn.
+    bool loose = a->blocky && s.ccdRadius <= 0.0f && !Physics::fullDetail();
     if (loose != a->loose) {
         a->loose = loose;
         _impl->Refilter(a);
@@ -788,6 +844,7 @@ void BulletWorld::Step(float dt) {
         if (a->standIn) a->standIn->setInterpolationWorldTransform(before);
         a->stepPose = now;
     }
+    ++stepSerial;
     // No sub-steps and no interpolation: one step of exactly dt.
     _impl->world.stepSimulation(dt, 0, dt);
     FinishSweptContacts();

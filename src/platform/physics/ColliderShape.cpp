@@ -126,7 +126,13 @@ void BuildStandIn(ColliderShape& s) {
     std::vector<int> cornerOf;
     std::vector<int> triangles;
     int cornerCount = 0;
-    for (float cell = ColliderShape::STAND_IN_CELL;; cell *= 1.5f) {
+    // Cells grow until the twin has at most half the mesh's triangles, and no more than the most a
+    // twin may have; but no wider than a quarter of the mesh (a small dense mesh, a tyre, then keeps
+    // its shape), or the mesh itself is used.
+    const Vector3 size = s.localMax - s.localMin;
+    const float widest = std::max({ColliderShape::STAND_IN_CELL, 0.25f * std::max({size.x, size.y, size.z})});
+    bool fits = false;
+    for (float cell = ColliderShape::STAND_IN_CELL; !fits && cell <= widest; cell *= 1.5f) {
         cornerCount = GatherIntoCells(s.points, cell, cornerOf);
         // The triangles joining three cells, each once whichever way it faces.
         std::set<std::array<int, 3>> seen;
@@ -140,10 +146,10 @@ void BuildStandIn(ColliderShape& s) {
             if (!seen.insert(sorted).second) continue;
             triangles.insert(triangles.end(), {a, b, c});
         }
-        if (triangles.size() / 3 <= ColliderShape::STAND_IN_MAX_TRIANGLES) break;
+        fits = triangles.size() / 3 <= ColliderShape::STAND_IN_MAX_TRIANGLES && triangles.size() * 2 <= s.triangles.size();
     }
     // No gain, or nothing left to stand in: the mesh itself is used.
-    if (triangles.empty() || triangles.size() * 2 > s.triangles.size()) return;
+    if (!fits || triangles.empty()) return;
     s.standInCorner = std::move(cornerOf);
     s.standInPoints.resize(static_cast<size_t>(cornerCount));
     PlaceCorners(s.points, s.standInCorner, s.standInPoints);

@@ -59,9 +59,10 @@ struct ColliderShape {
     std::vector<int> triangles;
     std::vector<Face> faces;
     // A triangle mesh's coarse twin, for loose bodies to collide with (see BulletWorld): the vertices
-    // gathered into cells STAND_IN_CELL wide (wider where that leaves too many triangles), one corner
-    // per cell at the mean of its vertices, and the triangles that still join three cells. Empty when
-    // the mesh has few triangles as it is. `standInCorner` gives each vertex its corner.
+    // gathered into cells STAND_IN_CELL wide (wider where that leaves too many triangles, or more than
+    // half the mesh's, up to a quarter of the mesh), one corner per cell at the mean of its vertices,
+    // and the triangles that still join three cells. Empty when the mesh has few triangles as it is.
+    // `standInCorner` gives each vertex its corner.
     static constexpr float STAND_IN_CELL = 0.08f;
     static constexpr size_t STAND_IN_MIN_TRIANGLES = 96;  // meshes with fewer have no twin
     static constexpr size_t STAND_IN_MAX_TRIANGLES = 512;  // the twin's cells grow until it has no more

@@ -36,7 +36,8 @@ public:
     static uint64_t layerMatrixVersion();
     // The plain ways, kept to measure the lean ones against (benchmarks switch it on): hulls keep every
     // corner, a dented triangle mesh is rebuilt whole, loose bodies meet every triangle of a mesh
-    // collider. Off by default; shapes built while it is on keep it.
+    // collider, a trigger is tested against every triangle it overlaps. Off by default; shapes built
+    // while it is on keep it.
     static bool fullDetail();
     static void SetFullDetail(bool value);
     // Back to the defaults: simulation on, standard gravity, every layer colliding with every other,
