@@ -73,7 +73,7 @@ TEST(ShaderLibraryTest, EveryBuiltInFileIsThereAndComposes) {
     std::vector<std::string> files = ShaderLibrary::Files();
     for (const char* name : {"lit.vert.glsl", "lit.frag.glsl", "depth.vert.glsl", "solid.frag.glsl", "fullscreen.vert.glsl",
              "outline.frag.glsl", "particle.vert.glsl", "particle.frag.glsl", "interface.vert.glsl", "interface.frag.glsl",
-             "skinning.glsl", "shadow.glsl"})
+             "glyph_outline.frag.glsl", "skinning.glsl", "shadow.glsl"})
         EXPECT_TRUE(ShaderLibrary::Has(name)) << name;
     for (const std::string& file : files) {
         ASSERT_FALSE(ShaderLibrary::Source(file).empty()) << file;
@@ -111,7 +111,8 @@ TEST_F(ShaderCompileTest, EveryBuiltInProgramBuilds) {
         {"depth.vert.glsl", "solid.frag.glsl", {{"SKINNED", 1}}},
         {"fullscreen.vert.glsl", "outline.frag.glsl", {}},
         {"particle.vert.glsl", "particle.frag.glsl", {}},
-        {"interface.vert.glsl", "interface.frag.glsl", {}},
+        {"interface.vert.glsl", "interface.frag.glsl", {{"OUTLINE", 0}}},
+        {"interface.vert.glsl", "glyph_outline.frag.glsl", {{"OUTLINE", 1}}},
     };
     for (const Program& p : programs) {
         ShaderProgram program;

@@ -1,7 +1,9 @@
 // Interface widgets: layout, touches, scrolling, fills, fades, text, templates, and drawing on real GL.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -671,7 +673,7 @@ TEST_F(UiTest, TextDecodesWrapsAndFits) {
     text->outlineWidth = 2.0f;
     mesh.Clear();
     text->PopulateMesh(mesh, Rect(0, 0, 400, 100), UiDrawContext{});
-    EXPECT_EQ(mesh.vertices().size(), 12u * 9u) << "eight outline copies under the text";
+    EXPECT_EQ(mesh.vertices().size(), 12u * 2u) << "one outline quad under each glyph";
 }
 
 // Titles and numbers use the display face, an OpenType file with PostScript outlines: every digit
@@ -844,6 +846,50 @@ TEST_F(UiGlTest, TextDrawsVisiblePixelsInsideItsRect) {
     CountLit(Rect(50, 300, 260, 100), in, out);
     EXPECT_GT(in, 500);
     EXPECT_EQ(out, 0);
+}
+
+// The outline drawn in one pass gives the picture of the glyphs' coverage moved eight ways: the same
+// text drawn as eight shifted copies in the outline's colour under the fill, neighbours overlapping.
+TEST_F(UiGlTest, AnOutlineLooksLikeEightShiftedCopiesUnderTheText) {
+    const Color fillColor(1.0f, 0.8f, 0.1f, 1.0f), ringColor(0.1f, 0.2f, 0.9f, 0.8f);
+    const float width = 5.0f;  // reference pixels: 2.5 screen pixels at this scale
+    Canvas* canvas = MakeCanvas();
+    auto label = [&](const std::string& name, const Vector2& shift, const Color& color, float outline) {
+        GameObject* o = Element(name, canvas->transform(), {0, 0}, {0, 0}, Vector2(60, 500) + shift, Vector2(660, 760) + shift);
+        auto* text = o->AddComponent<Text>();
+        text->text = "WRECK 42 vaw";
+        text->font = Resources::Load<Font>("Fonts/LeagueSpartan-Bold");
+        text->fontSize = 110.0f;
+        text->alignment = TextAnchor::MiddleCenter;
+        text->color = color;
+        text->outlineColor = ringColor;
+        text->outlineWidth = outline;
+        return o;
+    };
+    GameObject* outlined = label("Outlined", Vector2::zero(), fillColor, width);
+    Draw();
+    const std::vector<uint8_t> onePass = pixels;
+    outlined->SetActive(false);
+    const Vector2 DIRECTIONS[8] = {
+        {-1, 0}, {1, 0}, {0, -1}, {0, 1}, {-0.7071f, -0.7071f}, {0.7071f, -0.7071f}, {-0.7071f, 0.7071f}, {0.7071f, 0.7071f}};
+    for (const Vector2& d : DIRECTIONS) label("Copy", d * width, ringColor, 0.0f);
+    label("Fill", Vector2::zero(), fillColor, 0.0f);
+    Draw();
+    ASSERT_EQ(onePass.size(), pixels.size());
+    int ring = 0, largest = 0, apart = 0, partial = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        const uint8_t* p = &pixels[i];
+        if (p[2] > 100 && p[0] < 100) ++ring;  // the outline's blue, where no fill lies over it
+        int worst = 0;
+        for (size_t c = 0; c < 4; ++c) worst = std::max(worst, std::abs(int(onePass[i + c]) - int(p[c])));
+        largest = std::max(largest, worst);
+        apart += worst;
+        partial += p[2] > 0;
+    }
+    EXPECT_GT(ring, 2000) << "the copies drew a ring";
+    // Eight blends each rounded to bytes against one: a few levels apart at most, one on average.
+    EXPECT_LE(largest, 3);
+    EXPECT_LE(apart, partial) << apart << " levels apart over " << partial << " pixels";
 }
 
 TEST_F(UiGlTest, GroupsFadeAndMasksClip) {

@@ -170,7 +170,7 @@ Vector2 Text::PreferredSize() {
     return Vector2(w, BlockHeight(*f, fontSize, lines.size()));
 }
 
-void Text::EmitLines(UiMesh& mesh, Font& f, const std::vector<Line>& lines, float size, const Rect& rect, const Vector2& shift,
+void Text::EmitLines(UiMesh& mesh, Font& f, const std::vector<Line>& lines, float size, const Rect& rect, float outline,
     const Color& c, int pixelSize, float pixelsPerUnit) {
     float blockHeight = BlockHeight(f, size, lines.size());
     float vertical = VerticalFraction(alignment);
@@ -191,7 +191,10 @@ void Text::EmitLines(UiMesh& mesh, Font& f, const std::vector<Line>& lines, floa
             Vector2 uvLo(static_cast<float>(g.x) / page, static_cast<float>(g.y) / page);
             Vector2 uvHi(static_cast<float>(g.x + g.width) / page, static_cast<float>(g.y + g.height) / page);
             mesh.SetTexture(f.Page(g.page));
-            mesh.AddQuad(lo + shift, hi + shift, uvLo, uvHi, c);
+            if (outline > 0.0f)
+                mesh.AddGlyphOutline(lo, hi, uvLo, uvHi, c, outline);
+            else
+                mesh.AddQuad(lo, hi, uvLo, uvHi, c);
         }
         baseline -= lineHeight;
     }
@@ -208,15 +211,14 @@ void Text::PopulateMesh(UiMesh& mesh, const Rect& rect, const UiDrawContext& con
     int pixelSize = std::clamp(static_cast<int>(std::lround(size * scale)), 1, Font::MAX_PIXEL_SIZE);
     // Bitmap pixels per reference pixel: the screen scale, unless the size was capped.
     float pixelsPerUnit = static_cast<float>(pixelSize) / size;
+    // Every glyph's outline under every glyph's fill, so that no letter's outline covers its
+    // neighbour's fill where they overlap.
     if (outlineWidth > 0.0f) {
         Color oc = outlineColor;
         oc.a *= c.a;
-        static const Vector2 DIRECTIONS[8] = {
-            {-1, 0}, {1, 0}, {0, -1}, {0, 1}, {-0.7071f, -0.7071f}, {0.7071f, -0.7071f}, {-0.7071f, 0.7071f}, {0.7071f, 0.7071f}};
-        for (const Vector2& d : DIRECTIONS)
-            EmitLines(mesh, *f, lines, size, rect, d * outlineWidth, oc, pixelSize, pixelsPerUnit);
+        EmitLines(mesh, *f, lines, size, rect, outlineWidth, oc, pixelSize, pixelsPerUnit);
     }
-    EmitLines(mesh, *f, lines, size, rect, Vector2::zero(), c, pixelSize, pixelsPerUnit);
+    EmitLines(mesh, *f, lines, size, rect, 0.0f, c, pixelSize, pixelsPerUnit);
 }
 
 }  // namespace platform

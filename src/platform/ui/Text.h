@@ -51,7 +51,8 @@ public:
 private:
     float LineHeight(Font& f, float size) const;
     float BlockHeight(Font& f, float size, size_t lines) const;
-    void EmitLines(UiMesh& mesh, Font& f, const std::vector<Line>& lines, float size, const Rect& rect, const Vector2& shift,
+    // The glyphs' quads, or with `outline` > 0 (reference pixels) their outlines' quads.
+    void EmitLines(UiMesh& mesh, Font& f, const std::vector<Line>& lines, float size, const Rect& rect, float outline,
         const Color& c, int pixelSize, float pixelsPerUnit);
 
     std::shared_ptr<Font> _defaultFont;

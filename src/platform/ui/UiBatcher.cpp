@@ -19,10 +19,15 @@ uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.
 
 bool UiBatcher::Init(std::string& error) {
     if (_shader.id()) return true;
-    if (!_shader.BuildFiles("interface", "interface.vert.glsl", "interface.frag.glsl", {}, error)) return false;
+    if (!_shader.BuildFiles("interface", "interface.vert.glsl", "interface.frag.glsl", {{"OUTLINE", 0}}, error)) return false;
+    if (!_outlineShader.BuildFiles("glyph outline", "interface.vert.glsl", "glyph_outline.frag.glsl", {{"OUTLINE", 1}}, error))
+        return false;
     _screenSizeLocation = _shader.Uniform("uScreenSize");
-    _shader.Use();
-    glUniform1i(_shader.Uniform("uTexture"), 0);
+    _outlineScreenSizeLocation = _outlineShader.Uniform("uScreenSize");
+    for (ShaderProgram* program : {&_shader, &_outlineShader}) {
+        program->Use();
+        glUniform1i(program->Uniform("uTexture"), 0);
+    }
     glUseProgram(0);
 
     GLuint vao = 0, buffers[2] = {0, 0};
@@ -41,6 +46,10 @@ bool UiBatcher::Init(std::string& error) {
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, u)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, r)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, cell)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, reach)));
     glBindVertexArray(0);
     GLenum glError = glGetError();
     if (glError != GL_NO_ERROR) {
@@ -104,8 +113,8 @@ void UiBatcher::Add(const UiMesh& mesh, const Affine2& toScreen, const Rect* cli
     auto base = static_cast<uint32_t>(_vertices.size());
     for (const UiVertex& v : mesh.vertices()) {
         Vector2 p = toScreen.Apply(v.position);
-        _vertices.push_back(
-            GpuVertex{p.x, p.y, v.uv.x, v.uv.y, Byte(v.color.r), Byte(v.color.g), Byte(v.color.b), Byte(v.color.a)});
+        _vertices.push_back(GpuVertex{p.x, p.y, v.uv.x, v.uv.y, Byte(v.color.r), Byte(v.color.g), Byte(v.color.b),
+            Byte(v.color.a), {v.glyphCell.x, v.glyphCell.y, v.glyphCell.z, v.glyphCell.w}, {v.outlineReach.x, v.outlineReach.y}});
     }
     int scissor[4] = {0, 0, 0, 0};
     if (clip) {
@@ -115,10 +124,10 @@ void UiBatcher::Add(const UiMesh& mesh, const Affine2& toScreen, const Rect* cli
         scissor[3] = std::max(0, static_cast<int>(std::ceil(clip->yMax())) - scissor[1]);
     }
     for (const UiMesh::Segment& s : mesh.segments()) {
-        bool same = !_batches.empty() && _batches.back().texture == s.texture && _batches.back().clipped == (clip != nullptr) &&
-            (!clip || std::equal(scissor, scissor + 4, _batches.back().scissor));
+        bool same = !_batches.empty() && _batches.back().texture == s.texture && _batches.back().outline == s.outline &&
+            _batches.back().clipped == (clip != nullptr) && (!clip || std::equal(scissor, scissor + 4, _batches.back().scissor));
         if (!same) {
-            Batch b{s.texture, clip != nullptr, {scissor[0], scissor[1], scissor[2], scissor[3]}, _indices.size(), 0};
+            Batch b{s.texture, s.outline, clip != nullptr, {scissor[0], scissor[1], scissor[2], scissor[3]}, _indices.size(), 0};
             _batches.push_back(b);
         }
         for (size_t i = 0; i < s.indexCount; ++i) _indices.push_back(base + mesh.indices()[s.firstIndex + i]);
@@ -143,8 +152,11 @@ void UiBatcher::End() {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    _outlineShader.Use();
+    glUniform2f(_outlineScreenSizeLocation, static_cast<float>(_width), static_cast<float>(_height));
     _shader.Use();
     glUniform2f(_screenSizeLocation, static_cast<float>(_width), static_cast<float>(_height));
+    bool outlining = false;
     glBindVertexArray(_vao);
     glBindBuffer(GL_ARRAY_BUFFER, _vbo);
     glBufferData(
@@ -162,6 +174,10 @@ void UiBatcher::End() {
         }
         if (b.indexCount == 0) continue;
         if (b.clipped && (b.scissor[2] == 0 || b.scissor[3] == 0)) continue;
+        if (b.outline != outlining) {
+            (b.outline ? _outlineShader : _shader).Use();
+            outlining = b.outline;
+        }
         Texture* texture = b.texture ? b.texture : Texture::White().get();
         glBindTexture(GL_TEXTURE_2D, texture->GetGLHandle());
         if (b.clipped) {

@@ -1,6 +1,6 @@
 #pragma once
 // The interface's 2D drawing on GL 3.3 core: textured, coloured triangles in screen pixels, alpha
-// blended, no depth. Geometry is gathered between Begin and End and drawn in as few calls as the
+// blended, no depth; glyph outline quads with a program of their own (see UiMesh). Geometry is gathered between Begin and End and drawn in as few calls as the
 // changes of texture and clipping allow, in the order it was added.
 //
 // A plain opaque rectangle over the whole screen (a full-screen backdrop, untextured, unclipped,
@@ -42,11 +42,14 @@ private:
     struct GpuVertex {
         float x, y, u, v;
         uint8_t r, g, b, a;
+        float cell[4];  // an outline quad's glyph cell in the texture
+        float reach[2];  // and its reach there (0: a plain quad)
     };
     bool CoversScreen(const UiMesh& mesh, size_t firstVertex, const Rect* clip) const;
 
     struct Batch {
         Texture* texture;
+        bool outline;
         bool clipped;
         int scissor[4];
         size_t firstIndex;
@@ -54,6 +57,8 @@ private:
     };
 
     ShaderProgram _shader;
+    ShaderProgram _outlineShader;  // glyph outline quads
+    int _outlineScreenSizeLocation = -1;
     uint32_t _vao = 0;
     uint32_t _vbo = 0;
     uint32_t _ibo = 0;

@@ -9,17 +9,19 @@ void UiMesh::Clear() {
     _indices.clear();
     _segments.clear();
     _texture = nullptr;
+    _outline = false;
 }
 
 void UiMesh::SetTexture(Texture* texture) { _texture = texture; }
 
 uint32_t UiMesh::AddVertex(const Vector2& position, const Vector2& uv, const Color& color) {
-    _vertices.push_back(UiVertex{position, uv, color});
+    _vertices.push_back(UiVertex{position, uv, color, Vector4(), Vector2()});
     return static_cast<uint32_t>(_vertices.size() - 1);
 }
 
 void UiMesh::AddTriangle(uint32_t i0, uint32_t i1, uint32_t i2) {
-    if (_segments.empty() || _segments.back().texture != _texture) _segments.push_back(Segment{_texture, _indices.size(), 0});
+    if (_segments.empty() || _segments.back().texture != _texture || _segments.back().outline != _outline)
+        _segments.push_back(Segment{_texture, _outline, _indices.size(), 0});
     _indices.push_back(i0);
     _indices.push_back(i1);
     _indices.push_back(i2);
@@ -33,6 +35,25 @@ void UiMesh::AddQuad(const Vector2& lo, const Vector2& hi, const Vector2& uvLo, 
     uint32_t d = AddVertex(Vector2(hi.x, lo.y), Vector2(uvHi.x, uvLo.y), color);
     AddTriangle(a, b, c);
     AddTriangle(a, c, d);
+}
+
+void UiMesh::AddGlyphOutline(
+    const Vector2& lo, const Vector2& hi, const Vector2& uvLo, const Vector2& uvHi, const Color& color, float reach) {
+    const Vector2 size = hi - lo;
+    if (reach <= 0.0f || size.x <= 0.0f || size.y <= 0.0f) return;
+    // Texture units per local unit, along each axis.
+    const Vector2 scale((uvHi.x - uvLo.x) / size.x, (uvHi.y - uvLo.y) / size.y);
+    const Vector2 grow(reach, reach);
+    const Vector2 uvGrow(reach * scale.x, reach * scale.y);
+    const size_t first = _vertices.size();
+    _outline = true;
+    AddQuad(lo - grow, hi + grow, uvLo - uvGrow, uvHi + uvGrow, color);
+    _outline = false;
+    const Vector4 cell(uvLo.x, uvLo.y, uvHi.x, uvHi.y);
+    for (size_t i = first; i < _vertices.size(); ++i) {
+        _vertices[i].glyphCell = cell;
+        _vertices[i].outlineReach = uvGrow;
+    }
 }
 
 float UiMesh::Area() const {

@@ -1,11 +1,14 @@
 #pragma once
 // The geometry one graphic gives to the batcher: coloured, textured triangles in the graphic's
-// local space, split into runs that share a texture (a null texture draws flat colour).
+// local space, split into runs that share a texture (a null texture draws flat colour). A glyph's
+// outline is one quad too, in a run of its own: its vertices carry the glyph's cell in the texture
+// and how far the outline reaches, and the outline program draws the ring around the glyph there.
 #include <cstdint>
 #include <vector>
 
 #include "platform/math/Color.h"
 #include "platform/math/Vector2.h"
+#include "platform/math/Vector4.h"
 
 namespace platform {
 
@@ -15,12 +18,17 @@ struct UiVertex {
     Vector2 position;
     Vector2 uv;
     Color color;
+    // An outline quad's: the glyph's cell in the texture (low x, low y, high x, high y) and the
+    // outline's reach in texture units along each axis; a reach of 0 draws the texture as it is.
+    Vector4 glyphCell;
+    Vector2 outlineReach;
 };
 
 class UiMesh {
 public:
     struct Segment {
         Texture* texture = nullptr;
+        bool outline = false;  // glyph outline quads (drawn by the outline program)
         size_t firstIndex = 0;
         size_t indexCount = 0;
     };
@@ -32,6 +40,11 @@ public:
     void AddTriangle(uint32_t i0, uint32_t i1, uint32_t i2);
     // An axis-aligned quad, uvs spread linearly over it.
     void AddQuad(const Vector2& lo, const Vector2& hi, const Vector2& uvLo, const Vector2& uvHi, const Color& color);
+    // The outline of the glyph drawn over lo..hi from the texture's uvLo..uvHi: the glyph's coverage
+    // moved `reach` local units in eight directions, in `color`, as one quad grown by `reach` on
+    // every side. The local and texture scales are those of the glyph's quad.
+    void AddGlyphOutline(
+        const Vector2& lo, const Vector2& hi, const Vector2& uvLo, const Vector2& uvHi, const Color& color, float reach);
 
     const std::vector<UiVertex>& vertices() const { return _vertices; }
     const std::vector<uint32_t>& indices() const { return _indices; }
@@ -45,6 +58,7 @@ private:
     std::vector<uint32_t> _indices;
     std::vector<Segment> _segments;
     Texture* _texture = nullptr;
+    bool _outline = false;
 };
 
 }  // namespace platform
