@@ -99,7 +99,7 @@ constexpr size_t MAX_FACED_CORNERS = 64;
 // The faces a hull's contacts are clipped with come from its outline simplified to this many
 // corners: a loose part lying on a mesh clips against each triangle it touches every step, at a
 // cost that grows with the square of its corners.
-constexpr size_t CLIPPED_CORNERS = 24;
+constexpr size_t CLIPPED_CORNERS = 16;
 
 std::unique_ptr<btConvexHullShape> FacedTwin(const btConvexHullShape& hull, const std::vector<Vector3>& surface) {
     if (surface.size() < 4 || surface.size() > MAX_FACED_CORNERS) return nullptr;

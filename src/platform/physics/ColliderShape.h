@@ -63,7 +63,7 @@ struct ColliderShape {
     // half the mesh's, up to a quarter of the mesh), one corner per cell at the mean of its vertices,
     // and the triangles that still join three cells. Empty when the mesh has few triangles as it is.
     // `standInCorner` gives each vertex its corner.
-    static constexpr float STAND_IN_CELL = 0.08f;
+    static constexpr float STAND_IN_CELL = 0.12f;
     static constexpr size_t STAND_IN_MIN_TRIANGLES = 96;  // meshes with fewer have no twin
     static constexpr size_t STAND_IN_MAX_TRIANGLES = 512;  // the twin's cells grow until it has no more
     std::vector<Vector3> standInPoints;
