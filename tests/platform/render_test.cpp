@@ -809,12 +809,19 @@ TEST_F(RenderFilesTest, MaterialFilesLoadAndReportBadKeys) {
 
 namespace platform {
 
-// The warm-up readies the variants a scene with a shadowed sun asks for, and leaves nothing behind
-// that changes a picture: a warmed renderer draws the frame a cold one draws, pixel for pixel.
-TEST_F(RenderTest, WarmUpPreparesTheVariantsAndChangesNoPicture) {
+// The warm-up readies the variants a scene with a shadowed sun and fog asks for, and leaves nothing
+// behind that changes a picture: a warmed renderer draws the frame a cold one draws, pixel for
+// pixel. Once readied, no frame builds a variant when the camera moves out of the shadow's reach
+// and into the fog, nor when a lamp that lit the cube goes out; a lamp coming on readies its own.
+TEST_F(RenderTest, WarmUpReadiesTheVariantsAndChangesNoPicture) {
     Scene local{"warm-up"};
     Use(local);
-    MakeCamera({0, 2, -5});
+    RenderSettings::fog = true;
+    RenderSettings::fogStartDistance = 12.0f;
+    RenderSettings::fogEndDistance = 40.0f;
+    RenderSettings::shadowDistance = 15.0f;
+    Camera* camera = MakeCamera({0, 2, -5});
+    camera->farClipPlane = 200.0f;
     MakeObject("Cube", Cube(1.5f), std::make_shared<Material>(Color(0.8f, 0.3f, 0.2f)));
     auto flat = std::make_shared<Material>(Color(0.2f, 0.6f, 0.9f));
     flat->flatShading = true;
@@ -823,6 +830,9 @@ TEST_F(RenderTest, WarmUpPreparesTheVariantsAndChangesNoPicture) {
     MakeLight(LightType::Directional, Vector3::zero(), Vector3(0.3f, -1.0f, 0.4f))->shadows = true;
     auto glass = std::make_shared<Material>(Color(1, 1, 1, 0.4f), MaterialMode::Transparent);
     MakeObject("Glass", Quad(1.0f), glass, {0.8f, 0.5f, -1.0f});
+    Light* lamp = MakeLight(LightType::Point, {0, 1.5f, -1.5f}, Vector3::forward(), 2.0f);
+    lamp->range = 3.0f;
+    lamp->SetEnabled(false);
 
     renderer->Render(local, W, H);
     std::vector<uint8_t> cold;
@@ -833,12 +843,37 @@ TEST_F(RenderTest, WarmUpPreparesTheVariantsAndChangesNoPicture) {
     std::string error;
     ASSERT_TRUE(warmed.Init(error)) << error;
     warmed.WarmUp(local, W, H);
-    EXPECT_GE(warmed.stats().shaderVariants, static_cast<int>(LitPrograms::CommonVariants(1).size()));
+    EXPECT_GT(warmed.stats().variantsReadied, 0);
+    const int built = warmed.stats().shaderVariants;
     warmed.Render(local, W, H);
     std::vector<uint8_t> warm;
     ASSERT_TRUE(context->ReadPixels(warm, w, h));
-    warmed.Shutdown();
     EXPECT_TRUE(cold == warm) << "the warmed renderer's picture differs from the cold one's";
+    EXPECT_EQ(warmed.stats().variantsReadied, 0) << "the same lights: nothing more to ready";
+
+    struct Step {
+        const char* what;
+        Vector3 cameraAt;
+        bool lampOn;
+        bool readies;  // new ways of drawing to ready: the light set changed to one not seen before
+    } steps[] = {
+        {"the camera out of the shadow's reach, into the fog", {0, 8, -60}, false, false},
+        {"and back", {0, 2, -5}, false, false},
+        {"a lamp lights the cube", {0, 2, -5}, true, true},
+        {"the lamp, far away", {0, 8, -60}, true, false},
+        {"the lamp out: readied before", {0, 2, -5}, false, false},
+    };
+    for (const Step& step : steps) {
+        camera->transform()->SetPosition(step.cameraAt);
+        camera->transform()->SetRotation(Quaternion::LookRotation(Vector3::zero() - step.cameraAt));
+        lamp->SetEnabled(step.lampOn);
+        const int before = warmed.stats().shaderVariants;
+        warmed.Render(local, W, H);
+        EXPECT_EQ(warmed.stats().variantsReadied > 0, step.readies) << step.what;
+        if (!step.readies) { EXPECT_EQ(warmed.stats().shaderVariants, before) << step.what << ": a variant was built late"; }
+    }
+    EXPECT_GT(warmed.stats().shaderVariants, built) << "the lamp's variants";
+    warmed.Shutdown();
     Use(scene);
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/debug/FrameProfiler.h"
@@ -117,6 +118,7 @@ struct Renderer::State {
         uint64_t failedVersion = 0;
         std::vector<std::pair<int, int>> subMeshes;  // first index, index count
         bool hasNormals = false;
+        bool hasColors = false;  // colours in attribute 3
         bool skinned = false;  // joints and weights in attributes 4 and 5
         bool valid = false;
         uint64_t lastFrame = 0;
@@ -198,6 +200,11 @@ struct Renderer::State {
     LitPrograms::Program* current = nullptr;
     bool fogOn = false;
 
+    // The driver finishes a program for each way it is drawn (vertex layout, blending, the texture's
+    // sampling) at that draw: what a hidden draw has readied so, and the light set it was chosen for.
+    std::unordered_set<uint64_t> readied;
+    uint64_t readiedLights = ~uint64_t{0};
+
     GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh, Stats& stats);
     void ReleaseMesh(GpuMesh& g);
     void CollectFrame(Scene& scene, Stats& stats);
@@ -209,7 +216,14 @@ struct Renderer::State {
     void BindObject(LitPrograms::Program& p, int index, const Object& o);
     void BindMaterial(LitPrograms::Program& p, const Material& m);
     void BeginPass();
+    // The variant a draw of the object with the material asks for, but for the shadow and the fog,
+    // which depend on where the camera is.
+    LitVariant VariantOf(const Object& o, const Material& m) const;
     LitPrograms::Program* UseLit(const Object& o, const Material& m);
+    uint64_t LightSet() const;
+    void ReadyVariants(Stats& stats);
+    bool ReadyLit(const Object& o, size_t subMesh, const Material& m, const LitVariant& v);
+    bool ReadyShadowCaster(const Object& o);
     void SetPassUniforms(LitPrograms::Program& p);
     void DrawItems(size_t begin, size_t end, Stats& stats);
     void DrawOutline(Camera& camera, int width, int height, int layer, const Color& color, float widthPx, Stats& stats);
@@ -408,6 +422,7 @@ Renderer::State::GpuMesh* Renderer::State::Upload(const std::shared_ptr<Mesh>& m
     }
     glBindVertexArray(0);
     g.hasNormals = hasNormals;
+    g.hasColors = hasColors;
     g.skinned = skinned;
     g.version = mesh->version();
     g.valid = true;
@@ -650,20 +665,25 @@ void Renderer::State::SetPassUniforms(LitPrograms::Program& p) {
 
 // The program for this object and material, in use and holding the pass's uniforms; nullptr when
 // the variant cannot be built (the draw is skipped, the failure logged once).
-LitPrograms::Program* Renderer::State::UseLit(const Object& o, const Material& m) {
+LitVariant Renderer::State::VariantOf(const Object& o, const Material& m) const {
     LitVariant v;
     v.lit = m.mode == MaterialMode::Lit || m.mode == MaterialMode::Transparent;
     v.flat = m.flatShading || !o.gpu->hasNormals;
     v.directionalLights = static_cast<int>(directional.size());
     v.localLights = o.lightCount;
+    v.skinned = o.boneCount > 0;
+    v.textured = m.mainTexture != nullptr;
+    return v;
+}
+
+LitPrograms::Program* Renderer::State::UseLit(const Object& o, const Material& m) {
+    LitVariant v = VariantOf(o, m);
     // An object wholly past the end of the shadow's fade reads 1 from it everywhere, and one wholly
     // nearer than the fog's start is left as it is: those variants skip the work and give the same
     // pixels. (A small margin keeps the GPU's rounding of distances on the safe side.)
     const float nearest = std::sqrt(o.bounds.SqrDistance(cameraPos));
     v.shadows = shadowsThisCamera && o.renderer->receiveShadows && nearest < shadowFadeEnd * 1.001f + 0.01f;
     v.fog = fogOn && FarthestDistance(o.bounds, cameraPos) > RenderSettings::fogStartDistance * 0.999f - 0.01f;
-    v.skinned = o.boneCount > 0;
-    v.textured = m.mainTexture != nullptr;
     LitPrograms::Program* p = lit.Get(v);
     if (!p) return nullptr;
     if (p != current) {
@@ -711,6 +731,132 @@ void Renderer::State::BindMaterial(LitPrograms::Program& p, const Material& m) {
     SetColor3(u.emission, m.emission);
     if (u.smoothness >= 0) glUniform1f(u.smoothness, Mathf::Clamp01(m.smoothness));
     p.material = &m;
+}
+
+// ---- Variants readied ahead of their first draw ---------------------------------------------------
+
+uint64_t Renderer::State::LightSet() const {
+    const bool caster = !directional.empty() && directional[0]->shadows;
+    const bool fog = RenderSettings::fog && RenderSettings::fogMaxAmount > 0.0f;
+    return static_cast<uint64_t>(directional.size()) | (caster ? 1u << 4 : 0u) | (fog ? 1u << 5 : 0u) |
+        (static_cast<uint64_t>(localLights.size()) << 8);
+}
+
+namespace {
+
+enum class PassState : uint64_t { Opaque = 0, Blended = 1, Additive = 2 };
+
+PassState PassOf(const Material& m) {
+    if (m.mode == MaterialMode::Additive) return PassState::Additive;
+    return m.isBlended() ? PassState::Blended : PassState::Opaque;
+}
+
+bool PowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
+
+// What the driver tells apart about a bound texture: its filtering, wrapping, mip chain, and
+// whether each side is a power of two.
+uint64_t SamplingKey(const Texture& t) {
+    return (t.filterMode == FilterMode::Bilinear ? 1u : 0u) | (t.wrapMode == WrapMode::Repeat ? 2u : 0u) | (t.mipmaps ? 4u : 0u) |
+        (PowerOfTwo(t.width()) ? 8u : 0u) | (PowerOfTwo(t.height()) ? 16u : 0u);
+}
+
+// The first triangle of a sub-mesh, with everything clipped away: the driver readies the program
+// for this way of drawing and no pixel changes.
+void HiddenDraw(const std::pair<int, int>& subMesh) {
+    glDrawElements(GL_TRIANGLES, std::min(subMesh.second, 3), GL_UNSIGNED_INT,
+        reinterpret_cast<void*>(static_cast<uintptr_t>(subMesh.first) * sizeof(uint32_t)));
+}
+
+}  // namespace
+
+bool Renderer::State::ReadyLit(const Object& o, size_t subMesh, const Material& m, const LitVariant& v) {
+    Texture* texture = m.mainTexture ? m.mainTexture.get() : white.get();
+    const PassState state = PassOf(m);
+    const uint64_t key = static_cast<uint64_t>(v.Key()) | (static_cast<uint64_t>(state) << 16) |
+        (o.gpu->hasColors ? 1ull << 18 : 0ull) | (SamplingKey(*texture) << 19);
+    if (!readied.insert(key).second) return false;
+    LitPrograms::Program* p = lit.Get(v);
+    if (!p) return false;
+    glUseProgram(p->program.id());
+    glBindTexture(GL_TEXTURE_2D, texture->GetGLHandle());
+    if (state == PassState::Opaque) {
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+    } else {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, state == PassState::Additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+    }
+    glBindVertexArray(o.gpu->vao);
+    HiddenDraw(o.gpu->subMeshes[subMesh]);
+    return true;
+}
+
+bool Renderer::State::ReadyShadowCaster(const Object& o) {
+    const size_t skinned = o.boneCount > 0 ? 1 : 0;
+    const uint64_t key = (1ull << 40) | skinned | (o.gpu->hasColors ? 2u : 0u);
+    if (o.gpu->subMeshes.empty() || !readied.insert(key).second) return false;
+    glUseProgram(solid[skinned].id());
+    glBindVertexArray(o.gpu->vao);
+    HiddenDraw(o.gpu->subMeshes.front());
+    return true;
+}
+
+// When the light set changes (a level's scenery arrives, a lamp goes out), every variant the
+// objects there can ask for under it is readied by hidden draws: each object's, with and without
+// the shadow and the fog (which turn on and off with the camera's distance), lit by the lights that
+// reach it now and by none; and the shadow map's program for the casters. Each way of drawing once.
+void Renderer::State::ReadyVariants(Stats& stats) {
+    const uint64_t lights = LightSet();
+    if (lights == readiedLights) return;
+    readiedLights = lights;
+    const bool caster = !directional.empty() && directional[0]->shadows;
+    const bool fog = RenderSettings::fog && RenderSettings::fogMaxAmount > 0.0f;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 0, 0);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CW);
+    if (caster) {
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 2.0f);
+        for (const Object& o : objects)
+            if (o.renderer->castShadows && ReadyShadowCaster(o)) ++stats.variantsReadied;
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glEnable(GL_CULL_FACE);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glActiveTexture(GL_TEXTURE0 + LitPrograms::SHADOW_UNIT);
+    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    glActiveTexture(GL_TEXTURE0 + LitPrograms::TEXTURE_UNIT);
+    for (const Object& o : objects)
+        for (size_t sub = 0; sub < o.gpu->subMeshes.size(); ++sub) {
+            if (o.gpu->subMeshes[sub].second <= 0) continue;
+            const Material* m = o.renderer->GetMaterial(static_cast<int>(sub));
+            if (!m) m = &defaultMaterial;
+            LitVariant v = VariantOf(o, *m);
+            for (int localLights : {v.localLights, 0}) {
+                for (bool shadows : {false, true}) {
+                    if (shadows && !(caster && o.renderer->receiveShadows)) continue;
+                    for (bool fogged : {false, true}) {
+                        if (fogged && !fog) continue;
+                        LitVariant candidate = v;
+                        candidate.localLights = localLights;
+                        candidate.shadows = shadows;
+                        candidate.fog = fogged;
+                        if (ReadyLit(o, sub, *m, candidate)) ++stats.variantsReadied;
+                    }
+                }
+            }
+        }
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glBindVertexArray(0);
+    current = nullptr;
 }
 
 void Renderer::State::DrawItems(size_t begin, size_t end, Stats& stats) {
@@ -974,61 +1120,21 @@ void Renderer::State::RenderCamera(Camera& camera, GLuint framebuffer, int width
 void Renderer::WarmUp(Scene& scene, int width, int height) {
     State& s = *_state;
     if (!s.ready) return;
-    int directional = 0;
-    for (Light* light : scene.FindObjectsOfType<Light>())
-        if (light->isActiveAndEnabled() && light->intensity > 0.0f && light->type == LightType::Directional) ++directional;
-    std::string error;
-    if (!s.lit.Prepare(LitPrograms::CommonVariants(std::min(directional, MAX_DIRECTIONAL_LIGHTS)), error))
-        Debug::LogError("Renderer: warming up: " + error);
-
-    // A filtered, mipmapped picture: most meshes' and particles' textures sample like this one, the
-    // white default like the other.
+    // A filtered, mipmapped picture: most particles' textures sample like this one, the white
+    // default like the other.
     Texture filtered(2, 2, Color::white());
     filtered.filterMode = FilterMode::Bilinear;
     const GLuint pictures[2] = {s.white->GetGLHandle(), filtered.GetGLHandle()};
-
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, std::max(width, 1), std::max(height, 1));
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_CULL_FACE);
-    glFrontFace(GL_CW);
-    glActiveTexture(GL_TEXTURE0 + LitPrograms::SHADOW_UNIT);
-    glBindTexture(GL_TEXTURE_2D, s.shadowTex);
-    glActiveTexture(GL_TEXTURE0 + LitPrograms::TEXTURE_UNIT);
-    // With no vertex attribute enabled every corner sits at the origin: the triangles cover nothing.
-    glBindVertexArray(s.emptyVao);
-    // Opaque and transparent materials are drawn lit, additive ones unlit: each program is readied
-    // in the states its materials are drawn in (every state the driver readies costs memory).
-    s.lit.ForEach([&](LitPrograms::Program& p) {
-        glUseProgram(p.program.id());
-        // A program without a texture is drawn with the white one bound, as the frame does.
-        for (GLuint picture : pictures) {
-            if (!p.variant.textured && picture != pictures[0]) continue;
-            glBindTexture(GL_TEXTURE_2D, picture);
-            glDisable(GL_BLEND);
-            glDepthMask(GL_TRUE);
-            glDrawArrays(GL_TRIANGLES, 0, 3);
-            glEnable(GL_BLEND);
-            glDepthMask(GL_FALSE);
-            for (GLenum destination : {GL_ONE_MINUS_SRC_ALPHA, GL_ONE}) {
-                if (destination == GL_ONE && p.variant.lit) continue;
-                glBlendFunc(GL_SRC_ALPHA, destination);
-                glDrawArrays(GL_TRIANGLES, 0, 3);
-            }
-        }
-    });
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
-    glBindVertexArray(0);
     if (s.particlesReady)
         for (GLuint picture : pictures) s.particles.WarmUp(picture);
-    s.current = nullptr;
     filtered.ReleaseGL();
     glDeleteTextures(1, &pictures[1]);
 
     // Every picture loaded so far (the interface's, the catalogue's) goes up now, mipmaps and all.
     for (const std::shared_ptr<Texture>& texture : Resources::CachedOfType<Texture>()) texture->GetGLHandle();
+    // The scene drawn once: its meshes upload and its variants are readied (see ReadyVariants).
     Render(scene, width, height);
 }
 
@@ -1040,6 +1146,10 @@ void Renderer::Render(Scene& scene, int width, int height, bool screenHidden) {
     {
         ProfileScope culling(FrameStage::Culling);
         s.CollectFrame(scene, _stats);
+    }
+    {
+        GpuStage readying(FrameStage::Opaque);
+        s.ReadyVariants(_stats);
     }
 
     std::vector<Camera*> textureCameras, screenCameras;

@@ -34,14 +34,19 @@ public:
     void Shutdown();
 
     // Gets ready before the player sees a frame what the first frames would otherwise stop for: the
-    // lit variants a scene with its directional lights asks for (built, and readied by the driver
-    // in the opaque, blended and additive states with draws that cover no pixel, plain and with a
-    // filtered picture bound), the particle program likewise, every picture loaded so far uploaded,
-    // then the scene drawn once so that its meshes are uploaded too. Leaves that picture in the framebuffer; the first real frame
-    // draws over it.
+    // particle program (readied by the driver with draws that cover no pixel, plain and with a
+    // filtered picture bound), every picture loaded so far uploaded, then the scene drawn once so
+    // that its meshes are uploaded and its variants readied. Leaves that picture in the
+    // framebuffer; the first real frame draws over it.
     void WarmUp(Scene& scene, int width, int height);
 
     // Draws the scene's cameras; the screen ones into the default framebuffer of width x height.
+    // Whenever the scene's light set differs from the last frame's (a level's scenery arrived, a
+    // lamp went out), it first readies, with draws that cover no pixel, the lit variants every
+    // object there can ask for under the new lights, so that no later frame stops for one when an
+    // object or the camera moves: each object's own way of drawing (vertex layout, blending, its
+    // texture's sampling), with and without the shadow and the fog, with the lights that reach it
+    // now and with none; and the shadow map's program for each caster's layout.
     // Does not swap buffers. Leaves depth test, blending and culling off for the interface after it.
     // `screenHidden`: what goes on top (an opaque interface backdrop) covers the whole screen, so the
     // screen cameras are skipped; the meshes stay uploaded and texture cameras still draw.
@@ -60,6 +65,7 @@ public:
         int particles = 0;
         int meshUploads = 0;
         int shaderVariants = 0;  // lit variants built so far
+        int variantsReadied = 0;  // ways of drawing readied by hidden draws in this Render
     };
     // What the last Render drew.
     const Stats& stats() const { return _stats; }
