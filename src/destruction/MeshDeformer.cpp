@@ -9,6 +9,7 @@
 
 #include "platform/debug/FrameProfiler.h"
 #include "platform/debug/Log.h"
+#include "platform/math/Float4.h"
 #include "platform/math/Matrix4x4.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/scene/GameObject.h"
@@ -227,36 +228,48 @@ inline float SqrDistanceToBox(const Vector3& p, const Vector3& lo, const Vector3
 inline float Lesser(float a, float b) { return b < a ? b : a; }
 inline float Greater(float a, float b) { return a < b ? b : a; }
 
-// The box spanning the brick's vertices (its unused lanes left out by a choice, not a branch).
+// A brick's lanes and a node's children are worked on four at a time.
+template <class Brick>
+constexpr int BrickQuads = static_cast<int>(sizeof(Brick::x) / sizeof(float)) / 4;
+template <class Node>
+constexpr int NodeQuads = static_cast<int>(sizeof(Node::child) / sizeof(int)) / 4;
+
+// The box spanning the brick's vertices (its spare lanes repeat lane 0, so they change nothing).
 template <class Brick>
 void BrickSpan(const Brick& brick, Vector3& lo, Vector3& hi) {
-    constexpr int lanes = static_cast<int>(sizeof(brick.x) / sizeof(brick.x[0]));
-    lo = hi = Vector3(brick.x[0], brick.y[0], brick.z[0]);
-    for (int k = 1; k < lanes; ++k) {
-        const bool used = brick.index[k] >= 0;
-        lo.x = used ? Lesser(lo.x, brick.x[k]) : lo.x;
-        lo.y = used ? Lesser(lo.y, brick.y[k]) : lo.y;
-        lo.z = used ? Lesser(lo.z, brick.z[k]) : lo.z;
-        hi.x = used ? Greater(hi.x, brick.x[k]) : hi.x;
-        hi.y = used ? Greater(hi.y, brick.y[k]) : hi.y;
-        hi.z = used ? Greater(hi.z, brick.z[k]) : hi.z;
+    Float4 loX = Load4(brick.x), loY = Load4(brick.y), loZ = Load4(brick.z);
+    Float4 hiX = loX, hiY = loY, hiZ = loZ;
+    for (int q = 1; q < BrickQuads<Brick>; ++q) {
+        const Float4 x = Load4(brick.x + 4 * q), y = Load4(brick.y + 4 * q), z = Load4(brick.z + 4 * q);
+        loX = Min4(loX, x);
+        loY = Min4(loY, y);
+        loZ = Min4(loZ, z);
+        hiX = Max4(hiX, x);
+        hiY = Max4(hiY, y);
+        hiZ = Max4(hiZ, z);
     }
+    lo = Vector3(LeastOf4(loX), LeastOf4(loY), LeastOf4(loZ));
+    hi = Vector3(GreatestOf4(hiX), GreatestOf4(hiY), GreatestOf4(hiZ));
 }
 
-// The used lanes of the brick whose vertices lie within sqrt(skipBeyond) of `p`, one bit each. The
-// squares are summed as Vector3::sqrMagnitude sums them, so that the test agrees with a distance.
+// The distances of the brick's vertices from `p`, four lanes of `quad`, computed as
+// Vector3::Distance computes them (so that a test against them agrees with a look at every vertex).
 template <class Brick>
-unsigned LanesWithin(const Brick& brick, const Vector3& p, float skipBeyond) {
-    constexpr int lanes = static_cast<int>(sizeof(brick.x) / sizeof(brick.x[0]));
-    float squared[lanes];
-    for (int k = 0; k < lanes; ++k) {
-        const float dx = p.x - brick.x[k], dy = p.y - brick.y[k], dz = p.z - brick.z[k];
-        squared[k] = dx * dx + dy * dy + dz * dz;
-    }
+inline Float4 QuadDistances(const Brick& brick, int quad, const Float4 (&p)[3]) {
+    const Float4 dx = p[0] - Load4(brick.x + 4 * quad), dy = p[1] - Load4(brick.y + 4 * quad), dz = p[2] - Load4(brick.z + 4 * quad);
+    return Sqrt4(dx * dx + dy * dy + dz * dz);
+}
+
+// The lanes of the brick whose vertices lie within `reach` of `p`, one bit each (spare lanes too).
+template <class Brick>
+unsigned LanesWithin(const Brick& brick, const Float4 (&p)[3], float reach) {
+    const Float4 r = Splat4(reach);
     unsigned within = 0;
-    for (int k = 0; k < lanes; ++k) within |= (squared[k] <= skipBeyond && brick.index[k] >= 0 ? 1u : 0u) << k;
+    for (int q = 0; q < BrickQuads<Brick>; ++q) within |= static_cast<unsigned>(Bits4(QuadDistances(brick, q, p) < r)) << (4 * q);
     return within;
 }
+
+inline unsigned LanesUsed(int lanes) { return lanes >= 32 ? ~0u : (1u << lanes) - 1u; }
 }  // namespace
 
 namespace {
@@ -279,9 +292,6 @@ void SortAcrossLongestSide(std::vector<int>& ids, int begin, int end, int middle
     });
 }
 
-// `v` held to lo..hi, by value (so that it compiles to min and max instructions, not branches).
-inline float Clamped(float v, float lo, float hi) { return Lesser(Greater(v, lo), hi); }
-
 template <class Node>
 void SetChildBox(Node& node, int lane, const Vector3& lo, const Vector3& hi) {
     node.loX[lane] = lo.x;
@@ -292,58 +302,55 @@ void SetChildBox(Node& node, int lane, const Vector3& lo, const Vector3& hi) {
     node.hiZ[lane] = hi.z;
 }
 
-// The box spanning all the node's children.
+// The box spanning all the node's children (the empty boxes of missing ones change nothing).
 template <class Node>
 void NodeSpan(const Node& node, Vector3& lo, Vector3& hi) {
-    constexpr int lanes = static_cast<int>(sizeof(node.child) / sizeof(node.child[0]));
-    lo = Vector3(node.loX[0], node.loY[0], node.loZ[0]);
-    hi = Vector3(node.hiX[0], node.hiY[0], node.hiZ[0]);
-    for (int c = 1; c < lanes; ++c) {
-        lo.x = Lesser(lo.x, node.loX[c]);
-        lo.y = Lesser(lo.y, node.loY[c]);
-        lo.z = Lesser(lo.z, node.loZ[c]);
-        hi.x = Greater(hi.x, node.hiX[c]);
-        hi.y = Greater(hi.y, node.hiY[c]);
-        hi.z = Greater(hi.z, node.hiZ[c]);
+    Float4 loX = Load4(node.loX), loY = Load4(node.loY), loZ = Load4(node.loZ);
+    Float4 hiX = Load4(node.hiX), hiY = Load4(node.hiY), hiZ = Load4(node.hiZ);
+    for (int q = 1; q < NodeQuads<Node>; ++q) {
+        loX = Min4(loX, Load4(node.loX + 4 * q));
+        loY = Min4(loY, Load4(node.loY + 4 * q));
+        loZ = Min4(loZ, Load4(node.loZ + 4 * q));
+        hiX = Max4(hiX, Load4(node.hiX + 4 * q));
+        hiY = Max4(hiY, Load4(node.hiY + 4 * q));
+        hiZ = Max4(hiZ, Load4(node.hiZ + 4 * q));
     }
+    lo = Vector3(LeastOf4(loX), LeastOf4(loY), LeastOf4(loZ));
+    hi = Vector3(GreatestOf4(hiX), GreatestOf4(hiY), GreatestOf4(hiZ));
 }
 
 // The children of the node whose boxes lie within sqrt(skipBeyond) of `p`, one bit each (the
-// boxes of missing children are empty and never near).
+// boxes of missing children are empty and never near): through each box's point nearest `p`.
 template <class Node>
-unsigned ChildrenWithin(const Node& node, const Vector3& p, float skipBeyond) {
-    constexpr int lanes = static_cast<int>(sizeof(node.child) / sizeof(node.child[0]));
-    // Through the box's point nearest `p` (clamped lane by lane, without branches).
-    float squared[lanes];
-    for (int c = 0; c < lanes; ++c) {
-        const float dx = p.x - Clamped(p.x, node.loX[c], node.hiX[c]);
-        const float dy = p.y - Clamped(p.y, node.loY[c], node.hiY[c]);
-        const float dz = p.z - Clamped(p.z, node.loZ[c], node.hiZ[c]);
-        squared[c] = dx * dx + dy * dy + dz * dz;
-    }
+unsigned ChildrenWithin(const Node& node, const Float4 (&p)[3], float skipBeyond) {
+    const Float4 skip = Splat4(skipBeyond);
     unsigned within = 0;
-    for (int c = 0; c < lanes; ++c) within |= (squared[c] <= skipBeyond ? 1u : 0u) << c;
+    for (int q = 0; q < NodeQuads<Node>; ++q) {
+        const Float4 dx = p[0] - Min4(Max4(p[0], Load4(node.loX + 4 * q)), Load4(node.hiX + 4 * q));
+        const Float4 dy = p[1] - Min4(Max4(p[1], Load4(node.loY + 4 * q)), Load4(node.hiY + 4 * q));
+        const Float4 dz = p[2] - Min4(Max4(p[2], Load4(node.loZ + 4 * q)), Load4(node.hiZ + 4 * q));
+        within |= static_cast<unsigned>(Bits4(dx * dx + dy * dy + dz * dz <= skip)) << (4 * q);
+    }
     return within;
 }
 }  // namespace
 
 void MeshDeformer::SplitIntoBricks(std::vector<int>& order, int begin, int end, const std::vector<Vector3>& vertices, int chunk,
-    std::vector<Brick>& out, std::vector<int>& chunks) {
+    std::vector<Brick>& out, std::vector<BrickOwner>& owners) {
     if (end - begin <= BRICK_VERTICES) {
         // In memory order, so that a brick's vertices are written as they lie.
         std::sort(order.begin() + begin, order.begin() + end);
         Brick brick;
         for (int k = 0; k < BRICK_VERTICES; ++k) {
-            const int index = begin + k < end ? order[static_cast<size_t>(begin + k)] : -1;
-            brick.index[k] = index;
-            if (index < 0) continue;
+            const int index = order[static_cast<size_t>(begin + k < end ? begin + k : begin)];
             const Vector3& p = vertices[static_cast<size_t>(index)];
+            brick.index[k] = index;
             brick.x[k] = p.x;
             brick.y[k] = p.y;
             brick.z[k] = p.z;
         }
         out.push_back(brick);
-        chunks.push_back(chunk);
+        owners.push_back({chunk, end - begin});
         return;
     }
     Vector3 lo, hi;
@@ -358,28 +365,29 @@ void MeshDeformer::SplitIntoBricks(std::vector<int>& order, int begin, int end, 
         const float pa = vertices[static_cast<size_t>(a)][axis], pb = vertices[static_cast<size_t>(b)][axis];
         return pa != pb ? pa < pb : a < b;
     });
-    SplitIntoBricks(order, begin, middle, vertices, chunk, out, chunks);
-    SplitIntoBricks(order, middle, end, vertices, chunk, out, chunks);
+    SplitIntoBricks(order, begin, middle, vertices, chunk, out, owners);
+    SplitIntoBricks(order, middle, end, vertices, chunk, out, owners);
 }
 
 MeshDeformer::BrickTree MeshDeformer::BuildBricks(const std::vector<DeformChunk>& chunks, const std::vector<Vector3>& vertices) {
     BrickTree tree;
     tree.vertexCount = vertices.size();
     std::vector<Brick> bricks;
-    std::vector<int> brickChunks, order;
+    std::vector<BrickOwner> owners;
+    std::vector<int> order;
     for (size_t c = 0; c < chunks.size(); ++c) {
         order.clear();
         for (int index : chunks[c].vertexIndexes)
             if (index >= 0 && static_cast<size_t>(index) < vertices.size()) order.push_back(index);
         if (order.empty()) continue;
-        SplitIntoBricks(order, 0, static_cast<int>(order.size()), vertices, static_cast<int>(c), bricks, brickChunks);
+        SplitIntoBricks(order, 0, static_cast<int>(order.size()), vertices, static_cast<int>(c), bricks, owners);
     }
     if (bricks.empty()) return tree;
     std::vector<int> ids(bricks.size());
     for (size_t i = 0; i < ids.size(); ++i) ids[i] = static_cast<int>(i);
     tree.nodes.reserve(bricks.size());
     tree.bricks.reserve(bricks.size());
-    tree.chunks.reserve(bricks.size());
+    tree.owners.reserve(bricks.size());
     std::vector<Vector3> centres(bricks.size());
     for (size_t i = 0; i < bricks.size(); ++i) {
         Vector3 lo, hi;
@@ -388,8 +396,8 @@ MeshDeformer::BrickTree MeshDeformer::BuildBricks(const std::vector<DeformChunk>
     }
     BuildNodes(ids, 0, static_cast<int>(ids.size()), bricks, centres, tree);
     NodeSpan(tree.nodes.front(), tree.lo, tree.hi);
-    // The leaves noted the bricks they took: each one's chunk, in leaf order.
-    for (int& chunk : tree.chunks) chunk = brickChunks[static_cast<size_t>(chunk)];
+    // The leaves noted the bricks they took: each one's owner, in leaf order.
+    for (BrickOwner& owner : tree.owners) owner = owners[static_cast<size_t>(owner.chunk)];
     return tree;
 }
 
@@ -427,7 +435,7 @@ void MeshDeformer::BuildChild(std::vector<int>& ids, int begin, int end, const s
         BrickSpan(brick, lo, hi);
         child = ~static_cast<int>(tree.bricks.size());
         tree.bricks.push_back(brick);
-        tree.chunks.push_back(id);  // the brick's place in `bricks` until the tree is done
+        tree.owners.push_back({id, 0});  // the brick's place in `bricks` until the tree is done
     } else {
         child = BuildNodes(ids, begin, end, bricks, centres, tree);
         NodeSpan(tree.nodes[static_cast<size_t>(child)], lo, hi);
@@ -605,6 +613,10 @@ MeshDeformer::Blow MeshDeformer::MakeBlow(
     // No vertex moves by more than the reach: below the limit nothing is clamped.
     blow.clamped = blow.reach >= clampValue * 0.9999f;
     blow.limit = limit;
+    for (int a = 0; a < 3; ++a) {
+        blow.at[a] = Splat4(deformPoint[a]);
+        blow.pushAt[a] = Splat4(relativeVelocity[a]);
+    }
     return blow;
 }
 
@@ -619,18 +631,13 @@ int MeshDeformer::VerticesWithinReach(const Vector3& localPoint, float reach) co
 int MeshDeformer::CountUnder(int node, const Blow& blow) const {
     const BrickNode& box = _tree.nodes[static_cast<size_t>(node)];
     int within = 0;
-    for (unsigned near = ChildrenWithin(box, blow.point, blow.skipBeyond); near; near &= near - 1) {
+    for (unsigned near = ChildrenWithin(box, blow.at, blow.skipBeyond); near; near &= near - 1) {
         const int child = box.child[std::countr_zero(near)];
         if (child >= 0) {
             within += CountUnder(child, blow);
-            continue;
-        }
-        if (child == NO_CHILD) continue;
-        const Brick& brick = _tree.bricks[static_cast<size_t>(~child)];
-        for (unsigned lanes = LanesWithin(brick, blow.point, blow.skipBeyond); lanes; lanes &= lanes - 1) {
-            const int k = std::countr_zero(lanes);
-            const Vector3 p(brick.x[k], brick.y[k], brick.z[k]);
-            within += std::sqrt((blow.point - p).sqrMagnitude()) < blow.reach ? 1 : 0;
+        } else if (child != NO_CHILD) {
+            const unsigned used = LanesUsed(_tree.owners[static_cast<size_t>(~child)].lanes);
+            within += std::popcount(LanesWithin(_tree.bricks[static_cast<size_t>(~child)], blow.at, blow.reach) & used);
         }
     }
     return within;
@@ -671,7 +678,7 @@ inline Vector3 Offset(const Vector3& push, float d, float reach, bool clamped, f
 
 bool MeshDeformer::MoveUnder(int node, const Blow& blow) {
     bool moved = false;
-    for (unsigned near = ChildrenWithin(_tree.nodes[static_cast<size_t>(node)], blow.point, blow.skipBeyond); near;
+    for (unsigned near = ChildrenWithin(_tree.nodes[static_cast<size_t>(node)], blow.at, blow.skipBeyond); near;
          near &= near - 1) {
         const int lane = std::countr_zero(near);
         const int child = _tree.nodes[static_cast<size_t>(node)].child[lane];
@@ -680,7 +687,7 @@ bool MeshDeformer::MoveUnder(int node, const Blow& blow) {
             if (!MoveUnder(child, blow)) continue;
             NodeSpan(_tree.nodes[static_cast<size_t>(child)], lo, hi);
         } else if (child == NO_CHILD ||
-            !MoveBrick(_tree.bricks[static_cast<size_t>(~child)], _tree.chunks[static_cast<size_t>(~child)], blow, lo, hi)) {
+            !MoveBrick(_tree.bricks[static_cast<size_t>(~child)], _tree.owners[static_cast<size_t>(~child)], blow, lo, hi)) {
             continue;
         }
         // Refitted to the child as it now stands (it may shrink as well as grow).
@@ -690,25 +697,71 @@ bool MeshDeformer::MoveUnder(int node, const Blow& blow) {
     return moved;
 }
 
-bool MeshDeformer::MoveBrick(Brick& brick, int chunk, const Blow& blow, Vector3& lo, Vector3& hi) {
-    bool moved = false;
-    for (unsigned lanes = LanesWithin(brick, blow.point, blow.skipBeyond); lanes; lanes &= lanes - 1) {
-        const int k = std::countr_zero(lanes);
-        const Vector3 p(brick.x[k], brick.y[k], brick.z[k]);
-        const float d = std::sqrt((blow.point - p).sqrMagnitude());
-        if (d >= blow.reach) continue;
-        Vector3 offset = Offset(blow.push, d, blow.reach, blow.clamped, blow.clampValue);
-        if (blow.limit && static_cast<size_t>(chunk) < deformChunks.size())
-            offset = deformChunks[static_cast<size_t>(chunk)].chunkBounds.ClosestPoint(p + offset) - p;
-        const Vector3 to = p + offset;
-        brick.x[k] = to.x;
-        brick.y[k] = to.y;
-        brick.z[k] = to.z;
-        currentVertices[static_cast<size_t>(brick.index[k])] = to;
-        moved = true;
+namespace {
+// Four lanes of a blow over the brick's vertices `x`, `y`, `z` at `d` from its point (their lanes
+// in `in` within reach): the new positions, computed lane by lane exactly as Offset and a blow over
+// every vertex compute them, and the old ones where a lane is out of reach.
+struct QuadMove {
+    Float4 x, y, z;
+};
+template <class Blow>
+QuadMove MoveQuad(Float4 x, Float4 y, Float4 z, Float4 d, Mask4 in, const Blow& blow, const Float4 (*box)[3]) {
+    const Float4 f = Splat4(1.0f) - d / Splat4(blow.reach);
+    Float4 ox = blow.pushAt[0] * f, oy = blow.pushAt[1] * f, oz = blow.pushAt[2] * f;
+    if (blow.clamped) {
+        // Vector3::ClampMagnitude: longer than the limit, scaled down to it.
+        const Float4 sqr = ox * ox + oy * oy + oz * oz, limit = Splat4(blow.clampValue);
+        const Mask4 over = ~(sqr <= limit * limit);
+        const Float4 length = Sqrt4(sqr);
+        ox = Select4(over, ox / length * limit, ox);
+        oy = Select4(over, oy / length * limit, oy);
+        oz = Select4(over, oz / length * limit, oz);
     }
-    if (moved) BrickSpan(brick, lo, hi);
-    return moved;
+    if (box) {
+        // Bounds::ClosestPoint of the moved point in the box box[0]..box[1], less the point.
+        ox = Max4(box[0][0], Min4(box[1][0], x + ox)) - x;
+        oy = Max4(box[0][1], Min4(box[1][1], y + oy)) - y;
+        oz = Max4(box[0][2], Min4(box[1][2], z + oz)) - z;
+    }
+    return {Select4(in, x + ox, x), Select4(in, y + oy, y), Select4(in, z + oz, z)};
+}
+}  // namespace
+
+bool MeshDeformer::MoveBrick(Brick& brick, const BrickOwner& owner, const Blow& blow, Vector3& lo, Vector3& hi) {
+    const Float4 reach = Splat4(blow.reach);
+    Float4 d[BRICK_VERTICES / 4];
+    unsigned within = 0;
+    for (int q = 0; q < BRICK_VERTICES / 4; ++q) {
+        d[q] = QuadDistances(brick, q, blow.at);
+        within |= static_cast<unsigned>(Bits4(d[q] < reach)) << (4 * q);
+    }
+    if (!within) return false;
+    // Held to the box of the chunk the brick's vertices belong to, when the blow is limited.
+    Float4 box[2][3];
+    const bool limited = blow.limit && static_cast<size_t>(owner.chunk) < deformChunks.size();
+    if (limited) {
+        const Bounds& chunkBox = deformChunks[static_cast<size_t>(owner.chunk)].chunkBounds;
+        const Vector3 boxLo = chunkBox.min(), boxHi = chunkBox.max();
+        for (int a = 0; a < 3; ++a) {
+            box[0][a] = Splat4(boxLo[a]);
+            box[1][a] = Splat4(boxHi[a]);
+        }
+    }
+    for (int q = 0; q < BRICK_VERTICES / 4; ++q) {
+        if (!((within >> (4 * q)) & 15u)) continue;
+        const QuadMove to = MoveQuad(Load4(brick.x + 4 * q), Load4(brick.y + 4 * q), Load4(brick.z + 4 * q), d[q],
+            d[q] < reach, blow, limited ? box : nullptr);
+        Store4(brick.x + 4 * q, to.x);
+        Store4(brick.y + 4 * q, to.y);
+        Store4(brick.z + 4 * q, to.z);
+    }
+    // A spare lane moved as lane 0 did and holds the same vertex: written once.
+    for (unsigned lanes = within & LanesUsed(owner.lanes); lanes; lanes &= lanes - 1) {
+        const int k = std::countr_zero(lanes);
+        currentVertices[static_cast<size_t>(brick.index[k])] = Vector3(brick.x[k], brick.y[k], brick.z[k]);
+    }
+    BrickSpan(brick, lo, hi);
+    return true;
 }
 
 void MeshDeformer::MoveChunks(const std::vector<int>& chunkIndexes, const Blow& blow) {
@@ -732,7 +785,6 @@ void MeshDeformer::MoveChunks(const std::vector<int>& chunkIndexes, const Blow& 
 void MeshDeformer::RefreshBricks() {
     for (Brick& brick : _tree.bricks)
         for (int k = 0; k < BRICK_VERTICES; ++k) {
-            if (brick.index[k] < 0) continue;
             const Vector3& p = currentVertices[static_cast<size_t>(brick.index[k])];
             brick.x[k] = p.x;
             brick.y[k] = p.y;

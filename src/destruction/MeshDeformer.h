@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "platform/math/Bounds.h"
+#include "platform/math/Float4.h"
 #include "platform/math/Vector2.h"
 #include "platform/math/Vector3.h"
 #include "platform/render/Mesh.h"
@@ -158,15 +159,16 @@ private:
         int maxVerts = 100;
     };
     static std::vector<DeformChunk> BuildChunks(const ChunkingInput& input);
-    // Vertices of a brick at most: the lanes tested together.
-    static constexpr int BRICK_VERTICES = 8;
+    // Vertices of a brick at most: the lanes tested together (four at a time).
+    static constexpr int BRICK_VERTICES = 16;
     // A few nearby vertices of one chunk, their positions lane by lane (copies of currentVertices),
-    // two cache lines in all. A lane past the brick's vertices has index -1; lane 0 is always used.
+    // four cache lines in all. A lane past the brick's vertices repeats lane 0 (its index and its
+    // position), so that it moves as lane 0 does and never widens the brick's box.
     struct alignas(64) Brick {
         float x[BRICK_VERTICES] = {}, y[BRICK_VERTICES] = {}, z[BRICK_VERTICES] = {};
         int index[BRICK_VERTICES] = {};  // into currentVertices
     };
-    // Children of a box of the bricks' tree at most: the boxes tested together.
+    // Children of a box of the bricks' tree at most: the boxes tested together (four at a time).
     static constexpr int TREE_WIDTH = 4;
     // A box of the bricks' tree, holding its children's boxes lane by lane; each spans its vertices
     // as they stand. A child is a box (>= 0, an index into the nodes, always after its parent), a
@@ -177,11 +179,19 @@ private:
         int child[TREE_WIDTH];
     };
     static constexpr int NO_CHILD = std::numeric_limits<int>::min();
-    // The bricks (in the tree's leaf order) with the chunk of each, their tree (root first) and the
+    // Four lanes at a time, and a lane mask in an unsigned.
+    static_assert(BRICK_VERTICES % 4 == 0 && BRICK_VERTICES <= 32 && TREE_WIDTH % 4 == 0 && TREE_WIDTH <= 32);
+    // What a brick's lanes hold besides positions: the chunk its vertices belong to and how many of
+    // its lanes are vertices of its own.
+    struct BrickOwner {
+        int chunk = 0;  // into deformChunks
+        int lanes = 0;
+    };
+    // The bricks (in the tree's leaf order) with the owner of each, their tree (root first) and the
     // box of them all.
     struct BrickTree {
         std::vector<Brick> bricks;
-        std::vector<int> chunks;  // into deformChunks
+        std::vector<BrickOwner> owners;
         std::vector<BrickNode> nodes;
         platform::Vector3 lo, hi;
         size_t vertexCount = 0;  // currentVertices' size when built: another size means they are stale
@@ -191,10 +201,11 @@ private:
         platform::Vector3 point, push;
         float reach = 0, skipBeyond = 0, clampValue = 0;
         bool clamped = false, limit = false;
+        platform::Float4 at[3], pushAt[3];  // point and push, an axis a vector
     };
     // Halves [begin, end) of `order` across the longest side of its span until each piece is a brick.
     static void SplitIntoBricks(std::vector<int>& order, int begin, int end, const std::vector<platform::Vector3>& vertices,
-        int chunk, std::vector<Brick>& out, std::vector<int>& chunks);
+        int chunk, std::vector<Brick>& out, std::vector<BrickOwner>& owners);
     static BrickTree BuildBricks(const std::vector<DeformChunk>& chunks, const std::vector<platform::Vector3>& vertices);
     // Appends the boxes over bricks[ids[begin..end)] to the tree (quartered across the longest sides
     // of their centres), and their bricks in leaf order; the index of the box made.
@@ -204,7 +215,7 @@ private:
     static void BuildChild(std::vector<int>& ids, int begin, int end, const std::vector<Brick>& bricks,
         const std::vector<platform::Vector3>& centres, BrickTree& tree, int node, int lane);
     // Moves the brick's vertices within the blow's reach; true when any moved (its box in lo..hi).
-    bool MoveBrick(Brick& brick, int chunk, const Blow& blow, platform::Vector3& lo, platform::Vector3& hi);
+    bool MoveBrick(Brick& brick, const BrickOwner& owner, const Blow& blow, platform::Vector3& lo, platform::Vector3& hi);
     // The blow through the tree below `node`; refits the boxes of what moved.
     bool MoveUnder(int node, const Blow& blow);
     // The vertices within the blow's reach below `node`.
