@@ -248,15 +248,17 @@ void BrickSpan(const Brick& brick, Vector3& lo, Vector3& hi) {
         hiY = Max4(hiY, y);
         hiZ = Max4(hiZ, z);
     }
-    lo = Vector3(LeastOf4(loX), LeastOf4(loY), LeastOf4(loZ));
-    hi = Vector3(GreatestOf4(hiX), GreatestOf4(hiY), GreatestOf4(hiZ));
+    const Float4 least = LeastOfEach4(loX, loY, loZ, loZ), greatest = GreatestOfEach4(hiX, hiY, hiZ, hiZ);
+    lo = Vector3(least[0], least[1], least[2]);
+    hi = Vector3(greatest[0], greatest[1], greatest[2]);
 }
 
 // The distances of the brick's vertices from `p`, four lanes of `quad`, computed as
 // Vector3::Distance computes them (so that a test against them agrees with a look at every vertex).
 template <class Brick>
 inline Float4 QuadDistances(const Brick& brick, int quad, const Float4 (&p)[3]) {
-    const Float4 dx = p[0] - Load4(brick.x + 4 * quad), dy = p[1] - Load4(brick.y + 4 * quad), dz = p[2] - Load4(brick.z + 4 * quad);
+    const Float4 dx = p[0] - Load4(brick.x + 4 * quad), dy = p[1] - Load4(brick.y + 4 * quad),
+                 dz = p[2] - Load4(brick.z + 4 * quad);
     return Sqrt4(dx * dx + dy * dy + dz * dz);
 }
 
@@ -315,8 +317,9 @@ void NodeSpan(const Node& node, Vector3& lo, Vector3& hi) {
         hiY = Max4(hiY, Load4(node.hiY + 4 * q));
         hiZ = Max4(hiZ, Load4(node.hiZ + 4 * q));
     }
-    lo = Vector3(LeastOf4(loX), LeastOf4(loY), LeastOf4(loZ));
-    hi = Vector3(GreatestOf4(hiX), GreatestOf4(hiY), GreatestOf4(hiZ));
+    const Float4 least = LeastOfEach4(loX, loY, loZ, loZ), greatest = GreatestOfEach4(hiX, hiY, hiZ, hiZ);
+    lo = Vector3(least[0], least[1], least[2]);
+    hi = Vector3(greatest[0], greatest[1], greatest[2]);
 }
 
 // The children of the node whose boxes lie within sqrt(skipBeyond) of `p`, one bit each (the
@@ -723,7 +726,8 @@ QuadMove MoveQuad(Float4 x, Float4 y, Float4 z, Float4 d, Mask4 in, const Blow& 
         oy = Max4(box[0][1], Min4(box[1][1], y + oy)) - y;
         oz = Max4(box[0][2], Min4(box[1][2], z + oz)) - z;
     }
-    return {Select4(in, x + ox, x), Select4(in, y + oy, y), Select4(in, z + oz, z)};
+    // Out of reach, the offset is zero (and the position keeps its value).
+    return {x + Masked4(in, ox), y + Masked4(in, oy), z + Masked4(in, oz)};
 }
 }  // namespace
 
@@ -749,8 +753,8 @@ bool MeshDeformer::MoveBrick(Brick& brick, const BrickOwner& owner, const Blow& 
     }
     for (int q = 0; q < BRICK_VERTICES / 4; ++q) {
         if (!((within >> (4 * q)) & 15u)) continue;
-        const QuadMove to = MoveQuad(Load4(brick.x + 4 * q), Load4(brick.y + 4 * q), Load4(brick.z + 4 * q), d[q],
-            d[q] < reach, blow, limited ? box : nullptr);
+        const QuadMove to = MoveQuad(Load4(brick.x + 4 * q), Load4(brick.y + 4 * q), Load4(brick.z + 4 * q), d[q], d[q] < reach,
+            blow, limited ? box : nullptr);
         Store4(brick.x + 4 * q, to.x);
         Store4(brick.y + 4 * q, to.y);
         Store4(brick.z + 4 * q, to.z);

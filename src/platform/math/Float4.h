@@ -33,6 +33,9 @@ inline Float4 Select4(Mask4 mask, Float4 a, Float4 b) {
     return reinterpret_cast<Float4>((reinterpret_cast<Mask4>(a) & mask) | (reinterpret_cast<Mask4>(b) & ~mask));
 }
 
+// v where the mask is set, else +0.
+inline Float4 Masked4(Mask4 mask, Float4 v) { return reinterpret_cast<Float4>(reinterpret_cast<Mask4>(v) & mask); }
+
 inline Float4 Sqrt4(Float4 v) {
 #if defined(__SSE2__)
     return _mm_sqrt_ps(v);
@@ -65,6 +68,37 @@ inline int Bits4(Mask4 mask) {
     return _mm_movemask_ps(reinterpret_cast<__m128>(mask));
 #else
     return (mask[0] & 1) | (mask[1] & 2) | (mask[2] & 4) | (mask[3] & 8);
+#endif
+}
+
+// Lane i of the result: the smallest (or the largest) of the four lanes of the i-th argument.
+inline Float4 LeastOfEach4(Float4 a, Float4 b, Float4 c, Float4 d) {
+#if defined(__SSE2__)
+    _MM_TRANSPOSE4_PS(a, b, c, d);
+    return Min4(Min4(a, b), Min4(c, d));
+#else
+    Float4 least;
+    const Float4 all[4] = {a, b, c, d};
+    for (int i = 0; i < 4; ++i) {
+        const float x = all[i][1] < all[i][0] ? all[i][1] : all[i][0], y = all[i][3] < all[i][2] ? all[i][3] : all[i][2];
+        least[i] = y < x ? y : x;
+    }
+    return least;
+#endif
+}
+
+inline Float4 GreatestOfEach4(Float4 a, Float4 b, Float4 c, Float4 d) {
+#if defined(__SSE2__)
+    _MM_TRANSPOSE4_PS(a, b, c, d);
+    return Max4(Max4(a, b), Max4(c, d));
+#else
+    Float4 greatest;
+    const Float4 all[4] = {a, b, c, d};
+    for (int i = 0; i < 4; ++i) {
+        const float x = all[i][0] < all[i][1] ? all[i][1] : all[i][0], y = all[i][2] < all[i][3] ? all[i][3] : all[i][2];
+        greatest[i] = x < y ? y : x;
+    }
+    return greatest;
 #endif
 }
 
