@@ -103,11 +103,15 @@ int BruteForceWithinReach(const std::vector<Vector3>& vertices, const Vector3& p
     return within;
 }
 
-// Each blow is searched first (both ways, without moving anything), then struck (both ways).
-// Argument 0: the blows pile up, so that after thousands of them the panel is rough and a blow
-// reaches few vertices (about 60); 1: the panel is put back flat every FRESH_BLOWS blows (outside
-// the timing), so that a blow moves as many vertices as one on a fresh part does (several hundred).
-constexpr int FRESH_BLOWS = 16;
+// A round of blows starts from a flat panel: argument 1 (fresh) times its first FRESH_BLOWS blows,
+// as a part just bought takes them (a blow reaches several hundred vertices); argument 0 (worn)
+// strikes WORN_AFTER blows first, untimed, about what the most struck part of a car takes in a
+// level, and times the FRESH_BLOWS after them. Each timed blow is struck both ways; after it the
+// frame's upload of the dented mesh and the collider's refit run untimed, as in play, so that the
+// next blow finds the caches as a frame leaves them. Before it, the search alone is timed (both
+// ways, moving nothing) at another point of the panel, so that it leaves the caches of the blow's
+// own neighbourhood as the frame left them.
+constexpr int FRESH_BLOWS = 16, WORN_AFTER = 48;
 static void BM_BlowOn20000VertexPanel_ChunkedAgainstBruteForce(benchmark::State& state) {
     const bool fresh = state.range(0) == 1;
     Time::Reset();
@@ -118,38 +122,57 @@ static void BM_BlowOn20000VertexPanel_ChunkedAgainstBruteForce(benchmark::State&
     const std::shared_ptr<Mesh> mesh = Panel();
     MeshDeformer* chunked = AddDeformer(scene, mesh, 2, Vector3(0, 0, 0));
     Ready(loop, chunked);
+    Physics::SyncTransforms();
     std::vector<Vector3> brute = chunked->currentVertices;
     const Vector2 velocity = chunked->minMaxCollisionVelocity, range = chunked->minMaxDeformationRange;
+    // The panel sits at the origin unturned: its local space is the world's.
+    auto pushOf = [&](const Blow& blow) {
+        return MeshDeformer::RemapVector3(
+            Vector3::ClampMagnitude(blow.push, velocity.y), velocity.x, velocity.y, range.x, range.y);
+    };
 
-    Lcg random;
-    int n = 0;
-    double chunkedMs = 0, bruteMs = 0, chunkedSearchMs = 0, bruteSearchMs = 0;
+    Lcg random, searchRandom{67890u};
+    int n = 0, timedInRound = FRESH_BLOWS;
+    double chunkedMs = 0, bruteMs = 0, chunkedSearchMs = 0, bruteSearchMs = 0, within = 0;
     int searchesApart = 0;
     float largestDifference = 0.0f;
     auto compare = [&] {
         for (size_t i = 0; i < brute.size(); ++i)
             largestDifference = std::max(largestDifference, Vector3::Distance(brute[i], chunked->currentVertices[i]));
     };
+    auto frame = [&] {
+        chunked->UploadDeformation();
+        Physics::SyncTransforms();
+    };
     for (auto _ : state) {
-        if (fresh && n % FRESH_BLOWS == 0 && n > 0) {
-            // Back to flat: the deformer's vertices (and so its chunks and bricks) and brute force's.
+        if (timedInRound == FRESH_BLOWS) {
+            // A new round: back to flat, the deformer's vertices (and so its chunks and bricks) and
+            // brute force's; a worn round strikes its first blows both ways.
             compare();
             chunked->currentVertices = mesh->vertices;
             chunked->ChunkSetUp(mesh->bounds());
             brute = mesh->vertices;
+            for (int k = 0; !fresh && k < WORN_AFTER; ++k) {
+                Blow blow = NextBlow(random, n++);
+                chunked->DeformMesh(blow.local, blow.push);
+                BruteForceBlow(brute, blow.local, pushOf(blow), chunked->deformationClampValue);
+            }
+            frame();
+            timedInRound = 0;
         }
+        ++timedInRound;
         Blow blow = NextBlow(random, n++);
-        // The panel sits at the origin unturned: its local space is the world's.
-        const Vector3 push =
-            MeshDeformer::RemapVector3(Vector3::ClampMagnitude(blow.push, velocity.y), velocity.x, velocity.y, range.x, range.y);
+        const Vector3 push = pushOf(blow);
+        const Vector3 searchPoint = NextBlow(searchRandom, 0).local;
         auto searchBegin = std::chrono::steady_clock::now();
-        const int chunkedWithin = chunked->VerticesWithinReach(blow.local, push.magnitude());
+        const int chunkedWithin = chunked->VerticesWithinReach(searchPoint, push.magnitude());
         auto searchMiddle = std::chrono::steady_clock::now();
-        const int bruteWithin = BruteForceWithinReach(brute, blow.local, push.magnitude());
+        const int bruteWithin = BruteForceWithinReach(brute, searchPoint, push.magnitude());
         auto searchEnd = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(chunkedWithin);
         benchmark::DoNotOptimize(bruteWithin);
         searchesApart += chunkedWithin != bruteWithin ? 1 : 0;
+        within += bruteWithin;
         chunkedSearchMs += std::chrono::duration<double, std::milli>(searchMiddle - searchBegin).count();
         bruteSearchMs += std::chrono::duration<double, std::milli>(searchEnd - searchMiddle).count();
 
@@ -160,6 +183,7 @@ static void BM_BlowOn20000VertexPanel_ChunkedAgainstBruteForce(benchmark::State&
         auto end = std::chrono::steady_clock::now();
         chunkedMs += std::chrono::duration<double, std::milli>(middle - begin).count();
         bruteMs += std::chrono::duration<double, std::milli>(end - middle).count();
+        frame();
     }
     compare();
     if (largestDifference > 1e-6f) state.SkipWithError("the chunked blows moved the vertices otherwise than brute force");
@@ -167,6 +191,7 @@ static void BM_BlowOn20000VertexPanel_ChunkedAgainstBruteForce(benchmark::State&
     const double iterations = static_cast<double>(state.iterations());
     state.SetLabel(fresh ? "fresh" : "worn");
     state.counters["chunks"] = static_cast<double>(chunked->deformChunks.size());
+    state.counters["vertices_within_reach"] = within / iterations;
     state.counters["chunked_us"] = 1000.0 * chunkedMs / iterations;
     state.counters["brute_force_us"] = 1000.0 * bruteMs / iterations;
     state.counters["brute_force_over_chunked"] = chunkedMs > 0 ? bruteMs / chunkedMs : 0.0;
