@@ -414,15 +414,14 @@ int MeshDeformer::BuildNodes(std::vector<int>& ids, int begin, int end, const st
         empty.child[c] = NO_CHILD;
     }
     tree.nodes.push_back(empty);
-    // Halved, then each half halved: four pieces of about a quarter each.
+    // Halved, each half halved, and so on: TREE_WIDTH pieces of about equal size.
     const int count = end - begin;
     int cuts[TREE_WIDTH + 1];
     for (int c = 0; c <= TREE_WIDTH; ++c) cuts[c] = begin + count * c / TREE_WIDTH;
-    if (count > TREE_WIDTH) {
-        SortAcrossLongestSide(ids, begin, end, cuts[2], centres);
-        SortAcrossLongestSide(ids, begin, cuts[2], cuts[1], centres);
-        SortAcrossLongestSide(ids, cuts[2], end, cuts[3], centres);
-    }
+    if (count > TREE_WIDTH)
+        for (int piece = TREE_WIDTH; piece > 1; piece /= 2)
+            for (int first = 0; first < TREE_WIDTH; first += piece)
+                SortAcrossLongestSide(ids, cuts[first], cuts[first + piece], cuts[first + piece / 2], centres);
     for (int c = 0; c < TREE_WIDTH; ++c)
         if (cuts[c + 1] > cuts[c]) BuildChild(ids, cuts[c], cuts[c + 1], bricks, centres, tree, self, c);
     return self;

@@ -181,6 +181,7 @@ private:
     static constexpr int NO_CHILD = std::numeric_limits<int>::min();
     // Four lanes at a time, and a lane mask in an unsigned.
     static_assert(BRICK_VERTICES % 4 == 0 && BRICK_VERTICES <= 32 && TREE_WIDTH % 4 == 0 && TREE_WIDTH <= 32);
+    static_assert((TREE_WIDTH & (TREE_WIDTH - 1)) == 0, "the boxes are cut in halves");
     // What a brick's lanes hold besides positions: the chunk its vertices belong to and how many of
     // its lanes are vertices of its own.
     struct BrickOwner {

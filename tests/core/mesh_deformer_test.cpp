@@ -449,8 +449,9 @@ TEST_F(MeshDeformerTest, ABlowVisitsTheChunksItsSearchBoxMeetsAndAOneChunkMeshAl
 
 // Blows through the chunks move exactly the vertices a blow over every vertex moves, by as much:
 // also those an earlier blow pushed out of their chunk's box or across bricks, at the panel's corners
-// and edges, after a blow that went chunk by chunk around the bricks, and on a one-chunk mesh. The
-// search alone finds as many vertices within reach as a look at every vertex.
+// and edges, after a blow that went chunk by chunk around the bricks, blows whose push is cut to the
+// displacement limit or held to the chunks' boxes, and on a one-chunk mesh. The search alone finds
+// as many vertices within reach as a look at every vertex.
 TEST_F(MeshDeformerTest, ChunkedBlowsMoveTheVerticesABlowOverEveryVertexMoves) {
     for (int cells : {2, 1}) {
         SCOPED_TRACE(std::to_string(cells) + " cells");
@@ -460,12 +461,19 @@ TEST_F(MeshDeformerTest, ChunkedBlowsMoveTheVerticesABlowOverEveryVertexMoves) {
         chunked->minMaxDeformationRange = Vector2(0, 0.5f);
         if (cells > 1) { ASSERT_GT(chunked->deformChunks.size(), 20u); }
         std::vector<Vector3> every = chunked->currentVertices;
-        const float clamp = chunked->deformationClampValue;
-        auto blowEveryVertex = [&](const Vector3& point, const Vector3& push) {
+        const float clampValue = chunked->deformationClampValue;
+        std::vector<Bounds> chunkBoxOf(every.size());
+        for (const DeformChunk& chunk : chunked->deformChunks)
+            for (int index : chunk.vertexIndexes) chunkBoxOf[static_cast<size_t>(index)] = chunk.chunkBounds;
+        auto blowEveryVertex = [&](const Vector3& point, const Vector3& push, float clamp, bool limit) {
             const float r = push.magnitude();
-            for (Vector3& p : every) {
+            for (size_t i = 0; i < every.size(); ++i) {
+                Vector3& p = every[i];
                 const float d = Vector3::Distance(point, p);
-                if (d < r) p = p + Vector3::ClampMagnitude(push * (1.0f - d / r), clamp);
+                if (d >= r) continue;
+                Vector3 offset = Vector3::ClampMagnitude(push * (1.0f - d / r), clamp);
+                if (limit) offset = chunkBoxOf[i].ClosestPoint(p + offset) - p;
+                p = p + offset;
             }
         };
         auto withinEveryVertex = [&](const Vector3& point, float r) {
@@ -476,6 +484,8 @@ TEST_F(MeshDeformerTest, ChunkedBlowsMoveTheVerticesABlowOverEveryVertexMoves) {
         struct Blow {
             Vector3 point, velocity;  // the velocity as handed in (strength 0..2 maps to reach 0..0.5)
             bool chunkByChunk;  // through DoDeformationOnThread over every chunk, not the bricks
+            float clamp = 0.0f;  // a displacement limit of its own (0: the deformer's)
+            bool limit = false;  // held to the chunks' boxes
         };
         const std::vector<Blow> blows = {
             {{0.1f, 0.2f, 0}, {0, 0, 2.0f}, false},  // full reach, pushes a patch out of its chunks' boxes
@@ -486,10 +496,16 @@ TEST_F(MeshDeformerTest, ChunkedBlowsMoveTheVerticesABlowOverEveryVertexMoves) {
             {{-0.25f, 0.05f, 0}, {0, 0, 1.0f}, true},  // the bricks' copies fall behind...
             {{-0.2f, 0.0f, 0}, {0, 0.3f, -1.5f}, false},  // ...and are taken up again
             {{0.0f, 0.0f, 0}, {0, 0, 0.05f}, false},  // a small one
+            {{0.3f, -0.3f, 0}, {0.2f, 0.4f, 1.8f}, false, 0.1f},  // cut to the limit where it is strongest
+            {{-0.4f, 0.4f, 0}, {0.9f, 0.3f, 1.6f}, false, 0.0f, true},  // held to the boxes, slanting
+            {{0.3f, -0.25f, 0.05f}, {0, -0.5f, -1.9f}, false, 0.15f, true},  // both, over the first dent
             {{5.0f, 5.0f, 0}, {0, 0, 2.0f}, false},  // out of reach of everything
         };
         for (const Blow& blow : blows) {
             const Vector3 push = MeshDeformer::RemapVector3(blow.velocity, 0, 2, 0, 0.5f);
+            const float clamp = blow.clamp > 0.0f ? blow.clamp : clampValue;
+            chunked->deformationClampValue = clamp;
+            chunked->limitDeformationToChunks = blow.limit;
             EXPECT_EQ(chunked->VerticesWithinReach(blow.point, push.magnitude()), withinEveryVertex(blow.point, push.magnitude()))
                 << blow.point.ToString();
             if (blow.chunkByChunk) {
@@ -499,7 +515,7 @@ TEST_F(MeshDeformerTest, ChunkedBlowsMoveTheVerticesABlowOverEveryVertexMoves) {
             } else {
                 chunked->DeformMesh(blow.point, blow.velocity);
             }
-            blowEveryVertex(blow.point, push);
+            blowEveryVertex(blow.point, push, clamp, blow.limit);
         }
         int moved = 0;
         for (size_t i = 0; i < every.size(); ++i) {

@@ -71,45 +71,26 @@ inline int Bits4(Mask4 mask) {
 #endif
 }
 
-// Lane i of the result: the smallest (or the largest) of the four lanes of the i-th argument.
-inline Float4 LeastOfEach4(Float4 a, Float4 b, Float4 c, Float4 d) {
+// Rows to columns: afterwards a holds lane 0 of each (as they were, in order), b lane 1, and so on.
+inline void Transpose4(Float4& a, Float4& b, Float4& c, Float4& d) {
 #if defined(__SSE2__)
     _MM_TRANSPOSE4_PS(a, b, c, d);
-    return Min4(Min4(a, b), Min4(c, d));
 #else
-    Float4 least;
-    const Float4 all[4] = {a, b, c, d};
-    for (int i = 0; i < 4; ++i) {
-        const float x = all[i][1] < all[i][0] ? all[i][1] : all[i][0], y = all[i][3] < all[i][2] ? all[i][3] : all[i][2];
-        least[i] = y < x ? y : x;
-    }
-    return least;
+    const Float4 rows[4] = {a, b, c, d};
+    Float4* columns[4] = {&a, &b, &c, &d};
+    for (int i = 0; i < 4; ++i) *columns[i] = Float4{rows[0][i], rows[1][i], rows[2][i], rows[3][i]};
 #endif
+}
+
+// Lane i of the result: the smallest (or the largest) of the four lanes of the i-th argument.
+inline Float4 LeastOfEach4(Float4 a, Float4 b, Float4 c, Float4 d) {
+    Transpose4(a, b, c, d);
+    return Min4(Min4(a, b), Min4(c, d));
 }
 
 inline Float4 GreatestOfEach4(Float4 a, Float4 b, Float4 c, Float4 d) {
-#if defined(__SSE2__)
-    _MM_TRANSPOSE4_PS(a, b, c, d);
+    Transpose4(a, b, c, d);
     return Max4(Max4(a, b), Max4(c, d));
-#else
-    Float4 greatest;
-    const Float4 all[4] = {a, b, c, d};
-    for (int i = 0; i < 4; ++i) {
-        const float x = all[i][0] < all[i][1] ? all[i][1] : all[i][0], y = all[i][2] < all[i][3] ? all[i][3] : all[i][2];
-        greatest[i] = x < y ? y : x;
-    }
-    return greatest;
-#endif
-}
-
-// The smallest and the largest of the four lanes.
-inline float LeastOf4(Float4 v) {
-    const float a = v[1] < v[0] ? v[1] : v[0], b = v[3] < v[2] ? v[3] : v[2];
-    return b < a ? b : a;
-}
-inline float GreatestOf4(Float4 v) {
-    const float a = v[0] < v[1] ? v[1] : v[0], b = v[2] < v[3] ? v[3] : v[2];
-    return a < b ? b : a;
 }
 
 }  // namespace platform
