@@ -56,7 +56,18 @@ void DestroyedPart::OnCollisionEnter(const Collision& collision) { Touch(collisi
 
 void DestroyedPart::OnCollisionStay(const Collision& collision) { Touch(collision); }
 
+void DestroyedPart::SlowTouch() {
+    const float now = Time::time();
+    if (_firstTouched < 0.0f) _firstTouched = now;
+    Rigidbody* body = Body();
+    if (!body || body->isKinematic || body->collisionDetectionMode == CollisionDetectionMode::Discrete) return;
+    if (now - _firstTouched < DISCRETE_AFTER) return;
+    if (body->velocity().sqrMagnitude() < DISCRETE_BELOW_SPEED * DISCRETE_BELOW_SPEED)
+        body->collisionDetectionMode = CollisionDetectionMode::Discrete;
+}
+
 void DestroyedPart::Touch(const Collision& collision) {
+    SlowTouch();
     if (_onGround) return;
     GameObject* other = collision.gameObject;
     if (!other) return;

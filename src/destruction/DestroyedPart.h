@@ -43,6 +43,13 @@ public:
     static constexpr float REST_DRIFT = 0.01f;
     static constexpr float REST_TURN = 2.0f;
     static constexpr int MAX_FREE_DEBRIS = 16;
+    // Debris still in a continuous collision mode (a bounced projectile's) DISCRETE_AFTER seconds
+    // after it first touched something goes on in discrete mode at its next touch slower than
+    // DISCRETE_BELOW_SPEED (m/s): too slow to pass through a surface in a step, it meets the car's
+    // coarse twins then instead of every triangle. Later than any continuous moment a weapon or a
+    // part gives its own debris.
+    static constexpr float DISCRETE_AFTER = 1.0f;
+    static constexpr float DISCRETE_BELOW_SPEED = 2.0f;
 
     DestroyedPart();
     ~DestroyedPart() override;
@@ -70,6 +77,8 @@ public:
 
 private:
     void Touch(const platform::Collision& collision);
+    // Discrete from now on when it touches something slowly, a while after its first touch.
+    void SlowTouch();
     // Watches it against a support (neither ground nor platform) and freezes it there once still.
     void RestOn(platform::Transform* support, bool platform);
     void FreezeOnSupport();
@@ -87,6 +96,7 @@ private:
     float _sampledAt = 0.0f;
     float _supportTouched = -1.0f;  // game time of the last contact with the support
     float _platformTouched = -1.0f;  // game time of the last contact with the platform
+    float _firstTouched = -1.0f;  // game time of the first contact with anything
     bool _frozenOnSupport = false;
     platform::Vector3 _supportPosition;  // the support relative to this object's parent when frozen
     platform::Quaternion _supportRotation;

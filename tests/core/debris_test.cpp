@@ -2,6 +2,7 @@
 // falling off, the broken hood's smoke, and the coins (their throw and their flight to the counter).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "platform/debug/Log.h"
 #include "platform/math/Random.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/Collision.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
@@ -38,6 +40,7 @@
 #include "platform/render/Screen.h"
 #include "platform/resources/Prefab.h"
 #include "platform/resources/Resources.h"
+#include "platform/scene/Behaviour.h"
 #include "platform/scene/FrameLoop.h"
 #include "platform/scene/Scene.h"
 #include "platform/time/Time.h"
@@ -249,6 +252,31 @@ TEST_F(DebrisTest, DebrisSettlesOnTheGroundOrOnThePlatformWhenAskedAndMayShrinkA
         }
     }
     EXPECT_TRUE(errors.empty());
+}
+
+// Notes when its object first touched something.
+class FirstTouch : public Behaviour {
+public:
+    float* at = nullptr;
+    void OnCollisionEnter(const Collision&) override {
+        if (at && *at < 0.0f) *at = Time::time();
+    }
+};
+
+// Debris left in a continuous collision mode (a bounced projectile's) keeps it for a second after its
+// first touch, then goes on in discrete mode at its next slow touch.
+TEST_F(DebrisTest, DebrisInAContinuousModeTurnsDiscreteASecondAfterItFirstTouchedSomething) {
+    DestroyedPart* part = Debris("Screwdriver", Vector3::zero(), false, false);
+    Rigidbody* body = part->GetComponent<Rigidbody>();
+    body->collisionDetectionMode = CollisionDetectionMode::Continuous;
+    float touched = -1.0f;
+    part->gameObject()->AddComponent<FirstTouch>()->at = &touched;
+    ASSERT_TRUE(Until([&] { return touched >= 0.0f; }, 2.0f)) << "it lands";
+    Seconds(DestroyedPart::DISCRETE_AFTER - 0.2f);
+    EXPECT_EQ(body->collisionDetectionMode, CollisionDetectionMode::Continuous) << "not yet";
+    Seconds(0.4f);
+    EXPECT_EQ(body->collisionDetectionMode, CollisionDetectionMode::Discrete);
+    EXPECT_LT(std::fabs(part->transform()->position().y - 0.05f), 0.01f) << "still lying on the platform";
 }
 
 // Debris at rest on a part of the car (neither ground nor platform) is frozen there once it has held
