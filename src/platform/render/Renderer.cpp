@@ -810,6 +810,7 @@ void Renderer::State::ReadyVariants(Stats& stats) {
     const uint64_t lights = LightSet();
     if (lights == readiedLights) return;
     readiedLights = lights;
+    GpuStage stage(FrameStage::Opaque);
     const bool caster = !directional.empty() && directional[0]->shadows;
     const bool fog = RenderSettings::fog && RenderSettings::fogMaxAmount > 0.0f;
     glEnable(GL_SCISSOR_TEST);
@@ -1147,10 +1148,7 @@ void Renderer::Render(Scene& scene, int width, int height, bool screenHidden) {
         ProfileScope culling(FrameStage::Culling);
         s.CollectFrame(scene, _stats);
     }
-    {
-        GpuStage readying(FrameStage::Opaque);
-        s.ReadyVariants(_stats);
-    }
+    s.ReadyVariants(_stats);
 
     std::vector<Camera*> textureCameras, screenCameras;
     for (Camera* c : Camera::allCameras()) {
