@@ -38,7 +38,7 @@ public:
     static constexpr float SHRINK_DURATION = 0.5f;
     // Held still against a support this long (moved no more than REST_DRIFT metres and turned no more
     // than REST_TURN degrees relative to it in any REST_SAMPLE seconds), debris is frozen on it.
-    static constexpr float REST_SETTLE_DELAY = 2.0f;
+    static constexpr float REST_SETTLE_DELAY = 1.0f;
     static constexpr float REST_SAMPLE = 0.5f;
     static constexpr float REST_DRIFT = 0.01f;
     static constexpr float REST_TURN = 2.0f;

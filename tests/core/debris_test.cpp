@@ -280,7 +280,7 @@ TEST_F(DebrisTest, DebrisInAContinuousModeTurnsDiscreteASecondAfterItFirstTouche
 }
 
 // Debris at rest on a part of the car (neither ground nor platform) is frozen there once it has held
-// still for two seconds, turns with the car as it did lying on it, and falls again when the part
+// still for a second, turns with the car as it did lying on it, and falls again when the part
 // leaves: however many pieces land on the car, none stays a free body for the rest of the level.
 TEST_F(DebrisTest, DebrisAtRestOnTheCarFreezesThereTurnsWithItAndFallsWhenThePartLeaves) {
     DestructibleElement* roof = Part("Roof", T::Roof);  // a unit cube, its top 2 m up
