@@ -12,6 +12,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/render/Camera.h"
@@ -989,6 +990,43 @@ TEST_F(RenderTest, PaintMarksAndNewGlyphsUploadTheirOwnRectangles) {
     const Font::Glyph& g = font->GetGlyph(font->GlyphIndex('W'), 40);
     EXPECT_TRUE(GpuPixels(*page) == page->pixels()) << "the new glyph did not reach the GPU";
     EXPECT_EQ(Texture::uploadCounters().pixels - sent, g.width * g.height) << "only the glyph's cell uploads";
+}
+
+// A loaded picture's CPU copy goes once the GPU holds it and comes back from its file when read;
+// what is written into, what was read, and a render texture before its read-back keep their own.
+TEST_F(RenderTest, LoadedPicturesLetTheirCpuCopyGoOnceUploaded) {
+    const std::string file =
+        (std::filesystem::path(::testing::TempDir()) / ("wy-cpu-copy-" + std::to_string(::getpid()) + ".png")).string();
+    Texture source(8, 4, Color::white());
+    source.SetPixel(3, 1, Color::red());
+    std::string error;
+    ASSERT_TRUE(source.WritePng(file, error)) << error;
+
+    auto loaded = Texture::LoadFile(file, "x", error);
+    ASSERT_TRUE(loaded) << error;
+    loaded->GetGLHandle();
+    EXPECT_FALSE(loaded->holdsPixels()) << "the GPU holds the picture: the CPU copy should be gone";
+    EXPECT_TRUE(GpuPixels(*loaded) == source.pixels()) << "the upload lost the picture";
+    loaded->ReleaseGL();  // as a new context would: the file gives the pixels back for the upload
+    EXPECT_TRUE(GpuPixels(*loaded) == source.pixels());
+    EXPECT_FALSE(loaded->holdsPixels());
+    EXPECT_TRUE(std::as_const(*loaded).pixels() == source.pixels()) << "a read decodes the file again";
+    loaded->GetGLHandle();
+    EXPECT_TRUE(loaded->holdsPixels()) << "a picture that was read keeps its pixels";
+
+    auto painted = Texture::LoadFile(file, "x", error);
+    ASSERT_TRUE(painted) << error;
+    painted->GetGLHandle();
+    painted->SetPixel(0, 0, Color::blue());
+    painted->GetGLHandle();
+    EXPECT_TRUE(painted->holdsPixels()) << "a written picture is the only copy of what was written";
+    EXPECT_TRUE(GpuPixels(*painted) == painted->pixels());
+    EXPECT_NEAR(painted->GetPixel(3, 1).r, 1.0f, 1e-6f) << "the write started from the file's pixels";
+
+    RenderTexture target(16, 8);
+    EXPECT_TRUE(target.pixels().empty()) << "a render texture needs no CPU copy before its read-back";
+    EXPECT_EQ(target.GetPixel(1, 1).a, 0.0f);
+    std::filesystem::remove(file);
 }
 
 }  // namespace platform

@@ -2,11 +2,17 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
+
 #include "platform/debug/Log.h"
 
 namespace platform {
 
-RenderTexture::RenderTexture(int width, int height) : Texture(width, height, Color::clear()) {}
+// No CPU copy until a read-back asks for one: the camera draws into the GPU picture.
+RenderTexture::RenderTexture(int width, int height) {
+    _width = std::max(0, width);
+    _height = std::max(0, height);
+}
 
 bool RenderTexture::Ensure() {
     // A new context, or ReleaseGL, dropped the handle: the old framebuffer went with it.

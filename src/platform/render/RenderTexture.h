@@ -1,6 +1,7 @@
 #pragma once
 // A texture a camera draws into: a colour texture with a depth-stencil buffer behind a framebuffer.
-// Its GPU picture can be read back to the CPU pixels (tests, the garage's car pictures).
+// Its GPU picture can be read back to the CPU pixels (tests, the garage's car pictures); until then
+// it holds no CPU copy.
 #include <cstdint>
 #include <memory>
 

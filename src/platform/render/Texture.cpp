@@ -75,7 +75,9 @@ std::shared_ptr<Texture> Texture::LoadFile(const std::string& file, const std::s
         error = file + ": not a readable PNG (" + why + ")";
         return nullptr;
     }
-    return Decode(bytes.data(), bytes.size(), file, error);
+    auto texture = Decode(bytes.data(), bytes.size(), file, error);
+    if (texture) texture->_reloadFrom = file;
+    return texture;
 }
 
 std::shared_ptr<Texture> Texture::Decode(const unsigned char* bytes, size_t size, const std::string& where, std::string& error) {
@@ -115,6 +117,8 @@ std::shared_ptr<Texture> Texture::Decode(const unsigned char* bytes, size_t size
 
 bool Texture::WritePng(const std::string& file, std::string& error) const {
     if (_width <= 0 || _height <= 0) return error = file + ": an empty picture is not written", false;
+    if (pixels().size() < static_cast<size_t>(_width) * static_cast<size_t>(_height) * 4)
+        return error = file + ": " + Describe() + " holds no pixels to write", false;
     // Our rows run bottom-up, a PNG's top-down.
     stbi_flip_vertically_on_write(1);
     bool ok = stbi_write_png(file.c_str(), _width, _height, 4, _pixels.data(), _width * 4) != 0;
@@ -123,7 +127,45 @@ bool Texture::WritePng(const std::string& file, std::string& error) const {
     return ok;
 }
 
+std::vector<uint8_t>& Texture::pixels() {
+    RestorePixels(true);
+    return _pixels;
+}
+
+const std::vector<uint8_t>& Texture::pixels() const {
+    RestorePixels(true);
+    return _pixels;
+}
+
+void Texture::RestorePixels(bool keep) const {
+    if (_pixelsReleased) {
+        _pixelsReleased = false;
+        std::string error;
+        std::shared_ptr<Texture> again = LoadFile(_reloadFrom, "", error);
+        if (again && again->_width == _width && again->_height == _height) {
+            _pixels = std::move(again->_pixels);
+        } else {
+            // The file changed or went since the picture was loaded: the GPU copy stays right, the
+            // CPU copy is white, and the log says which picture.
+            Debug::LogError(Describe() + ": its pixels could not be read again from " + _reloadFrom + " (" +
+                (again ? "the picture is now " + std::to_string(again->_width) + " x " + std::to_string(again->_height) : error) +
+                ")");
+            _pixels.assign(static_cast<size_t>(_width) * static_cast<size_t>(_height) * 4, 255);
+            keep = true;
+        }
+    }
+    if (keep) _reloadFrom.clear();
+}
+
+void Texture::ReleasePixelsIfUploaded() {
+    if (_reloadFrom.empty() || _pixelsReleased || !_glStorage || !_dirty.empty()) return;
+    std::vector<uint8_t>().swap(_pixels);
+    _pixelsReleased = true;
+}
+
 void Texture::Resize(int width, int height) {
+    _pixelsReleased = false;
+    _reloadFrom.clear();
     _width = std::max(0, width);
     _height = std::max(0, height);
     _pixels.assign(static_cast<size_t>(_width) * static_cast<size_t>(_height) * 4, 255);
@@ -137,6 +179,7 @@ std::string Texture::Describe() const {
 }
 
 void Texture::MarkModified() {
+    RestorePixels(true);
     ++_version;
     _dirty.Clear();
     _dirty.Add(RectInt(0, 0, _width, _height));
@@ -166,6 +209,7 @@ bool Texture::MarkModified(const RectInt& rect, std::string* error) {
     RectInt clipped = rect;
     if (!Clip(clipped, error)) return false;
     if (clipped.empty()) return true;
+    RestorePixels(true);
     ++_version;
     _dirty.Add(clipped);
     return true;
@@ -177,6 +221,7 @@ bool Texture::SetPixels(const RectInt& rect, const uint8_t* rgba, int rowLength,
     if (clipped.empty()) return true;
     // The part of the source that lands inside the picture; its rows must hold what is read of them.
     const int64_t skipX = int64_t{clipped.x} - rect.x, skipY = int64_t{clipped.y} - rect.y;
+    RestorePixels(true);
     std::string why;
     if (!rgba)
         why = "no pixels to write into " + rect.ToString();
@@ -208,13 +253,17 @@ bool Texture::SetPixels(const RectInt& rect, const uint8_t* rgba, int rowLength,
 
 Color Texture::GetPixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= _width || y >= _height) return Color(0, 0, 0, 0);
+    const std::vector<uint8_t>& p = pixels();
     size_t i = (static_cast<size_t>(y) * static_cast<size_t>(_width) + static_cast<size_t>(x)) * 4;
-    return Color(_pixels[i] / 255.0f, _pixels[i + 1] / 255.0f, _pixels[i + 2] / 255.0f, _pixels[i + 3] / 255.0f);
+    if (i + 3 >= p.size()) return Color(0, 0, 0, 0);  // a render texture not read back yet
+    return Color(p[i] / 255.0f, p[i + 1] / 255.0f, p[i + 2] / 255.0f, p[i + 3] / 255.0f);
 }
 
 void Texture::SetPixel(int x, int y, const Color& c) {
     if (x < 0 || y < 0 || x >= _width || y >= _height) return;
+    RestorePixels(true);
     size_t i = (static_cast<size_t>(y) * static_cast<size_t>(_width) + static_cast<size_t>(x)) * 4;
+    if (i + 3 >= _pixels.size()) return;
     auto byte = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
     _pixels[i] = byte(c.r);
     _pixels[i + 1] = byte(c.g);
@@ -235,10 +284,13 @@ uint32_t Texture::GetGLHandle() {
     const bool sized = _glStorage && _glWidth == _width && _glHeight == _height;
     if (!sized || !_dirty.empty() || (wantMips && !_glMipsCurrent)) Upload();
     ApplySampling();
+    ReleasePixelsIfUploaded();
     return _glHandle;
 }
 
 void Texture::Upload() {
+    // A new context after the copy was let go: the file gives the pixels back for this upload.
+    RestorePixels(false);
     glBindTexture(GL_TEXTURE_2D, _glHandle);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     const int64_t before = g_counters.pixels;

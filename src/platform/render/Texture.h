@@ -4,6 +4,12 @@
 // SetPixels); the next draw sends only the changed rectangles, merged, into the texture the GPU
 // already holds, and rebuilds the mip chain once if the texture has one. Only a new size makes new
 // GPU storage. Rows run bottom to top (row 0 is the bottom), as GL samples them.
+//
+// A picture loaded from its file lets its CPU copy go once the GPU holds all of it: nothing reads a
+// loaded picture's pixels while it is drawn, and the copy would double what the picture costs. A
+// later read (paint copying the picture, a read-back, a new GL context) decodes the file again; a
+// picture that was read or written that way keeps its pixels from then on, so nothing that paints
+// into a texture or reads it back pays twice.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -44,8 +50,11 @@ public:
 
     Color GetPixel(int x, int y) const;
     void SetPixel(int x, int y, const Color& color);
-    std::vector<uint8_t>& pixels() { return _pixels; }
-    const std::vector<uint8_t>& pixels() const { return _pixels; }
+    // The pixels to write into (mark what changed): the texture keeps them from now on.
+    std::vector<uint8_t>& pixels();
+    const std::vector<uint8_t>& pixels() const;
+    // False while a loaded picture's CPU copy is let go (the GPU holds it; the file gives it back).
+    bool holdsPixels() const { return !_pixelsReleased; }
     void Resize(int width, int height);
     // Every pixel changed: the whole picture uploads again.
     void MarkModified();
@@ -93,11 +102,16 @@ protected:
     uint64_t _glEpoch = 0;
     int _width = 0;
     int _height = 0;
-    std::vector<uint8_t> _pixels;
+    // Mutable: a read of a picture whose copy was let go decodes its file again.
+    mutable std::vector<uint8_t> _pixels;
     uint64_t _version = 1;
     uint32_t _glHandle = 0;
 
 private:
+    // Decodes the file again when the CPU copy was let go; `keep` ends the letting go for good.
+    void RestorePixels(bool keep) const;
+    // After an upload: a loaded picture's copy goes once the GPU holds every pixel of it.
+    void ReleasePixelsIfUploaded();
     // Clips `rect` to the picture; false with the reason when it is refused.
     bool Clip(RectInt& rect, std::string* error) const;
     void Upload();
@@ -105,6 +119,9 @@ private:
     void ApplySampling();
 
     DirtyRegion _dirty;
+    // The file the pixels can be read again from (empty: the CPU copy is the only one).
+    mutable std::string _reloadFrom;
+    mutable bool _pixelsReleased = false;
     bool _glStorage = false;  // the GPU texture has storage, of _glWidth x _glHeight
     int _glWidth = 0, _glHeight = 0;
     bool _glMipsCurrent = false;  // the GPU's mip chain matches its top level
