@@ -114,6 +114,7 @@ void MenuHome::Hide() {
     if (gameObject()->activeSelf()) ShowCrossPromo(false);
     _pulse.Kill(true);
     if (bUnlock) bUnlock->transform()->SetLocalScale(Vector3::one());
+    if (uiCars) uiCars->ReleaseGarage();
     AMenu::Hide();
 }
 

@@ -91,6 +91,11 @@ void UiCars::InitGarage() {
     }
 }
 
+void UiCars::ReleaseGarage() {
+    StopAllRoutines();  // tiles still to come
+    for (UiCarsItem* item : GetItems()) Object::Destroy(item->gameObject());
+}
+
 void UiCars::InitCars() {
     for (int index = 0; index < CarCount(); ++index) CreateTile(index);
 }

@@ -23,6 +23,10 @@ public:
     void Awake() override;
     // Rebuilds the tiles of the home screen's page.
     void InitGarage();
+    // Lets the tiles go (at the end of the frame) while the home screen is hidden: each holds a copy
+    // of its car and the picture it renders into, which a level has no use for. InitGarage builds
+    // them again when the screen shows.
+    void ReleaseGarage();
     int GetNbPages() const;
     // Every car of the page shown has been destroyed once (false for a page not unlocked).
     bool IsGarageFinish() const;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/render/Screen.h"
+#include "platform/render/Texture.h"
 
 namespace platform {
 
@@ -52,6 +53,8 @@ bool RenderContext::Create(int width, int height, bool offscreen, const std::str
 }
 
 void RenderContext::Destroy() {
+    // What textures hold of this context goes with it: none gives a handle back to a later one.
+    if (_context) Texture::ForgetAllGL();
     if (_context) SDL_GL_DeleteContext(_context);
     _context = nullptr;
     if (_window) SDL_DestroyWindow(_window);

@@ -14,6 +14,14 @@ RenderTexture::RenderTexture(int width, int height) {
     _height = std::max(0, height);
 }
 
+RenderTexture::~RenderTexture() {
+    // The colour texture goes with the base; the framebuffer and depth buffer are this one's.
+    if (!HoldsLiveGL() || !_framebuffer) return;
+    GLuint fb = _framebuffer, rb = _depth;
+    glDeleteFramebuffers(1, &fb);
+    glDeleteRenderbuffers(1, &rb);
+}
+
 bool RenderTexture::Ensure() {
     // A new context, or ReleaseGL, dropped the handle: the old framebuffer went with it.
     if (DropStaleGL() || _glHandle == 0) _framebuffer = _depth = 0;

@@ -12,6 +12,7 @@ namespace platform {
 class RenderTexture : public Texture {
 public:
     RenderTexture(int width, int height);
+    ~RenderTexture() override;
 
     // The colour texture, made (or remade after a resize) on demand. Needs a current GL context.
     uint32_t GetGLHandle() override;

@@ -58,8 +58,15 @@ Texture::Texture(int width, int height, const Color& fill) {
 }
 
 Texture::~Texture() {
-    // The handle belongs to a context that may be gone already; the driver frees it with the context.
+    // A handle of an earlier context went with it; one of the current context is given back, or
+    // every picture that comes and goes (paint, the garage's pictures) would stay in the driver.
+    if (HoldsLiveGL()) {
+        GLuint name = _glHandle;
+        glDeleteTextures(1, &name);
+    }
 }
+
+bool Texture::HoldsLiveGL() const { return _glHandle != 0 && _glEpoch == g_glEpoch; }
 
 std::shared_ptr<Texture> Texture::LoadFile(const std::string& file, const std::string&, std::string& error) {
     std::ifstream in(file, std::ios::binary);

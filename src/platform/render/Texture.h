@@ -89,12 +89,15 @@ public:
 
     // One white pixel: what untextured drawing samples.
     static std::shared_ptr<Texture> White();
-    // A new GL context replaced the old one: every texture's GPU copy is gone and uploads again.
+    // A new GL context replaced the old one, or the context ended: every texture's GPU copy is gone
+    // (uploads again, and is not given back to a context that no longer holds it).
     static void ForgetAllGL();
 
 protected:
     // True (and the stale handle dropped) when the handle belongs to an earlier context.
     bool DropStaleGL();
+    // The handle belongs to the current context (whose objects a destructor gives back).
+    bool HoldsLiveGL() const;
     // The GPU copy now holds every pixel (a render texture draws into it rather than uploads).
     void MarkUploaded();
     // "texture 'UI/Logo' (64 x 64)", for errors.
