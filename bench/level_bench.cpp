@@ -4,64 +4,84 @@
 // over the budget and over twice the budget, the first frame and the start-up in milliseconds, the
 // peak memory of the level, and each stage's mean share of the budget. The offscreen drawing stages
 // finish the GPU's work at their ends while profiled, so those frames cost a little more than a
-// plain run's. The peak memory is reset before each level, but memory the GL driver took for an
-// earlier level of the same process stays resident: only the first level's figure is its own (a
-// level's peak on its own: time one run of the program with farm-bench).
+// plain run's. Each level is played by the game program in a process of its own, as a player
+// starts it: its peak memory (the summary's peak_memory_mb, the process's resident high-water mark)
+// is that level's alone, with nothing the GL driver or the heap kept from an earlier level.
 #include <benchmark/benchmark.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "app/CommandLine.h"
-#include "app/GameApp.h"
-#include "platform/debug/FrameProfiler.h"
-#include "platform/device/ProcessMemory.h"
-#include "platform/resources/Resources.h"
+extern char** environ;
 
 namespace {
 
-using namespace Tavrin::App;
-
 constexpr int SEEDS[] = {1, 2, 3};
 
-// One level played by the bot; the summary's profile, or null with the reason in `error`.
-nlohmann::json PlayLevel(RunMode mode, int seed, std::string& error) {
+// What the program printed on stdout, and its exit status; false with the reason when it could not run.
+bool RunProgram(const std::vector<std::string>& args, std::string& out, int& status, std::string& error) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return error = "no pipe for the level's program", false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", 0, 0);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    if (spawned != 0) {
+        close(pipeFds[0]);
+        return error = args[0] + ": cannot be started (" + std::to_string(spawned) + ")", false;
+    }
+    char buffer[4096];
+    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(n));
+    close(pipeFds[0]);
+    waitpid(pid, &status, 0);
+    return true;
+}
+
+// One level played by the bot in the game program; the summary's profile, or null with the reason in `error`.
+nlohmann::json PlayLevel(bool offscreen, int seed, std::string& error) {
     setenv("ALSOFT_DRIVERS", "null", 0);
-    if (mode == RunMode::Offscreen) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (offscreen) setenv("SDL_VIDEODRIVER", "offscreen", 1);
     std::string dataDir =
         (std::filesystem::temp_directory_path() / ("wy-level-bench-" + std::to_string(::getpid()) + "-" + std::to_string(seed)))
             .string();
     std::filesystem::remove_all(dataDir);
-    // Each run starts cold, as a fresh program would, and its peak memory is its own.
-    platform::Resources::ClearCache();
-    platform::ProcessMemory::ResetPeak();
-    Options options;
-    options.mode = mode;
-    options.autoplay = true;
-    options.levels = 1;
-    options.profile = true;
-    options.seed = static_cast<uint64_t>(seed);
-    options.dataDir = dataDir;
-    options.resourcesDir = WY_TEST_RESOURCES;
-    nlohmann::json profile;
-    {
-        GameApp app(options);
-        if (!app.Init()) {
-            error = app.error();
-            return nullptr;
-        }
-        app.Run();
-        nlohmann::json summary = app.Summary();
-        profile = summary["profile"];
-        profile["levels_won"] = summary.value("levels_won", 0);
-        app.Shutdown();
-    }
-    platform::FrameProfiler::SetEnabled(false);
+    std::string out;
+    int status = 0;
+    const bool ran = RunProgram({WY_BINARY, offscreen ? "--offscreen" : "--headless", "--autoplay", "--levels", "1", "--seed",
+                                    std::to_string(seed), "--data-dir", dataDir, "--resources", WY_TEST_RESOURCES, "--profile"},
+        out, status, error);
     std::filesystem::remove_all(dataDir);
+    if (!ran) return nullptr;
+    // The summary is the last line the program prints.
+    const size_t end = out.find_last_not_of('\n');
+    const size_t begin = end == std::string::npos ? std::string::npos : out.find_last_of('\n', end);
+    nlohmann::json summary = nlohmann::json::parse(
+        end == std::string::npos ? std::string() : out.substr(begin == std::string::npos ? 0 : begin + 1, end - begin), nullptr,
+        false);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !summary.is_object() || !summary["profile"].is_object()) {
+        error = std::string(WY_BINARY) + " (seed " + std::to_string(seed) + (offscreen ? ", offscreen" : ", headless") +
+            ") ended with status " + std::to_string(status) + " and no summary";
+        return nullptr;
+    }
+    nlohmann::json profile = summary["profile"];
+    profile["levels_won"] = summary.value("levels_won", 0);
     return profile;
 }
 
@@ -93,14 +113,14 @@ void PrintTable(int seed, const nlohmann::json& headless, const nlohmann::json& 
     std::fflush(stdout);
 }
 
-// One seed per benchmark: headless first, then offscreen, in the same process.
+// One seed per benchmark: headless first, then offscreen, each a program of its own.
 void BM_BotLevelHeadlessAndOffscreen(benchmark::State& state) {
     const int seed = static_cast<int>(state.range(0));
     nlohmann::json headless, offscreen;
     for (auto _ : state) {
         std::string error;
-        headless = PlayLevel(RunMode::Headless, seed, error);
-        if (error.empty()) offscreen = PlayLevel(RunMode::Offscreen, seed, error);
+        headless = PlayLevel(false, seed, error);
+        if (error.empty()) offscreen = PlayLevel(true, seed, error);
         if (!error.empty()) {
             state.SkipWithError(error.c_str());
             return;
