@@ -311,6 +311,9 @@ void Renderer::Shutdown() {
     for (auto& entry : s.meshes) s.ReleaseMesh(entry.second);
     s.meshes.clear();
     s.lit.Release();
+    // A later context readies its own.
+    s.readied.clear();
+    s.readiedLights = ~uint64_t{0};
     for (ShaderProgram& p : s.solid) p.Release();
     s.current = nullptr;
     s.outline.Release();
