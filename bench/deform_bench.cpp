@@ -123,7 +123,7 @@ static void BM_BlowOn20000VertexPanel_ChunkedAgainstBruteForce(benchmark::State&
     MeshDeformer* chunked = AddDeformer(scene, mesh, 2, Vector3(0, 0, 0));
     Ready(loop, chunked);
     Physics::SyncTransforms();
-    std::vector<Vector3> brute = chunked->currentVertices;
+    std::vector<Vector3> brute = chunked->currentVertices();
     const Vector2 velocity = chunked->minMaxCollisionVelocity, range = chunked->minMaxDeformationRange;
     // The panel sits at the origin unturned: its local space is the world's.
     auto pushOf = [&](const Blow& blow) {
@@ -137,8 +137,9 @@ static void BM_BlowOn20000VertexPanel_ChunkedAgainstBruteForce(benchmark::State&
     int searchesApart = 0;
     float largestDifference = 0.0f;
     auto compare = [&] {
+        const std::vector<Vector3>& vertices = chunked->currentVertices();
         for (size_t i = 0; i < brute.size(); ++i)
-            largestDifference = std::max(largestDifference, Vector3::Distance(brute[i], chunked->currentVertices[i]));
+            largestDifference = std::max(largestDifference, Vector3::Distance(brute[i], vertices[i]));
     };
     auto frame = [&] {
         chunked->UploadDeformation();
@@ -149,7 +150,7 @@ static void BM_BlowOn20000VertexPanel_ChunkedAgainstBruteForce(benchmark::State&
             // A new round: back to flat, the deformer's vertices (and so its chunks and bricks) and
             // brute force's; a worn round strikes its first blows both ways.
             compare();
-            chunked->currentVertices = mesh->vertices;
+            chunked->SetCurrentVertices(mesh->vertices);
             chunked->ChunkSetUp(mesh->bounds());
             brute = mesh->vertices;
             for (int k = 0; !fresh && k < WORN_AFTER; ++k) {

@@ -4,6 +4,7 @@
 #include <bit>
 #include <iterator>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -67,7 +68,7 @@ void MeshDeformer::Start() {
     baseMesh = filter->hasPrivateMesh() ? filter->sharedMesh->Clone() : filter->sharedMesh;
     filter->mesh();
     deformingMesh = filter->sharedMesh;
-    currentVertices = deformingMesh->vertices;
+    _vertices = deformingMesh->vertices;
 
     if (UsePreCalulatedThreading) {
         JoinPreThread();
@@ -106,7 +107,8 @@ void MeshDeformer::UploadDeformation() {
     {
         std::lock_guard<std::mutex> lock(_verticesMutex);
         if (!changedMesh.load()) return;
-        deformingMesh->vertices = currentVertices;
+        WriteBackBricks();
+        deformingMesh->vertices = _vertices;
         changedMesh.store(false);
     }
     deformingMesh->RecalculateNormals();  // marks the mesh modified: GPU buffers and the collider rebuild
@@ -144,8 +146,36 @@ Vector3 MeshDeformer::RemapVector3(
     return result;
 }
 
+const std::vector<Vector3>& MeshDeformer::currentVertices() const {
+    std::lock_guard<std::mutex> lock(_verticesMutex);
+    WriteBackBricks();
+    return _vertices;
+}
+
+void MeshDeformer::SetCurrentVertices(std::vector<Vector3> vertices) {
+    WaitForJobs();
+    std::lock_guard<std::mutex> lock(_verticesMutex);
+    WriteBackBricks();  // so that no brick is left to write over the new positions
+    _vertices = std::move(vertices);
+    _bricksBehind = true;
+}
+
+void MeshDeformer::WriteBackBricks() const {
+    for (int id : _tree.moved) {
+        const Brick& brick = _tree.bricks[static_cast<size_t>(id)];
+        BrickOwner& owner = _tree.owners[static_cast<size_t>(id)];
+        // Spare lanes repeat lane 0: only the brick's own.
+        for (int k = 0; k < owner.lanes; ++k)
+            _vertices[static_cast<size_t>(brick.index[k])] = Vector3(brick.x[k], brick.y[k], brick.z[k]);
+        owner.moved = false;
+    }
+    _tree.moved.clear();
+}
+
 void MeshDeformer::ClearChunks() {
     WaitForJobs();
+    std::lock_guard<std::mutex> lock(_verticesMutex);
+    WriteBackBricks();
     deformChunks.clear();
     _tree = BrickTree();
 }
@@ -174,7 +204,7 @@ void MeshDeformer::resetDeformation() {
     deformingMesh = filter->sharedMesh;
     {
         std::lock_guard<std::mutex> lock(_verticesMutex);
-        currentVertices = deformingMesh->vertices;
+        _vertices = deformingMesh->vertices;
         changedMesh.store(false);
     }
     // The collider stops colliding with the dents too.
@@ -184,7 +214,7 @@ void MeshDeformer::resetDeformation() {
 
 MeshDeformer::ChunkingInput MeshDeformer::MakeChunkingInput(const Bounds& meshBounds) const {
     ChunkingInput input;
-    input.vertices = currentVertices;
+    input.vertices = currentVertices();
     input.meshBounds = meshBounds;
     input.baseBounds = baseMesh ? baseMesh->bounds() : meshBounds;
     input.cells = minChunksCubed;
@@ -503,7 +533,7 @@ std::vector<DeformChunk> MeshDeformer::BuildChunks(const ChunkingInput& input) {
 }
 
 std::vector<DeformChunk> MeshDeformer::SplitChunk(const DeformChunk& chunk) const {
-    return SplitChunk(chunk, currentVertices, maxVertsPerChunk, 0);
+    return SplitChunk(chunk, currentVertices(), maxVertsPerChunk, 0);
 }
 
 namespace {
@@ -589,7 +619,14 @@ void MeshDeformer::DeformMesh(const Vector3& deformPoint, const Vector3& relativ
     v = RemapVector3(v, minMaxCollisionVelocity.x, minMaxCollisionVelocity.y, minMaxDeformationRange.x, minMaxDeformationRange.y);
     Transform* space = filter->transform();
     // The job gets its settings here, so that the main thread may change them while it runs.
-    const Matrix4x4 toLocal = space->worldToLocalMatrix();  // once for the point and the push
+    // Once for the point and the push, and only when the object has moved since the last blow.
+    const Matrix4x4& toWorld = space->localToWorldMatrix();
+    if (!_toLocalKnown || std::memcmp(toWorld.m, _toWorld.m, sizeof toWorld.m) != 0) {
+        _toWorld = toWorld;
+        _toLocal = toWorld.inverse();
+        _toLocalKnown = true;
+    }
+    const Matrix4x4& toLocal = _toLocal;
     const Blow blow = MakeBlow(
         toLocal.MultiplyPoint3x4(deformPoint), toLocal.MultiplyVector(v), deformationClampValue, limitDeformationToChunks);
 
@@ -626,7 +663,7 @@ int MeshDeformer::VerticesWithinReach(const Vector3& localPoint, float reach) co
     std::lock_guard<std::mutex> lock(_verticesMutex);
     if (TreeUsable() && !_bricksBehind) return CountUnder(0, MakeBlow(localPoint, Vector3(reach, 0, 0), reach, false));
     int within = 0;
-    for (const Vector3& p : currentVertices) within += std::sqrt((localPoint - p).sqrMagnitude()) < reach ? 1 : 0;
+    for (const Vector3& p : _vertices) within += std::sqrt((localPoint - p).sqrMagnitude()) < reach ? 1 : 0;
     return within;
 }
 
@@ -649,6 +686,7 @@ void MeshDeformer::DoDeformationOnThread(
     const std::vector<int>& inRangeChunkIndexes, const Vector3& deformPoint, const Vector3& relativeVelocity) {
     const Blow blow = MakeBlow(deformPoint, relativeVelocity, deformationClampValue, limitDeformationToChunks);
     std::lock_guard<std::mutex> lock(_verticesMutex);
+    WriteBackBricks();
     MoveChunks(inRangeChunkIndexes, blow);
     _bricksBehind = true;
 }
@@ -688,8 +726,7 @@ bool MeshDeformer::MoveUnder(int node, const Blow& blow) {
         if (child >= 0) {
             if (!MoveUnder(child, blow)) continue;
             NodeSpan(_tree.nodes[static_cast<size_t>(child)], lo, hi);
-        } else if (child == NO_CHILD ||
-            !MoveBrick(_tree.bricks[static_cast<size_t>(~child)], _tree.owners[static_cast<size_t>(~child)], blow, lo, hi)) {
+        } else if (child == NO_CHILD || !MoveBrick(~child, blow, lo, hi)) {
             continue;
         }
         // Refitted to the child as it now stands (it may shrink as well as grow).
@@ -730,7 +767,8 @@ QuadMove MoveQuad(Float4 x, Float4 y, Float4 z, Float4 d, Mask4 in, const Blow& 
 }
 }  // namespace
 
-bool MeshDeformer::MoveBrick(Brick& brick, const BrickOwner& owner, const Blow& blow, Vector3& lo, Vector3& hi) {
+bool MeshDeformer::MoveBrick(int id, const Blow& blow, Vector3& lo, Vector3& hi) {
+    Brick& brick = _tree.bricks[static_cast<size_t>(id)];
     const Float4 reach = Splat4(blow.reach);
     Float4 d[BRICK_VERTICES / 4];
     unsigned within = 0;
@@ -739,6 +777,7 @@ bool MeshDeformer::MoveBrick(Brick& brick, const BrickOwner& owner, const Blow& 
         within |= static_cast<unsigned>(Bits4(d[q] < reach)) << (4 * q);
     }
     if (!within) return false;
+    BrickOwner& owner = _tree.owners[static_cast<size_t>(id)];
     // Held to the box of the chunk the brick's vertices belong to, when the blow is limited.
     Float4 box[2][3];
     const bool limited = blow.limit && static_cast<size_t>(owner.chunk) < deformChunks.size();
@@ -758,10 +797,9 @@ bool MeshDeformer::MoveBrick(Brick& brick, const BrickOwner& owner, const Blow& 
         Store4(brick.y + 4 * q, to.y);
         Store4(brick.z + 4 * q, to.z);
     }
-    // A spare lane moved as lane 0 did and holds the same vertex: written once.
-    for (unsigned lanes = within & LanesUsed(owner.lanes); lanes; lanes &= lanes - 1) {
-        const int k = std::countr_zero(lanes);
-        currentVertices[static_cast<size_t>(brick.index[k])] = Vector3(brick.x[k], brick.y[k], brick.z[k]);
+    if (!owner.moved) {
+        owner.moved = true;
+        _tree.moved.push_back(id);
     }
     BrickSpan(brick, lo, hi);
     return true;
@@ -772,8 +810,8 @@ void MeshDeformer::MoveChunks(const std::vector<int>& chunkIndexes, const Blow& 
         if (chunkIndex < 0 || static_cast<size_t>(chunkIndex) >= deformChunks.size()) continue;
         const DeformChunk& chunk = deformChunks[static_cast<size_t>(chunkIndex)];
         for (int index : chunk.vertexIndexes) {
-            if (index < 0 || static_cast<size_t>(index) >= currentVertices.size()) continue;
-            Vector3& vertex = currentVertices[static_cast<size_t>(index)];
+            if (index < 0 || static_cast<size_t>(index) >= _vertices.size()) continue;
+            Vector3& vertex = _vertices[static_cast<size_t>(index)];
             const Vector3 p = vertex;
             const float d = std::sqrt((blow.point - p).sqrMagnitude());
             if (d >= blow.reach) continue;
@@ -788,7 +826,7 @@ void MeshDeformer::MoveChunks(const std::vector<int>& chunkIndexes, const Blow& 
 void MeshDeformer::RefreshBricks() {
     for (Brick& brick : _tree.bricks)
         for (int k = 0; k < BRICK_VERTICES; ++k) {
-            const Vector3& p = currentVertices[static_cast<size_t>(brick.index[k])];
+            const Vector3& p = _vertices[static_cast<size_t>(brick.index[k])];
             brick.x[k] = p.x;
             brick.y[k] = p.y;
             brick.z[k] = p.z;

@@ -16,12 +16,15 @@
 // The search does not go chunk by chunk: the vertices are kept in small spatial bricks (a few
 // nearby vertices of one chunk, with their own copy of the positions laid out lane by lane) under a
 // tree of boxes, each box spanning its bricks' vertices as they stand. A blow walks down only the
-// boxes within its reach, tests a brick's vertices together, moves the ones in reach (in the brick's
-// copy and in currentVertices) and refits the boxes it came through on the way back, so it visits
-// little more than the vertices it moves. The bricks and the tree are under the same lock as the
-// vertices. They are built with the chunks; whoever changes currentVertices other than by a blow
-// (or its size) calls ChunkSetUp again.
-// Workers use plain vector and box arithmetic only. Whoever reads currentVertices, deformChunks or
+// boxes within its reach, tests a brick's vertices together, moves the ones in reach and refits the
+// boxes it came through on the way back, so it visits little more than the vertices it moves. A
+// blow moves the vertices in the bricks only, which are then the working copy: the bricks it moved
+// are noted, and their vertices are written back into the array of positions when it is read
+// (currentVertices(), the upload), so that a moved vertex is written once a frame rather than once
+// a blow, and a blow touches no memory beside its bricks and boxes. The bricks and the tree are
+// under the same lock as the vertices. They are built with the chunks; whoever replaces the
+// vertices (SetCurrentVertices) calls ChunkSetUp again if their number changes.
+// Workers use plain vector and box arithmetic only. Whoever reads currentVertices(), deformChunks or
 // changedMesh from the main thread while a worker may run calls WaitForJobs() first.
 #include <atomic>
 #include <limits>
@@ -32,6 +35,7 @@
 
 #include "platform/math/Bounds.h"
 #include "platform/math/Float4.h"
+#include "platform/math/Matrix4x4.h"
 #include "platform/math/Vector2.h"
 #include "platform/math/Vector3.h"
 #include "platform/render/Mesh.h"
@@ -84,8 +88,6 @@ public:
     std::shared_ptr<platform::Mesh> baseMesh;
     // The object's private copy, rendered and deformed.
     std::shared_ptr<platform::Mesh> deformingMesh;
-    // Working vertex positions, mesh-local.
-    std::vector<platform::Vector3> currentVertices;
     // Blow strengths mapped onto the deformation range; below x nothing happens.
     platform::Vector2 minMaxCollisionVelocity{15.0f, 50.0f};
     // Reach of a blow at the two ends of the strength range.
@@ -147,6 +149,11 @@ public:
     // Joins the chunking worker and the last blow's worker.
     void WaitForJobs();
 
+    // The working vertex positions (mesh-local), with every blow so far.
+    const std::vector<platform::Vector3>& currentVertices() const;
+    // Replaces the working vertex positions (the blows so far are forgotten).
+    void SetCurrentVertices(std::vector<platform::Vector3> vertices);
+
     // The filter being deformed (overrideMeshFilter, else the object's own).
     platform::MeshFilter* meshFilter() const;
 
@@ -166,7 +173,7 @@ private:
     // position), so that it moves as lane 0 does and never widens the brick's box.
     struct alignas(64) Brick {
         float x[BRICK_VERTICES] = {}, y[BRICK_VERTICES] = {}, z[BRICK_VERTICES] = {};
-        int index[BRICK_VERTICES] = {};  // into currentVertices
+        int index[BRICK_VERTICES] = {};  // into the vertices
     };
     // Children of a box of the bricks' tree at most: the boxes tested together (four at a time).
     static constexpr int TREE_WIDTH = 4;
@@ -187,6 +194,7 @@ private:
     struct BrickOwner {
         int chunk = 0;  // into deformChunks
         int lanes = 0;
+        bool moved = false;  // its vertices are not yet written back (it is in BrickTree::moved)
     };
     // The bricks (in the tree's leaf order) with the owner of each, their tree (root first) and the
     // box of them all.
@@ -194,6 +202,7 @@ private:
         std::vector<Brick> bricks;
         std::vector<BrickOwner> owners;
         std::vector<BrickNode> nodes;
+        std::vector<int> moved;  // the bricks whose vertices are not yet written back
         platform::Vector3 lo, hi;
         size_t vertexCount = 0;  // currentVertices' size when built: another size means they are stale
     };
@@ -216,7 +225,9 @@ private:
     static void BuildChild(std::vector<int>& ids, int begin, int end, const std::vector<Brick>& bricks,
         const std::vector<platform::Vector3>& centres, BrickTree& tree, int node, int lane);
     // Moves the brick's vertices within the blow's reach; true when any moved (its box in lo..hi).
-    bool MoveBrick(Brick& brick, const BrickOwner& owner, const Blow& blow, platform::Vector3& lo, platform::Vector3& hi);
+    bool MoveBrick(int id, const Blow& blow, platform::Vector3& lo, platform::Vector3& hi);
+    // Writes the vertices of the bricks moved since the last time back into _vertices (lock held).
+    void WriteBackBricks() const;
     // The blow through the tree below `node`; refits the boxes of what moved.
     bool MoveUnder(int node, const Blow& blow);
     // The vertices within the blow's reach below `node`.
@@ -225,7 +236,7 @@ private:
     void MoveChunks(const std::vector<int>& chunkIndexes, const Blow& blow);
     // Takes positions changed other than by the tree's blows into the bricks, and refits every box.
     void RefreshBricks();
-    bool TreeUsable() const { return !_tree.nodes.empty() && _tree.vertexCount == currentVertices.size(); }
+    bool TreeUsable() const { return !_tree.nodes.empty() && _tree.vertexCount == _vertices.size(); }
     // Takes new chunks with their bricks.
     void SetChunks(std::vector<DeformChunk> chunks, const std::vector<platform::Vector3>& vertices);
     static std::vector<DeformChunk> SplitChunk(
@@ -239,9 +250,15 @@ private:
     void JoinPreThread();
     void JoinThread();
 
-    // Guards currentVertices (and the bricks and their tree) between a blow's job and the upload.
+    // Guards the vertices (and the bricks and their tree) between a blow's job and the upload.
     mutable std::mutex _verticesMutex;
-    BrickTree _tree;
+    // The working vertex positions, mesh-local, but for the moved bricks' vertices not yet written
+    // back: mutable, as reading brings them up to date (currentVertices()).
+    mutable std::vector<platform::Vector3> _vertices;
+    mutable BrickTree _tree;
+    // The object's space as last seen by a blow and its inverse (kept while the object stays put).
+    platform::Matrix4x4 _toWorld, _toLocal;
+    bool _toLocalKnown = false;
     // Vertices were moved other than through the tree: the bricks' copies are behind.
     bool _bricksBehind = false;
     platform::Ref<platform::MeshFilter> _filter;

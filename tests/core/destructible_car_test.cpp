@@ -308,7 +308,7 @@ TEST_F(DestructibleCarTest, APanelThatCameOffDentsIntoItselfWithinTheFallOff) {
         car->transform()->position() + Vector3(2.2f, 0.05f, 0.4f), Quaternion::Euler(90.0f, 30.0f, 0.0f));
     auto* deformer = door->GetComponent<MeshDeformer>();
     ASSERT_NE(deformer, nullptr);
-    const std::vector<Vector3> before = deformer->currentVertices;
+    const std::vector<Vector3> before = deformer->currentVertices();
     const Vector3 struck(0.25f, 0.0f, 0.0f);  // a vertex, in the door's space
     RaycastHit hit;
     hit.collider = door->GetComponent<Collider>();
@@ -319,7 +319,7 @@ TEST_F(DestructibleCarTest, APanelThatCameOffDentsIntoItselfWithinTheFallOff) {
 
     int moved = 0;
     for (size_t i = 0; i < before.size(); ++i) {
-        const Vector3 offset = deformer->currentVertices[i] - before[i];
+        const Vector3 offset = deformer->currentVertices()[i] - before[i];
         const float reachLeft = std::max(0.0f, 0.5f - Vector3::Distance(before[i], struck));
         EXPECT_LE(offset.magnitude(), std::min(0.3f, reachLeft) + 1e-4f) << before[i].ToString();
         // Into the panel (down, its local +z), never sideways out of it.
@@ -329,7 +329,7 @@ TEST_F(DestructibleCarTest, APanelThatCameOffDentsIntoItselfWithinTheFallOff) {
         moved += offset.magnitude() > 1e-4f;
     }
     EXPECT_GT(moved, 10) << "a dent, not a single vertex";
-    EXPECT_NEAR((deformer->currentVertices[static_cast<size_t>(8 * 17 + 10)] - before[8 * 17 + 10]).z, 0.3f, 1e-4f)
+    EXPECT_NEAR((deformer->currentVertices()[static_cast<size_t>(8 * 17 + 10)] - before[8 * 17 + 10]).z, 0.3f, 1e-4f)
         << "the struck vertex sinks by the part's limit";
 }
 

@@ -132,7 +132,7 @@ protected:
     // Every vertex index in exactly one chunk, no chunk empty; each chunk's box holds its vertices
     // (up to `slack`), unless they may have been pushed out (slack < 0).
     static void ExpectPartition(const MeshDeformer& d, float slack = 0.0f) {
-        std::vector<int> seen(d.currentVertices.size(), 0);
+        std::vector<int> seen(d.currentVertices().size(), 0);
         for (const DeformChunk& chunk : d.deformChunks) {
             EXPECT_FALSE(chunk.vertexIndexes.empty());
             for (int index : chunk.vertexIndexes) {
@@ -142,7 +142,7 @@ protected:
                 if (slack < 0.0f) continue;
                 Bounds box = chunk.chunkBounds;
                 box.Expand(2.0f * slack);
-                EXPECT_TRUE(box.Contains(d.currentVertices[static_cast<size_t>(index)])) << index;
+                EXPECT_TRUE(box.Contains(d.currentVertices()[static_cast<size_t>(index)])) << index;
             }
         }
         for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], 1) << "vertex " << i;
@@ -179,12 +179,12 @@ TEST_F(MeshDeformerTest, ADoorBlowFallsOffLinearlyUpToTheLimitAndReachesMeshAndC
     EXPECT_EQ(door->ImpactPoint(1, Vector3::zero(), Vector3::forward(), false), 1);
     Frames(6);  // the warm-up and the door's shake are over
     EXPECT_EQ(deformer->deformingMesh->vertices, base->vertices);
-    EXPECT_EQ(deformer->currentVertices, base->vertices);
+    EXPECT_EQ(deformer->currentVertices(), base->vertices);
 
     // Power 2, range 0.5: a reach of 0.5, the hit vertex held to the part's limit of 0.3.
     door->ImpactPoint(1, Vector3::zero(), Vector3::forward(), false);
     const int hitVertex = IndexOf(*base, Vector3::zero());
-    EXPECT_FLOAT_EQ(deformer->currentVertices[static_cast<size_t>(hitVertex)].z, 0.3f);
+    EXPECT_FLOAT_EQ(deformer->currentVertices()[static_cast<size_t>(hitVertex)].z, 0.3f);
     EXPECT_FLOAT_EQ(deformer->deformingMesh->vertices[static_cast<size_t>(hitVertex)].z, 0.0f) << "uploaded before the frame";
     Frames(1);
     struct Case {
@@ -363,7 +363,7 @@ TEST_F(MeshDeformerTest, ChunksTakeCellsFromTheMaxCornerSplitOverfullOnesAndKeep
         ASSERT_EQ(d->deformChunks.size(), 8u);
         for (size_t k = 0; k < 8; ++k) {
             ASSERT_EQ(d->deformChunks[k].vertexIndexes.size(), 1u);
-            EXPECT_EQ(d->currentVertices[static_cast<size_t>(d->deformChunks[k].vertexIndexes[0])], corners[k]);
+            EXPECT_EQ(d->currentVertices()[static_cast<size_t>(d->deformChunks[k].vertexIndexes[0])], corners[k]);
         }
         ExpectPartition(*d);
     }
@@ -442,9 +442,9 @@ TEST_F(MeshDeformerTest, ABlowVisitsTheChunksItsSearchBoxMeetsAndAOneChunkMeshAl
     WarmUp();
     single->minMaxCollisionVelocity = Vector2(0, 2);
     single->minMaxDeformationRange = Vector2(0, 0.5f);
-    const std::vector<Vector3> before = single->currentVertices;
+    const std::vector<Vector3> before = single->currentVertices();
     single->DeformMesh(far, Vector3::forward() * 2.0f);
-    EXPECT_EQ(single->currentVertices, before);
+    EXPECT_EQ(single->currentVertices(), before);
 }
 
 // Blows through the chunks move exactly the vertices a blow over every vertex moves, by as much:
@@ -460,7 +460,7 @@ TEST_F(MeshDeformerTest, ChunkedBlowsMoveTheVerticesABlowOverEveryVertexMoves) {
         chunked->minMaxCollisionVelocity = Vector2(0, 2);
         chunked->minMaxDeformationRange = Vector2(0, 0.5f);
         if (cells > 1) { ASSERT_GT(chunked->deformChunks.size(), 20u); }
-        std::vector<Vector3> every = chunked->currentVertices;
+        std::vector<Vector3> every = chunked->currentVertices();
         const float clampValue = chunked->deformationClampValue;
         std::vector<Bounds> chunkBoxOf(every.size());
         for (const DeformChunk& chunk : chunked->deformChunks)
@@ -519,7 +519,7 @@ TEST_F(MeshDeformerTest, ChunkedBlowsMoveTheVerticesABlowOverEveryVertexMoves) {
         }
         int moved = 0;
         for (size_t i = 0; i < every.size(); ++i) {
-            EXPECT_LT(Vector3::Distance(chunked->currentVertices[i], every[i]), 1e-6f) << "vertex " << i;
+            EXPECT_LT(Vector3::Distance(chunked->currentVertices()[i], every[i]), 1e-6f) << "vertex " << i;
             if (every[i] != chunked->baseMesh->vertices[i]) ++moved;
         }
         EXPECT_GT(moved, 500);
@@ -614,7 +614,7 @@ TEST_F(MeshDeformerTest, ResetGoesBackToTheBaseMeshAndAMissingFilterRemovesTheDe
     EXPECT_EQ(d->deformingMesh->vertices, d->baseMesh->vertices);
     EXPECT_EQ(d->deformingMesh->uv, d->baseMesh->uv);
     EXPECT_EQ(d->deformingMesh->triangles(), d->baseMesh->triangles());
-    EXPECT_EQ(d->currentVertices, d->baseMesh->vertices);
+    EXPECT_EQ(d->currentVertices(), d->baseMesh->vertices);
     EXPECT_EQ(door->GetComponent<MeshFilter>()->sharedMesh, d->deformingMesh);
     EXPECT_EQ(door->meshCollider()->sharedMesh, d->deformingMesh);
     // No chunks: later blows leave it alone.
