@@ -661,23 +661,49 @@ MeshDeformer::Blow MeshDeformer::MakeBlow(
 
 int MeshDeformer::VerticesWithinReach(const Vector3& localPoint, float reach) const {
     std::lock_guard<std::mutex> lock(_verticesMutex);
-    if (TreeUsable() && !_bricksBehind) return CountUnder(0, MakeBlow(localPoint, Vector3(reach, 0, 0), reach, false));
+    if (TreeUsable() && !_bricksBehind) return CountNear(MakeBlow(localPoint, Vector3(reach, 0, 0), reach, false));
     int within = 0;
     for (const Vector3& p : _vertices) within += std::sqrt((localPoint - p).sqrMagnitude()) < reach ? 1 : 0;
     return within;
 }
 
-int MeshDeformer::CountUnder(int node, const Blow& blow) const {
-    const BrickNode& box = _tree.nodes[static_cast<size_t>(node)];
-    int within = 0;
-    for (unsigned near = ChildrenWithin(box, blow.at, blow.skipBeyond); near; near &= near - 1) {
-        const int child = box.child[std::countr_zero(near)];
-        if (child >= 0) {
-            within += CountUnder(child, blow);
-        } else if (child != NO_CHILD) {
-            const unsigned used = LanesUsed(_tree.owners[static_cast<size_t>(~child)].lanes);
-            within += std::popcount(LanesWithin(_tree.bricks[static_cast<size_t>(~child)], blow.at, blow.reach) & used);
+namespace {
+// Asks for the cache lines of `size` bytes at `p` ahead of their use.
+inline void Prefetch(const void* p, size_t size) {
+    for (size_t offset = 0; offset < size; offset += 64) __builtin_prefetch(static_cast<const char*>(p) + offset);
+}
+}  // namespace
+
+void MeshDeformer::GatherNear(const Blow& blow) const {
+    _nodeVisits.clear();
+    _brickVisits.clear();
+    _nodeVisits.push_back({});
+    for (size_t v = 0; v < _nodeVisits.size(); ++v) {
+        const BrickNode& box = _tree.nodes[static_cast<size_t>(_nodeVisits[v].node)];
+        for (unsigned near = ChildrenWithin(box, blow.at, blow.skipBeyond); near; near &= near - 1) {
+            const int lane = std::countr_zero(near);
+            const int child = box.child[lane];
+            if (child >= 0) {
+                Prefetch(&_tree.nodes[static_cast<size_t>(child)], sizeof(BrickNode));
+                _nodeVisits.push_back({child, static_cast<int>(v), lane, false});
+            } else if (child != NO_CHILD) {
+                // The positions only: the indexes are read when the brick is written back.
+                const Brick& brick = _tree.bricks[static_cast<size_t>(~child)];
+                Prefetch(brick.x, sizeof brick.x);
+                Prefetch(brick.y, sizeof brick.y);
+                Prefetch(brick.z, sizeof brick.z);
+                _brickVisits.push_back({~child, static_cast<int>(v), lane});
+            }
         }
+    }
+}
+
+int MeshDeformer::CountNear(const Blow& blow) const {
+    GatherNear(blow);
+    int within = 0;
+    for (const BrickVisit& visit : _brickVisits) {
+        const unsigned used = LanesUsed(_tree.owners[static_cast<size_t>(visit.brick)].lanes);
+        within += std::popcount(LanesWithin(_tree.bricks[static_cast<size_t>(visit.brick)], blow.at, blow.reach) & used);
     }
     return within;
 }
@@ -701,7 +727,8 @@ void MeshDeformer::Deform(const Blow& blow) {
         return;
     }
     if (_bricksBehind) RefreshBricks();
-    if (!MoveUnder(0, blow)) return;
+    GatherNear(blow);
+    if (!MoveGathered(blow)) return;
     NodeSpan(_tree.nodes.front(), _tree.lo, _tree.hi);
     changedMesh.store(true);
 }
@@ -716,22 +743,26 @@ inline Vector3 Offset(const Vector3& push, float d, float reach, bool clamped, f
 }
 }  // namespace
 
-bool MeshDeformer::MoveUnder(int node, const Blow& blow) {
+bool MeshDeformer::MoveGathered(const Blow& blow) {
     bool moved = false;
-    for (unsigned near = ChildrenWithin(_tree.nodes[static_cast<size_t>(node)], blow.at, blow.skipBeyond); near;
-         near &= near - 1) {
-        const int lane = std::countr_zero(near);
-        const int child = _tree.nodes[static_cast<size_t>(node)].child[lane];
+    for (const BrickVisit& visit : _brickVisits) {
         Vector3 lo, hi;
-        if (child >= 0) {
-            if (!MoveUnder(child, blow)) continue;
-            NodeSpan(_tree.nodes[static_cast<size_t>(child)], lo, hi);
-        } else if (child == NO_CHILD || !MoveBrick(~child, blow, lo, hi)) {
-            continue;
-        }
-        // Refitted to the child as it now stands (it may shrink as well as grow).
-        SetChildBox(_tree.nodes[static_cast<size_t>(node)], lane, lo, hi);
+        if (!MoveBrick(visit.brick, blow, lo, hi)) continue;
+        // Refitted to the brick as it now stands (it may shrink as well as grow).
+        SetChildBox(_tree.nodes[static_cast<size_t>(_nodeVisits[static_cast<size_t>(visit.parent)].node)], visit.lane, lo, hi);
+        _nodeVisits[static_cast<size_t>(visit.parent)].moved = true;
         moved = true;
+    }
+    // Children were gathered after their parents: from the last back, each box is refitted after
+    // the boxes below it.
+    for (size_t v = _nodeVisits.size(); v-- > 1;) {
+        const NodeVisit& visit = _nodeVisits[v];
+        if (!visit.moved) continue;
+        NodeVisit& parent = _nodeVisits[static_cast<size_t>(visit.parent)];
+        Vector3 lo, hi;
+        NodeSpan(_tree.nodes[static_cast<size_t>(visit.node)], lo, hi);
+        SetChildBox(_tree.nodes[static_cast<size_t>(parent.node)], visit.lane, lo, hi);
+        parent.moved = true;
     }
     return moved;
 }

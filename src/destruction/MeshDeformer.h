@@ -228,10 +228,22 @@ private:
     bool MoveBrick(int id, const Blow& blow, platform::Vector3& lo, platform::Vector3& hi);
     // Writes the vertices of the bricks moved since the last time back into _vertices (lock held).
     void WriteBackBricks() const;
-    // The blow through the tree below `node`; refits the boxes of what moved.
-    bool MoveUnder(int node, const Blow& blow);
-    // The vertices within the blow's reach below `node`.
-    int CountUnder(int node, const Blow& blow) const;
+    // A box of the tree a blow came to, and where its own box is kept (the lane of its parent's).
+    struct NodeVisit {
+        int node = 0, parent = -1, lane = 0;  // parent: an index into the visits
+        bool moved = false;
+    };
+    // A brick a blow came to, and where its box is kept.
+    struct BrickVisit {
+        int brick = 0, parent = 0, lane = 0;  // parent: an index into the visits
+    };
+    // The boxes and bricks within the blow's reach, level by level (parents before children), each
+    // fetched from memory as it is found, so that the fetches overlap rather than wait in turn.
+    void GatherNear(const Blow& blow) const;
+    // The blow over the bricks gathered; refits the boxes of what moved, children first.
+    bool MoveGathered(const Blow& blow);
+    // The vertices within the blow's reach, through the bricks gathered.
+    int CountNear(const Blow& blow) const;
     // The blow over every vertex of the listed chunks (no tree needed).
     void MoveChunks(const std::vector<int>& chunkIndexes, const Blow& blow);
     // Takes positions changed other than by the tree's blows into the bricks, and refits every box.
@@ -256,6 +268,9 @@ private:
     // back: mutable, as reading brings them up to date (currentVertices()).
     mutable std::vector<platform::Vector3> _vertices;
     mutable BrickTree _tree;
+    // What the last blow (or search) gathered, kept to spare the allocations (under the lock).
+    mutable std::vector<NodeVisit> _nodeVisits;
+    mutable std::vector<BrickVisit> _brickVisits;
     // The object's space as last seen by a blow and its inverse (kept while the object stays put).
     platform::Matrix4x4 _toWorld, _toLocal;
     bool _toLocalKnown = false;
