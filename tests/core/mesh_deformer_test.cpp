@@ -450,7 +450,8 @@ TEST_F(MeshDeformerTest, ABlowVisitsTheChunksItsSearchBoxMeetsAndAOneChunkMeshAl
 // Blows through the chunks move exactly the vertices a blow over every vertex moves, by as much:
 // also those an earlier blow pushed out of their chunk's box or across bricks, at the panel's corners
 // and edges, after a blow that went chunk by chunk around the bricks, blows whose push is cut to the
-// displacement limit or held to the chunks' boxes, and on a one-chunk mesh. The search alone finds
+// displacement limit or held to the chunks' boxes, after the positions were set anew, and on a
+// one-chunk mesh. The search alone finds
 // as many vertices within reach as a look at every vertex.
 TEST_F(MeshDeformerTest, ChunkedBlowsMoveTheVerticesABlowOverEveryVertexMoves) {
     for (int cells : {2, 1}) {
@@ -486,6 +487,7 @@ TEST_F(MeshDeformerTest, ChunkedBlowsMoveTheVerticesABlowOverEveryVertexMoves) {
             bool chunkByChunk;  // through DoDeformationOnThread over every chunk, not the bricks
             float clamp = 0.0f;  // a displacement limit of its own (0: the deformer's)
             bool limit = false;  // held to the chunks' boxes
+            bool replaced = false;  // the positions are first set anew (every vertex raised 1 cm)
         };
         const std::vector<Blow> blows = {
             {{0.1f, 0.2f, 0}, {0, 0, 2.0f}, false},  // full reach, pushes a patch out of its chunks' boxes
@@ -499,9 +501,14 @@ TEST_F(MeshDeformerTest, ChunkedBlowsMoveTheVerticesABlowOverEveryVertexMoves) {
             {{0.3f, -0.3f, 0}, {0.2f, 0.4f, 1.8f}, false, 0.1f},  // cut to the limit where it is strongest
             {{-0.4f, 0.4f, 0}, {0.9f, 0.3f, 1.6f}, false, 0.0f, true},  // held to the boxes, slanting
             {{0.3f, -0.25f, 0.05f}, {0, -0.5f, -1.9f}, false, 0.15f, true},  // both, over the first dent
+            {{0.15f, 0.2f, 0.05f}, {0, 0.2f, -1.4f}, false, 0.0f, false, true},  // the bricks take the new positions
             {{5.0f, 5.0f, 0}, {0, 0, 2.0f}, false},  // out of reach of everything
         };
         for (const Blow& blow : blows) {
+            if (blow.replaced) {
+                for (Vector3& p : every) p.z += 0.01f;
+                chunked->SetCurrentVertices(every);
+            }
             const Vector3 push = MeshDeformer::RemapVector3(blow.velocity, 0, 2, 0, 0.5f);
             const float clamp = blow.clamp > 0.0f ? blow.clamp : clampValue;
             chunked->deformationClampValue = clamp;
@@ -518,8 +525,9 @@ TEST_F(MeshDeformerTest, ChunkedBlowsMoveTheVerticesABlowOverEveryVertexMoves) {
             blowEveryVertex(blow.point, push, clamp, blow.limit);
         }
         int moved = 0;
+        const std::vector<Vector3>& vertices = chunked->currentVertices();
         for (size_t i = 0; i < every.size(); ++i) {
-            EXPECT_LT(Vector3::Distance(chunked->currentVertices()[i], every[i]), 1e-6f) << "vertex " << i;
+            EXPECT_LT(Vector3::Distance(vertices[i], every[i]), 1e-6f) << "vertex " << i;
             if (every[i] != chunked->baseMesh->vertices[i]) ++moved;
         }
         EXPECT_GT(moved, 500);
