@@ -428,10 +428,30 @@ MeshDeformer::BrickTree MeshDeformer::BuildBricks(const std::vector<DeformChunk>
         centres[i] = (lo + hi) * 0.5f;
     }
     BuildNodes(ids, 0, static_cast<int>(ids.size()), bricks, centres, tree);
+    LevelByLevel(tree.nodes);
     NodeSpan(tree.nodes.front(), tree.lo, tree.hi);
     // The leaves noted the bricks they took: each one's owner, in leaf order.
     for (BrickOwner& owner : tree.owners) owner = owners[static_cast<size_t>(owner.chunk)];
     return tree;
+}
+
+void MeshDeformer::LevelByLevel(std::vector<BrickNode>& nodes) {
+    // Each box's place in the new order: the root, its children, theirs, and so on.
+    std::vector<int> order{0}, placeOf(nodes.size());
+    order.reserve(nodes.size());
+    for (size_t k = 0; k < order.size(); ++k)
+        for (int child : nodes[static_cast<size_t>(order[k])].child)
+            if (child >= 0) order.push_back(child);
+    for (size_t k = 0; k < order.size(); ++k) placeOf[static_cast<size_t>(order[k])] = static_cast<int>(k);
+    std::vector<BrickNode> reordered;
+    reordered.reserve(order.size());
+    for (int old : order) {
+        BrickNode node = nodes[static_cast<size_t>(old)];
+        for (int& child : node.child)
+            if (child >= 0) child = placeOf[static_cast<size_t>(child)];
+        reordered.push_back(node);
+    }
+    nodes = std::move(reordered);
 }
 
 int MeshDeformer::BuildNodes(std::vector<int>& ids, int begin, int end, const std::vector<Brick>& bricks,
@@ -677,6 +697,9 @@ inline void Prefetch(const void* p, size_t size) {
 void MeshDeformer::GatherNear(const Blow& blow) const {
     _nodeVisits.clear();
     _brickVisits.clear();
+    // The top levels lie together at the front, and nearly every blow passes through some of
+    // their boxes: all fetched at once rather than a level at a time.
+    Prefetch(_tree.nodes.data(), std::min(_tree.nodes.size(), TOP_NODES) * sizeof(BrickNode));
     _nodeVisits.push_back({});
     for (size_t v = 0; v < _nodeVisits.size(); ++v) {
         const BrickNode& box = _tree.nodes[static_cast<size_t>(_nodeVisits[v].node)];

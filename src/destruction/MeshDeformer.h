@@ -217,6 +217,11 @@ private:
     static void SplitIntoBricks(std::vector<int>& order, int begin, int end, const std::vector<platform::Vector3>& vertices,
         int chunk, std::vector<Brick>& out, std::vector<BrickOwner>& owners);
     static BrickTree BuildBricks(const std::vector<DeformChunk>& chunks, const std::vector<platform::Vector3>& vertices);
+    // Puts the boxes level by level (each level's boxes together, the root first), children still
+    // after their parents.
+    static void LevelByLevel(std::vector<BrickNode>& nodes);
+    // The boxes of the tree's top levels (1 + 4 + 16 with four children a box), fetched at once.
+    static constexpr size_t TOP_NODES = 1 + TREE_WIDTH + TREE_WIDTH * TREE_WIDTH;
     // Appends the boxes over bricks[ids[begin..end)] to the tree (quartered across the longest sides
     // of their centres), and their bricks in leaf order; the index of the box made.
     static int BuildNodes(std::vector<int>& ids, int begin, int end, const std::vector<Brick>& bricks,
