@@ -20,7 +20,11 @@ class Texture;
 
 class Font : public Asset {
 public:
-    static constexpr int PAGE_SIZE = 1024;
+    // A page holds glyphs of every size up to MAX_PIXEL_SIZE; a game's text uses a few hundred
+    // glyphs, which fill a fraction of one page this size, and each page costs its pixels twice (the
+    // copy glyphs are written into and the GPU's), so more pages are added when needed rather than
+    // reserved up front.
+    static constexpr int PAGE_SIZE = 512;
     static constexpr int MAX_PIXEL_SIZE = 256;  // larger text is drawn magnified
     static constexpr const char* DEFAULT_PATH = "Fonts/DejaVuSans";
 
