@@ -19,6 +19,9 @@ WY_REGISTER(Coin)
 void Coin::Awake() {
     QXBehaviour::Awake();
     rb = GetComponent<Rigidbody>();
+    // Thin and swept, it meets the car's meshes through their coarse twins: where on the car a coin
+    // lands does not matter, and a sweep against every triangle of them is the dearest thing it does.
+    if (Rigidbody* body = rb.get()) body->coarseContacts = true;
 }
 
 void Coin::Start() {

@@ -768,8 +768,9 @@ void BulletWorld::ApplySettings(BackendActor* a, const BodySettings& s) {
     b->setAngularFactor(Bt(s.angularFactor));
     b->setCcdMotionThreshold(s.ccdRadius);
     b->setCcdSweptSphereRadius(s.ccdRadius);
-    // Hulls and boxes in discrete mode meet meshes' coarse twins: what is swept must hit what is drawn.
-    bool loose = a->blocky && s.ccdRadius <= 0.0f && !Physics::fullDetail();
+    // Hulls and boxes in discrete mode meet meshes' coarse twins: what is swept must hit what is drawn,
+    // unless the body asks for the twins anyway.
+    bool loose = a->blocky && (s.ccdRadius <= 0.0f || s.coarseContacts) && !Physics::fullDetail();
     if (loose != a->loose) {
         a->loose = loose;
         _impl->Refilter(a);

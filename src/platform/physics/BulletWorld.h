@@ -37,6 +37,7 @@ public:
         Vector3 linearFactor = Vector3::one();
         Vector3 angularFactor = Vector3::one();
         float ccdRadius = 0.0f;  // swept sphere radius; 0 = discrete
+        bool coarseContacts = false;  // meets meshes' coarse twins even when swept
     };
     // One collider of a dynamic body: its geometry and where its origin sits in the body's frame.
     struct Child {

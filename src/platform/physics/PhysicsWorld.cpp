@@ -350,6 +350,7 @@ BulletWorld::BodySettings SettingsFor(const Rigidbody& b, float dt, float ccdRad
     s.angularFactor = Vector3(freeAxis(RigidbodyConstraints::FreezeRotationX), freeAxis(RigidbodyConstraints::FreezeRotationY),
         freeAxis(RigidbodyConstraints::FreezeRotationZ));
     s.ccdRadius = b.collisionDetectionMode == CollisionDetectionMode::Discrete ? 0.0f : ccdRadius;
+    s.coarseContacts = b.coarseContacts;
     return s;
 }
 
@@ -389,8 +390,8 @@ void PhysicsWorld::RebuildBody(Rigidbody* b, float dt) {
     b->_frame = frame;
     b->_layer = filter.layer;
     if (linear.sqrMagnitude() > 0.0f || angular.sqrMagnitude() > 0.0f) _backend->SetVelocities(b->_actor, linear, angular);
-    b->_applied = Rigidbody::Applied{
-        b->mass, b->drag, b->angularDrag, dt, b->useGravity, static_cast<int>(b->constraints), b->collisionDetectionMode, ccd};
+    b->_applied = Rigidbody::Applied{b->mass, b->drag, b->angularDrag, dt, b->useGravity, static_cast<int>(b->constraints),
+        b->collisionDetectionMode, ccd, b->coarseContacts};
     b->_compoundDirty = false;
     RecordWrite(b);
 }
@@ -432,10 +433,10 @@ void PhysicsWorld::SyncBody(Rigidbody* b, SyncMode mode, float dt) {
         const Rigidbody::Applied& a = b->_applied;
         if (a.mass != b->mass || a.drag != b->drag || a.angularDrag != b->angularDrag || a.dt != dt ||
             a.useGravity != b->useGravity || a.constraints != static_cast<int>(b->constraints) ||
-            a.mode != b->collisionDetectionMode) {
+            a.mode != b->collisionDetectionMode || a.coarseContacts != b->coarseContacts) {
             _backend->ApplySettings(b->_actor, SettingsFor(*b, dt, ccd));
             b->_applied = Rigidbody::Applied{b->mass, b->drag, b->angularDrag, dt, b->useGravity,
-                static_cast<int>(b->constraints), b->collisionDetectionMode, ccd};
+                static_cast<int>(b->constraints), b->collisionDetectionMode, ccd, b->coarseContacts};
         }
         int layer = b->gameObject()->layer;
         if (layer != b->_layer) {

@@ -68,6 +68,10 @@ public:
     bool isKinematic = false;
     RigidbodyConstraints constraints = RigidbodyConstraints::None;
     CollisionDetectionMode collisionDetectionMode = CollisionDetectionMode::Discrete;
+    // A small swept body whose exact resting place on detailed meshes does not matter (a coin) meets
+    // their coarse twins, as discrete hulls and boxes do, in its sweep too: a sweep against every
+    // triangle of a car's meshes costs far more than the twin's few hundred.
+    bool coarseContacts = false;
 
     Vector3 velocity() const;  // m/s
     void SetVelocity(const Vector3& value);
@@ -115,6 +119,7 @@ private:
         int constraints = -1;
         CollisionDetectionMode mode = CollisionDetectionMode::Discrete;
         float ccdRadius = -1.0f;
+        bool coarseContacts = false;
     };
 
     PhysicsWorld* _world = nullptr;
