@@ -975,4 +975,31 @@ TEST_F(PhysicsTest, AHullTriggerRidingABodySensesADenseMeshLikeItsTriangles) {
     EXPECT_EQ(lean, plain);
 }
 
+// A thin swept box flung at a dense mesh stops at it, whether it meets the mesh's triangles or, asking
+// for coarse contacts, the mesh's coarse twin: the twin is met in the sweep too, never neither side.
+// (In discrete mode it would pass between two steps.)
+TEST_F(PhysicsTest, AThinSweptBoxStopsAtADenseMeshThroughItsTrianglesOrItsTwin) {
+    for (bool coarse : {false, true}) {
+        SCOPED_TRACE(coarse ? "coarse contacts" : "triangles");
+        GameObject* panel = GameObject::Create("panel");
+        panel->AddComponent<MeshCollider>()->sharedMesh = GridMesh(60);
+        GameObject* coin = Box("coin", {0.1f, 0.2f, -1.2f}, {0.14f, 0.14f, 0.012f}, true);
+        auto* body = coin->GetComponent<Rigidbody>();
+        body->useGravity = false;
+        body->collisionDetectionMode = CollisionDetectionMode::Continuous;
+        body->coarseContacts = coarse;
+        body->SetVelocity({0, 0, 40.0f});
+        auto* log = coin->AddComponent<ContactLog>();
+        float furthest = -10.0f;
+        for (int frame = 0; frame < 20; ++frame) {
+            Frames(1);
+            furthest = std::max(furthest, body->position().z);
+        }
+        EXPECT_GT(log->enters, 0);
+        EXPECT_LT(furthest, 0.02f) << "it went through the panel";
+        Object::DestroyImmediate(coin);
+        Object::DestroyImmediate(panel);
+    }
+}
+
 }  // namespace platform
