@@ -289,6 +289,36 @@ private:
         return !a->getCollisionObject()->hasContactResponse() || !b->getCollisionObject()->hasContactResponse();
     }
 
+    // The nearest points of two convex shapes no farther apart than `reach` (GJK from Bullet, with
+    // the penetration search for shapes that overlap); `found` is false beyond it.
+    struct Closest {
+        bool found = false;
+        btVector3 normal, point;
+        btScalar distance = 0;
+    };
+    static Closest ClosestPoints(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b, btScalar reach) {
+        const auto* shapeA = static_cast<const btConvexShape*>(a->getCollisionShape());
+        const auto* shapeB = static_cast<const btConvexShape*>(b->getCollisionShape());
+        btVoronoiSimplexSolver simplex;
+        btGjkEpaPenetrationDepthSolver depth;  // holds nothing
+        btGjkPairDetector gjk(shapeA, shapeB, &simplex, &depth);
+        btGjkPairDetector::ClosestPointInput input;
+        input.m_transformA = a->getWorldTransform();
+        input.m_transformB = b->getWorldTransform();
+        input.m_maximumDistanceSquared = reach * reach;
+        struct Nearest : public btDiscreteCollisionDetectorInterface::Result {
+            Closest closest;
+            void setShapeIdentifiersA(int, int) override {}
+            void setShapeIdentifiersB(int, int) override {}
+            void addContactPoint(const btVector3& n, const btVector3& p, btScalar d) override {
+                closest.found = true;
+                closest.normal = n, closest.point = p, closest.distance = d;
+            }
+        } nearest;
+        gjk.getClosestPoints(input, nearest, nullptr);
+        return nearest.closest;
+    }
+
     // A trigger needs one overlapping point a step, not the patch of every triangle it overlaps (each
     // a penetration search when it lies deep inside the mesh, as a part thrown off through the car
     // does): once one of a mesh's triangles overlaps it, the rest are skipped until the next step.
@@ -304,27 +334,9 @@ private:
         if (std::find(overlapping.begin(), overlapping.end(), manifold) != overlapping.end()) return;
         const auto* shapeA = static_cast<const btConvexShape*>(a->getCollisionShape());
         const auto* shapeB = static_cast<const btConvexShape*>(b->getCollisionShape());
-        btVoronoiSimplexSolver simplex;
-        btGjkEpaPenetrationDepthSolver depth;  // holds nothing
-        btGjkPairDetector gjk(shapeA, shapeB, &simplex, &depth);
-        btGjkPairDetector::ClosestPointInput input;
-        input.m_transformA = a->getWorldTransform();
-        input.m_transformB = b->getWorldTransform();
-        btScalar reach = shapeA->getMargin() + shapeB->getMargin() + manifold->getContactBreakingThreshold() +
-            out->m_closestPointDistanceThreshold;
-        input.m_maximumDistanceSquared = reach * reach;
-        struct Nearest : public btDiscreteCollisionDetectorInterface::Result {
-            bool found = false;
-            btVector3 normal, point;
-            btScalar distance = 0;
-            void setShapeIdentifiersA(int, int) override {}
-            void setShapeIdentifiersB(int, int) override {}
-            void addContactPoint(const btVector3& n, const btVector3& p, btScalar d) override {
-                found = true;
-                normal = n, point = p, distance = d;
-            }
-        } nearest;
-        gjk.getClosestPoints(input, nearest, nullptr);
+        const Closest nearest = ClosestPoints(a, b,
+            shapeA->getMargin() + shapeB->getMargin() + manifold->getContactBreakingThreshold() +
+                out->m_closestPointDistanceThreshold);
         if (!nearest.found) return;
         out->setPersistentManifold(manifold);
         out->addContactPoint(nearest.normal, nearest.point, nearest.distance);
@@ -422,25 +434,7 @@ private:
         if (BoxApart(*shapeA, a->getWorldTransform(), *static_cast<const btTriangleShape*>(shapeB), b->getWorldTransform(),
                 gap + 2 * rounding))
             return true;
-        btVoronoiSimplexSolver simplex;
-        btGjkEpaPenetrationDepthSolver depth;  // holds nothing
-        btGjkPairDetector gjk(shapeA, shapeB, &simplex, &depth);
-        btGjkPairDetector::ClosestPointInput input;
-        input.m_transformA = a->getWorldTransform();
-        input.m_transformB = b->getWorldTransform();
-        btScalar reach = gap + 2 * rounding;
-        input.m_maximumDistanceSquared = reach * reach;
-        struct Nearest : public btDiscreteCollisionDetectorInterface::Result {
-            bool found = false;
-            btScalar distance = 0;
-            void setShapeIdentifiersA(int, int) override {}
-            void setShapeIdentifiersB(int, int) override {}
-            void addContactPoint(const btVector3&, const btVector3&, btScalar depth) override {
-                found = true;
-                distance = depth;
-            }
-        } nearest;
-        gjk.getClosestPoints(input, nearest, nullptr);
+        const Closest nearest = ClosestPoints(a, b, gap + 2 * rounding);
         return !nearest.found || nearest.distance > gap + rounding;
     }
 
