@@ -198,12 +198,14 @@ struct Renderer::State {
     // pass's uniforms again before its first draw in it.
     uint64_t pass = 0;
     LitPrograms::Program* current = nullptr;
-    bool fogOn = false;
+    bool fogOn = false;  // for this camera: the fog is on and has an amount
 
     // The driver finishes a program for each way it is drawn (vertex layout, blending, the texture's
-    // sampling) at that draw: what a hidden draw has readied so, and the light set it was chosen for.
+    // sampling) at that draw: what a hidden draw has readied so, the light set it was chosen for, and
+    // the cameras that have readied theirs under that set.
     std::unordered_set<uint64_t> readied;
     uint64_t readiedLights = ~uint64_t{0};
+    std::unordered_set<const Camera*> readiedCameras;
 
     GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh, Stats& stats);
     void ReleaseMesh(GpuMesh& g);
@@ -219,15 +221,25 @@ struct Renderer::State {
     // The variant a draw of the object with the material asks for, but for the shadow and the fog,
     // which depend on where the camera is.
     LitVariant VariantOf(const Object& o, const Material& m) const;
+    // The variant this camera draws the object with: VariantOf with the shadow and the fog decided.
+    LitVariant DrawnVariant(const Object& o, const Material& m) const;
     LitPrograms::Program* UseLit(const Object& o, const Material& m);
     uint64_t LightSet() const;
-    void ReadyVariants(Stats& stats);
+    void ReadyVariants(const Camera& camera, GLuint framebuffer, Stats& stats);
     bool ReadyLit(const Object& o, size_t subMesh, const Material& m, const LitVariant& v);
     bool ReadyShadowCaster(const Object& o);
+    void ReadyShadowCasters(Stats& stats);
     void SetPassUniforms(LitPrograms::Program& p);
     void DrawItems(size_t begin, size_t end, Stats& stats);
     void DrawOutline(Camera& camera, int width, int height, int layer, const Color& color, float widthPx, Stats& stats);
     void DrawSky(const Camera& camera, Stats& stats);
+    // Where the opaque items end and the blended ones, then the additive ones, begin.
+    struct PassEnds {
+        size_t opaque = 0, transparent = 0;
+    };
+    void ClearTarget(const Camera& camera, GLuint framebuffer, int width, int height);
+    PassEnds CollectItems(const Camera& camera);
+    void DrawParticles(const Camera& camera, bool additive, Stats& stats);
     void RenderCamera(Camera& camera, GLuint framebuffer, int width, int height, Renderer& owner);
     bool EnsureMask(int width, int height);
 };
@@ -337,6 +349,90 @@ void Renderer::State::ReleaseMesh(GpuMesh& g) {
     g.vao = g.vbo = g.ibo = 0;
 }
 
+namespace {
+
+// How a mesh's vertices lie in its vertex buffer: position, normal and uv, then the colour and the
+// skin's joints and weights when it has them.
+struct VertexLayout {
+    bool hasNormals = false, hasUv = false, hasColors = false, skinned = false;
+    size_t skinAt = 8;  // floats before the joints
+    size_t stride = 8;  // floats a vertex
+
+    explicit VertexLayout(const Mesh& mesh) {
+        const size_t n = mesh.vertices.size();
+        hasNormals = !mesh.normals.empty();
+        hasUv = !mesh.uv.empty();
+        hasColors = !mesh.colors.empty();
+        skinned = mesh.skin && mesh.skin->skinned() && mesh.skin->joints.size() == n && mesh.skin->weights.size() == n;
+        skinAt = 8 + (hasColors ? 4 : 0);
+        stride = skinAt + (skinned ? 8 : 0);
+    }
+};
+
+std::vector<float> InterleavedVertices(const Mesh& mesh, const VertexLayout& layout) {
+    const size_t n = mesh.vertices.size(), stride = layout.stride, skinAt = layout.skinAt;
+    std::vector<float> data(n * stride);
+    for (size_t i = 0; i < n; ++i) {
+        float* d = &data[i * stride];
+        const Vector3& v = mesh.vertices[i];
+        d[0] = v.x, d[1] = v.y, d[2] = v.z;
+        Vector3 nn = layout.hasNormals ? mesh.normals[i] : Vector3::up();
+        d[3] = nn.x, d[4] = nn.y, d[5] = nn.z;
+        Vector2 t = layout.hasUv ? mesh.uv[i] : Vector2(0, 0);
+        d[6] = t.x, d[7] = t.y;
+        if (layout.hasColors) {
+            const Color& c = mesh.colors[i];
+            d[8] = c.r, d[9] = c.g, d[10] = c.b, d[11] = c.a;
+        }
+        if (layout.skinned) {
+            for (size_t k = 0; k < 4; ++k) d[skinAt + k] = static_cast<float>(mesh.skin->joints[i][k]);
+            const Vector4& w = mesh.skin->weights[i];
+            d[skinAt + 4] = w.x, d[skinAt + 5] = w.y, d[skinAt + 6] = w.z, d[skinAt + 7] = w.w;
+        }
+    }
+    return data;
+}
+
+// Every sub-mesh's triangles one after the other; subMeshes gets each one's first index and count.
+std::vector<uint32_t> JoinedIndices(const Mesh& mesh, std::vector<std::pair<int, int>>& subMeshes) {
+    std::vector<uint32_t> indices;
+    indices.reserve(static_cast<size_t>(mesh.triangleCount()) * 3);
+    subMeshes.clear();
+    for (int sub = 0; sub < mesh.subMeshCount(); ++sub) {
+        const auto& tris = mesh.GetTriangles(sub);
+        subMeshes.emplace_back(static_cast<int>(indices.size()), static_cast<int>(tris.size()));
+        for (int i : tris) indices.push_back(static_cast<uint32_t>(i));
+    }
+    return indices;
+}
+
+void SetFloatAttribute(GLuint index, int size, GLsizei stride, size_t offset) {
+    glEnableVertexAttribArray(index);
+    glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset * sizeof(float)));
+}
+
+// The bound vertex array reads the bound buffer laid out so: attributes 0-2 always, 3 the colour,
+// 4 and 5 the joints and weights.
+void SetAttributes(const VertexLayout& layout) {
+    const GLsizei bytes = static_cast<GLsizei>(layout.stride * sizeof(float));
+    SetFloatAttribute(0, 3, bytes, 0);
+    SetFloatAttribute(1, 3, bytes, 3);
+    SetFloatAttribute(2, 2, bytes, 6);
+    if (layout.hasColors)
+        SetFloatAttribute(3, 4, bytes, 8);
+    else
+        glDisableVertexAttribArray(3);
+    if (layout.skinned) {
+        SetFloatAttribute(4, 4, bytes, layout.skinAt);
+        SetFloatAttribute(5, 4, bytes, layout.skinAt + 4);
+    } else {
+        glDisableVertexAttribArray(4);
+        glDisableVertexAttribArray(5);
+    }
+}
+
+}  // namespace
+
 Renderer::State::GpuMesh* Renderer::State::Upload(const std::shared_ptr<Mesh>& mesh, Stats& stats) {
     GpuMesh& g = meshes[mesh.get()];
     if (g.owner.lock() != mesh) {
@@ -357,38 +453,9 @@ Renderer::State::GpuMesh* Renderer::State::Upload(const std::shared_ptr<Mesh>& m
             "Renderer: mesh \"" + (mesh->name.empty() ? mesh->resourcePath : mesh->name) + "\" cannot be drawn: " + why);
         return nullptr;
     }
-    const size_t n = mesh->vertices.size();
-    const bool hasNormals = !mesh->normals.empty(), hasUv = !mesh->uv.empty(), hasColors = !mesh->colors.empty();
-    const bool skinned = mesh->skin && mesh->skin->skinned() && mesh->skin->joints.size() == n && mesh->skin->weights.size() == n;
-    const size_t skinAt = 8 + (hasColors ? 4 : 0);
-    const size_t stride = skinAt + (skinned ? 8 : 0);
-    std::vector<float> data(n * stride);
-    for (size_t i = 0; i < n; ++i) {
-        float* d = &data[i * stride];
-        const Vector3& v = mesh->vertices[i];
-        d[0] = v.x, d[1] = v.y, d[2] = v.z;
-        Vector3 nn = hasNormals ? mesh->normals[i] : Vector3::up();
-        d[3] = nn.x, d[4] = nn.y, d[5] = nn.z;
-        Vector2 t = hasUv ? mesh->uv[i] : Vector2(0, 0);
-        d[6] = t.x, d[7] = t.y;
-        if (hasColors) {
-            const Color& c = mesh->colors[i];
-            d[8] = c.r, d[9] = c.g, d[10] = c.b, d[11] = c.a;
-        }
-        if (skinned) {
-            for (size_t k = 0; k < 4; ++k) d[skinAt + k] = static_cast<float>(mesh->skin->joints[i][k]);
-            const Vector4& w = mesh->skin->weights[i];
-            d[skinAt + 4] = w.x, d[skinAt + 5] = w.y, d[skinAt + 6] = w.z, d[skinAt + 7] = w.w;
-        }
-    }
-    std::vector<uint32_t> indices;
-    indices.reserve(static_cast<size_t>(mesh->triangleCount()) * 3);
-    g.subMeshes.clear();
-    for (int sub = 0; sub < mesh->subMeshCount(); ++sub) {
-        const auto& tris = mesh->GetTriangles(sub);
-        g.subMeshes.emplace_back(static_cast<int>(indices.size()), static_cast<int>(tris.size()));
-        for (int i : tris) indices.push_back(static_cast<uint32_t>(i));
-    }
+    const VertexLayout layout(*mesh);
+    const std::vector<float> data = InterleavedVertices(*mesh, layout);
+    const std::vector<uint32_t> indices = JoinedIndices(*mesh, g.subMeshes);
     if (!g.vao) {
         glGenVertexArrays(1, &g.vao);
         glGenBuffers(1, &g.vbo);
@@ -401,32 +468,11 @@ Renderer::State::GpuMesh* Renderer::State::Upload(const std::shared_ptr<Mesh>& m
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
         indices.empty() ? nullptr : indices.data(), GL_DYNAMIC_DRAW);
-    const GLsizei bytes = static_cast<GLsizei>(stride * sizeof(float));
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, bytes, reinterpret_cast<void*>(0));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, bytes, reinterpret_cast<void*>(3 * sizeof(float)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, bytes, reinterpret_cast<void*>(6 * sizeof(float)));
-    if (hasColors) {
-        glEnableVertexAttribArray(3);
-        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, bytes, reinterpret_cast<void*>(8 * sizeof(float)));
-    } else {
-        glDisableVertexAttribArray(3);
-    }
-    if (skinned) {
-        glEnableVertexAttribArray(4);
-        glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, bytes, reinterpret_cast<void*>(skinAt * sizeof(float)));
-        glEnableVertexAttribArray(5);
-        glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, bytes, reinterpret_cast<void*>((skinAt + 4) * sizeof(float)));
-    } else {
-        glDisableVertexAttribArray(4);
-        glDisableVertexAttribArray(5);
-    }
+    SetAttributes(layout);
     glBindVertexArray(0);
-    g.hasNormals = hasNormals;
-    g.hasColors = hasColors;
-    g.skinned = skinned;
+    g.hasNormals = layout.hasNormals;
+    g.hasColors = layout.hasColors;
+    g.skinned = layout.skinned;
     g.version = mesh->version();
     g.valid = true;
     ++stats.meshUploads;
@@ -634,7 +680,6 @@ void Renderer::State::DrawShadowMap(Camera& camera, Stats& stats) {
 
 void Renderer::State::BeginPass() {
     ++pass;
-    fogOn = RenderSettings::fog && RenderSettings::fogMaxAmount > 0.0f;
     current = nullptr;
     glActiveTexture(GL_TEXTURE0 + LitPrograms::SHADOW_UNIT);
     glBindTexture(GL_TEXTURE_2D, shadowTex);
@@ -679,7 +724,7 @@ LitVariant Renderer::State::VariantOf(const Object& o, const Material& m) const 
     return v;
 }
 
-LitPrograms::Program* Renderer::State::UseLit(const Object& o, const Material& m) {
+LitVariant Renderer::State::DrawnVariant(const Object& o, const Material& m) const {
     LitVariant v = VariantOf(o, m);
     // An object wholly past the end of the shadow's fade reads 1 from it everywhere, and one wholly
     // nearer than the fog's start is left as it is: those variants skip the work and give the same
@@ -687,7 +732,11 @@ LitPrograms::Program* Renderer::State::UseLit(const Object& o, const Material& m
     const float nearest = std::sqrt(o.bounds.SqrDistance(cameraPos));
     v.shadows = shadowsThisCamera && o.renderer->receiveShadows && nearest < shadowFadeEnd * 1.001f + 0.01f;
     v.fog = fogOn && FarthestDistance(o.bounds, cameraPos) > RenderSettings::fogStartDistance * 0.999f - 0.01f;
-    LitPrograms::Program* p = lit.Get(v);
+    return v;
+}
+
+LitPrograms::Program* Renderer::State::UseLit(const Object& o, const Material& m) {
+    LitPrograms::Program* p = lit.Get(DrawnVariant(o, m));
     if (!p) return nullptr;
     if (p != current) {
         glUseProgram(p->program.id());
@@ -805,62 +854,57 @@ bool Renderer::State::ReadyShadowCaster(const Object& o) {
     return true;
 }
 
-// When the light set changes (a level's scenery arrives, a lamp goes out), every variant the
-// objects there can ask for under it is readied by hidden draws: each object's, with and without
-// the shadow and the fog (which turn on and off with the camera's distance), lit by the lights that
-// reach it now and by none; and the shadow map's program for the casters. Each way of drawing once.
-void Renderer::State::ReadyVariants(Stats& stats) {
+// When the light set changes (a level's scenery arrives, a lamp goes out), each camera, before its
+// first draw under the new set, readies by hidden draws the variant it will draw each object with,
+// and the shadow map's program for the casters: each way of drawing once. Only what is drawn now is
+// readied: the variants an object takes when the camera moves into the fog or out of the shadow's
+// reach are built at their first draw. Readying those too, on speculation, made every level's
+// frames slower on the software rasteriser, which the rare late build does not.
+void Renderer::State::ReadyVariants(const Camera& camera, GLuint framebuffer, Stats& stats) {
     const uint64_t lights = LightSet();
-    if (lights == readiedLights) return;
-    readiedLights = lights;
+    if (lights != readiedLights) {
+        readiedLights = lights;
+        readiedCameras.clear();
+    }
+    if (!readiedCameras.insert(&camera).second) return;
     GpuStage stage(FrameStage::Opaque);
-    const bool caster = !directional.empty() && directional[0]->shadows;
-    const bool fog = RenderSettings::fog && RenderSettings::fogMaxAmount > 0.0f;
     glEnable(GL_SCISSOR_TEST);
     glScissor(0, 0, 0, 0);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
     glFrontFace(GL_CW);
-    if (caster) {
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-        glDisable(GL_CULL_FACE);
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(1.5f, 2.0f);
-        for (const Object& o : objects)
-            if (o.renderer->castShadows && ReadyShadowCaster(o)) ++stats.variantsReadied;
-        glDisable(GL_POLYGON_OFFSET_FILL);
-        glEnable(GL_CULL_FACE);
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    ReadyShadowCasters(stats);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glActiveTexture(GL_TEXTURE0 + LitPrograms::SHADOW_UNIT);
     glBindTexture(GL_TEXTURE_2D, shadowTex);
     glActiveTexture(GL_TEXTURE0 + LitPrograms::TEXTURE_UNIT);
-    for (const Object& o : objects)
+    for (const Object& o : objects) {
+        if (!(camera.cullingMask & (1 << (o.layer & 31)))) continue;
         for (size_t sub = 0; sub < o.gpu->subMeshes.size(); ++sub) {
             if (o.gpu->subMeshes[sub].second <= 0) continue;
             const Material* m = o.renderer->GetMaterial(static_cast<int>(sub));
             if (!m) m = &defaultMaterial;
-            LitVariant v = VariantOf(o, *m);
-            for (int localLights : {v.localLights, 0}) {
-                for (bool shadows : {false, true}) {
-                    if (shadows && !(caster && o.renderer->receiveShadows)) continue;
-                    for (bool fogged : {false, true}) {
-                        if (fogged && !fog) continue;
-                        LitVariant candidate = v;
-                        candidate.localLights = localLights;
-                        candidate.shadows = shadows;
-                        candidate.fog = fogged;
-                        if (ReadyLit(o, sub, *m, candidate)) ++stats.variantsReadied;
-                    }
-                }
-            }
+            if (ReadyLit(o, sub, *m, DrawnVariant(o, *m))) ++stats.variantsReadied;
         }
+    }
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     glBindVertexArray(0);
     current = nullptr;
+}
+
+void Renderer::State::ReadyShadowCasters(Stats& stats) {
+    if (directional.empty() || !directional[0]->shadows) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    for (const Object& o : objects)
+        if (o.renderer->castShadows && ReadyShadowCaster(o)) ++stats.variantsReadied;
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glEnable(GL_CULL_FACE);
 }
 
 void Renderer::State::DrawItems(size_t begin, size_t end, Stats& stats) {
@@ -1017,16 +1061,7 @@ void Renderer::State::DrawSky(const Camera& camera, Stats& stats) {
     glDepthMask(GL_TRUE);
 }
 
-void Renderer::State::RenderCamera(Camera& camera, GLuint framebuffer, int width, int height, Renderer& owner) {
-    Stats& stats = owner._stats;
-    shadowDistance = RenderSettings::shadowDistance;
-    cameraPos = camera.transform()->position();
-    viewProj = camera.projectionMatrix() * camera.worldToCameraMatrix();
-
-    DrawShadowMap(camera, stats);
-
-    std::optional<GpuStage> stage;
-    stage.emplace(FrameStage::Opaque);
+void Renderer::State::ClearTarget(const Camera& camera, GLuint framebuffer, int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
@@ -1045,10 +1080,10 @@ void Renderer::State::RenderCamera(Camera& camera, GLuint framebuffer, int width
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);  // clockwise seen from the front faces the viewer
     glDisable(GL_BLEND);
+}
 
-    // What this camera sees, one item per sub-mesh.
-    std::optional<ProfileScope> culling;
-    culling.emplace(FrameStage::Culling);
+Renderer::State::PassEnds Renderer::State::CollectItems(const Camera& camera) {
+    ProfileScope culling(FrameStage::Culling);
     auto planes = FrustumPlanes(viewProj);
     items.clear();
     for (size_t i = 0; i < objects.size(); ++i) {
@@ -1076,23 +1111,18 @@ void Renderer::State::RenderCamera(Camera& camera, GLuint framebuffer, int width
         }
         return a.subMesh < b.subMesh;
     });
-    size_t opaqueEnd = 0, transparentEnd = 0;
-    while (opaqueEnd < items.size() && !items[opaqueEnd].material->isBlended()) ++opaqueEnd;
-    transparentEnd = opaqueEnd;
-    while (transparentEnd < items.size() && items[transparentEnd].material->mode != MaterialMode::Additive) ++transparentEnd;
-    culling.reset();
+    PassEnds ends;
+    while (ends.opaque < items.size() && !items[ends.opaque].material->isBlended()) ++ends.opaque;
+    ends.transparent = ends.opaque;
+    while (ends.transparent < items.size() && items[ends.transparent].material->mode != MaterialMode::Additive)
+        ++ends.transparent;
+    return ends;
+}
 
-    BeginPass();
-    DrawItems(0, opaqueEnd, stats);
-    if (RenderSettings::skyGradient && camera.clearFlags == CameraClearFlags::SolidColor) DrawSky(camera, stats);
-
-    // Blended passes: tested against the opaque depth, never writing it.
-    stage.emplace(FrameStage::Transparent);
-    glEnable(GL_BLEND);
-    glDepthMask(GL_FALSE);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    DrawItems(opaqueEnd, transparentEnd, stats);
-
+void Renderer::State::DrawParticles(const Camera& camera, bool additive, Stats& stats) {
+    Scene* scene = camera.gameObject()->scene();
+    if (!particlesReady || !scene) return;
+    GpuStage particleStage(FrameStage::Particles);
     ParticleView view;
     view.viewProjection = viewProj;
     view.position = cameraPos;
@@ -1101,19 +1131,40 @@ void Renderer::State::RenderCamera(Camera& camera, GLuint framebuffer, int width
     view.up = rot * Vector3::up();
     view.forward = rot * Vector3::forward();
     view.cullingMask = camera.cullingMask;
-    Scene* scene = camera.gameObject()->scene();
-    if (particlesReady && scene) {
-        GpuStage particleStage(FrameStage::Particles);
-        stats.particles += particles.Draw(*scene, view, false);
-    }
+    stats.particles += particles.Draw(*scene, view, additive);
+}
+
+void Renderer::State::RenderCamera(Camera& camera, GLuint framebuffer, int width, int height, Renderer& owner) {
+    Stats& stats = owner._stats;
+    shadowDistance = RenderSettings::shadowDistance;
+    cameraPos = camera.transform()->position();
+    viewProj = camera.projectionMatrix() * camera.worldToCameraMatrix();
+
+    DrawShadowMap(camera, stats);
+    fogOn = RenderSettings::fog && RenderSettings::fogMaxAmount > 0.0f;
+    ReadyVariants(camera, framebuffer, stats);
+
+    std::optional<GpuStage> stage;
+    stage.emplace(FrameStage::Opaque);
+    ClearTarget(camera, framebuffer, width, height);
+    const PassEnds ends = CollectItems(camera);  // what this camera sees, one item per sub-mesh
+
+    BeginPass();
+    DrawItems(0, ends.opaque, stats);
+    if (RenderSettings::skyGradient && camera.clearFlags == CameraClearFlags::SolidColor) DrawSky(camera, stats);
+
+    // Blended passes: tested against the opaque depth, never writing it.
+    stage.emplace(FrameStage::Transparent);
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    DrawItems(ends.opaque, ends.transparent, stats);
+    DrawParticles(camera, false, stats);
 
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     BeginPass();  // the particles used programs and textures of their own
-    DrawItems(transparentEnd, items.size(), stats);
-    if (particlesReady && scene) {
-        GpuStage particleStage(FrameStage::Particles);
-        stats.particles += particles.Draw(*scene, view, true);
-    }
+    DrawItems(ends.transparent, items.size(), stats);
+    DrawParticles(camera, true, stats);
 
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -1151,7 +1202,6 @@ void Renderer::Render(Scene& scene, int width, int height, bool screenHidden) {
         ProfileScope culling(FrameStage::Culling);
         s.CollectFrame(scene, _stats);
     }
-    s.ReadyVariants(_stats);
 
     std::vector<Camera*> textureCameras, screenCameras;
     for (Camera* c : Camera::allCameras()) {
