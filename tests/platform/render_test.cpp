@@ -22,6 +22,7 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/PrimitiveMeshes.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderContext.h"
 #include "platform/render/RenderSettings.h"
@@ -382,6 +383,87 @@ TEST_F(RenderTest, WritingAPrivateMeshChangesOnlyThatObject) {
     EXPECT_TRUE(Near(At(int(l.x), int(l.y) + 10), Color::blue(), 2)) << "the crushed cube no longer covers this";
     EXPECT_TRUE(Near(At(int(r.x), int(r.y) + 10), Color::red(), 2)) << "the other object keeps the shared mesh";
     EXPECT_FLOAT_EQ(shared->vertices[0].x, -0.5f);
+}
+
+// A sphere with coarser versions is drawn with the one its size on the screen calls for, and
+// covers the same pixels as the full sphere would; a private copy (to be deformed) has none.
+TEST_F(RenderTest, SimplerVersionsAreDrawnBySizeOnTheScreenAndLookTheSame) {
+    auto detailed = PrimitiveMeshes::DetailedSphere();
+    const auto& levels = detailed->detailLevels();
+    ASSERT_EQ(levels.size(), 3u);
+    struct Case {
+        float scale;  // the bounds span about 61 pixels per unit of scale here
+        int triangles;
+    };
+    const Case cases[] = {{2.0f, detailed->triangleCount()}, {0.6f, levels[2].mesh->triangleCount()},
+        {0.3f, levels[1].mesh->triangleCount()}, {0.12f, levels[0].mesh->triangleCount()}};
+    auto material = std::make_shared<Material>(Color::red(), MaterialMode::Unlit);
+    for (const Case& c : cases) {
+        int covered[2] = {};
+        for (int simpler = 0; simpler < 2; ++simpler) {
+            Scene s{"detail"};
+            Use(s);
+            MakeCamera();
+            GameObject* ball = MakeObject("Ball", simpler ? detailed : PrimitiveMeshes::Sphere(), material);
+            ball->transform()->SetLocalScale(Vector3::one() * c.scale);
+            Draw();
+            covered[simpler] = CountNear(Color::red(), 60);
+            if (simpler) { EXPECT_EQ(renderer->stats().triangles, c.triangles) << "scale " << c.scale; }
+        }
+        // The outlines differ by a fraction of a pixel, so only along the edge.
+        EXPECT_NEAR(covered[1], covered[0], 2.0 + 0.02 * covered[0]) << "scale " << c.scale;
+    }
+
+    Scene s{"detail"};
+    Use(s);
+    MakeCamera();
+    GameObject* ball = MakeObject("Ball", detailed, material);
+    ball->transform()->SetLocalScale(Vector3::one() * 0.12f);
+    ball->GetComponent<MeshFilter>()->mesh();  // a private copy
+    Draw();
+    EXPECT_EQ(renderer->stats().triangles, detailed->triangleCount());
+}
+
+// What a simpler version must share with its mesh, and the error that names the difference.
+TEST(MeshDetailTest, ASimplerVersionMustMatchTheMeshItStandsFor) {
+    auto withColours = PrimitiveMeshes::Sphere(4, 8);
+    withColours->colors.assign(withColours->vertices.size(), Color::white());
+    auto twoParts = PrimitiveMeshes::Sphere(4, 8);
+    twoParts->SetTriangles(twoParts->GetTriangles(0), 1);
+    auto broken = PrimitiveMeshes::Sphere(4, 8);
+    broken->SetTriangles({0, 1, 9999}, 0);
+    struct Case {
+        std::shared_ptr<Mesh> simpler;
+        float maxPixels;
+        const char* error;  // empty when accepted
+    };
+    const Case cases[] = {
+        {PrimitiveMeshes::Sphere(4, 8), 10.0f, ""},
+        {nullptr, 10.0f, "is missing"},
+        {PrimitiveMeshes::Sphere(4, 8), 0.0f, "positive screen size"},
+        {twoParts, 10.0f, "has 2 sub-meshes, not 1"},
+        {withColours, 10.0f, "other vertex attributes"},
+        {broken, 10.0f, "is broken"},
+    };
+    for (const Case& c : cases) {
+        auto mesh = PrimitiveMeshes::Sphere();
+        std::string error;
+        const bool added = mesh->AddDetailLevel(c.simpler, c.maxPixels, error);
+        EXPECT_EQ(added, !*c.error) << c.error;
+        if (*c.error) {
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+            EXPECT_NE(error.find("Sphere"), std::string::npos) << error;
+        }
+        EXPECT_EQ(mesh->detailLevels().size(), added ? 1u : 0u);
+    }
+    // Levels are kept simplest first, and go when the mesh changes.
+    auto mesh = PrimitiveMeshes::Sphere();
+    std::string error;
+    ASSERT_TRUE(mesh->AddDetailLevel(PrimitiveMeshes::Sphere(6, 12), 25.0f, error));
+    ASSERT_TRUE(mesh->AddDetailLevel(PrimitiveMeshes::Sphere(4, 8), 11.0f, error));
+    EXPECT_EQ(mesh->detailLevels().front().maxPixels, 11.0f);
+    mesh->MarkModified();
+    EXPECT_TRUE(mesh->detailLevels().empty());
 }
 
 TEST_F(RenderTest, VertexColoursMultiplyTheMaterialColour) {

@@ -101,7 +101,27 @@ std::shared_ptr<Mesh> Mesh::Clone() const {
 
 void Mesh::MarkModified() {
     _version = ++g_meshVersion;
+    _detailLevels.clear();
     RecalculateBounds();
+}
+
+bool Mesh::AddDetailLevel(std::shared_ptr<const Mesh> simpler, float maxPixels, std::string& error) {
+    const std::string what = "mesh \"" + (name.empty() ? resourcePath : name) + "\": a simpler version ";
+    if (!simpler || simpler.get() == this) return error = what + "is missing", false;
+    if (!(maxPixels > 0.0f)) return error = what + "needs a positive screen size", false;
+    if (simpler->subMeshCount() != subMeshCount())
+        return error =
+                   what + "has " + std::to_string(simpler->subMeshCount()) + " sub-meshes, not " + std::to_string(subMeshCount()),
+               false;
+    // The same attributes draw with the same shader variants: a level switch never waits for one.
+    if (simpler->normals.empty() != normals.empty() || simpler->uv.empty() != uv.empty() ||
+        simpler->colors.empty() != colors.empty() || static_cast<bool>(simpler->skin) != static_cast<bool>(skin))
+        return error = what + "has other vertex attributes", false;
+    if (!simpler->Validate(error)) return error = what + "is broken: " + error, false;
+    auto at = std::find_if(
+        _detailLevels.begin(), _detailLevels.end(), [&](const DetailLevel& level) { return level.maxPixels > maxPixels; });
+    _detailLevels.insert(at, DetailLevel{std::move(simpler), maxPixels});
+    return true;
 }
 
 }  // namespace platform

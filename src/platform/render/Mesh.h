@@ -3,6 +3,11 @@
 // triangles (one material each). Shared by renderers, colliders, deformation and slicing.
 // Whoever changes the data calls MarkModified(), which bumps `version()` so that GPU buffers and
 // collision shapes built from the mesh know to rebuild.
+//
+// A mesh may carry simpler versions of itself for when it is drawn small (levels of detail): each
+// is drawn instead of the mesh while the mesh's bounds cover at most so many pixels across on the
+// screen. Small objects drawn by the dozen (stuck weapons, debris) then cost the rasteriser a few
+// dozen triangles each rather than hundreds it cannot show.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -58,10 +63,25 @@ public:
     std::shared_ptr<Mesh> Clone() const;
 
     uint64_t version() const { return _version; }
+    // Also drops the simpler versions: they were made from the data as it was.
     void MarkModified();
+
+    // A simpler version, drawn while the mesh's bounds span at most `maxPixels` on the screen. It
+    // must have as many sub-meshes as this mesh (each keeps its material) and the same vertex
+    // attributes; false with the reason otherwise. A copy (Clone) carries no simpler versions, since
+    // whoever copies a mesh means to change it.
+    bool AddDetailLevel(std::shared_ptr<const Mesh> simpler, float maxPixels, std::string& error);
+    struct DetailLevel {
+        std::shared_ptr<const Mesh> mesh;
+        float maxPixels = 0.0f;
+    };
+    // Simplest first (smallest `maxPixels`): the version to draw is the first whose limit holds,
+    // else this mesh.
+    const std::vector<DetailLevel>& detailLevels() const { return _detailLevels; }
 
 private:
     std::vector<std::vector<int>> _subMeshes;
+    std::vector<DetailLevel> _detailLevels;
     Bounds _bounds;
     uint64_t _version = 1;
 };

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/debug/Log.h"
 #include "platform/math/Mathf.h"
 #include "platform/resources/Resources.h"
 
@@ -30,6 +31,22 @@ std::shared_ptr<Mesh> Finish(std::shared_ptr<Mesh> m, std::vector<int> tris, con
     m->SetTriangles(std::move(tris), 0);
     return m;
 }
+
+// A round outline of n sides strays from the circle by r (1 - cos(pi / n)); a version with n sides
+// is drawn while that stays within a quarter pixel. r is in pixels, and the unit shapes' bounds
+// span sqrt(3) times their diameter, so r = across / (2 sqrt 3).
+float MaxPixelsForSides(int sides) {
+    const float radiusPixels = 0.25f / (1.0f - std::cos(Mathf::PI / static_cast<float>(sides)));
+    return radiusPixels * 2.0f * std::sqrt(3.0f);
+}
+
+void AddLevel(Mesh& mesh, std::shared_ptr<Mesh> simpler, int sides) {
+    std::string error;
+    if (!mesh.AddDetailLevel(std::move(simpler), MaxPixelsForSides(sides), error)) Debug::LogError("PrimitiveMeshes: " + error);
+}
+
+// The sides of the coarser versions, the coarsest first; the full shapes have 24.
+constexpr int COARSER_SIDES[] = {8, 12, 16};
 
 }  // namespace
 
@@ -113,13 +130,25 @@ std::shared_ptr<Mesh> PrimitiveMeshes::Quad() {
     return Finish(m, std::move(t), "Quad");
 }
 
+std::shared_ptr<Mesh> PrimitiveMeshes::DetailedSphere() {
+    auto sphere = Sphere();
+    for (int sides : COARSER_SIDES) AddLevel(*sphere, Sphere(sides / 2, sides), sides);
+    return sphere;
+}
+
+std::shared_ptr<Mesh> PrimitiveMeshes::DetailedCylinder() {
+    auto cylinder = Cylinder();
+    for (int sides : COARSER_SIDES) AddLevel(*cylinder, Cylinder(sides), sides);
+    return cylinder;
+}
+
 void PrimitiveMeshes::RegisterResources() {
     static bool done = false;
     if (done) return;
     done = true;
     Resources::RegisterBuiltin("Builtin/Cube", Cube());
-    Resources::RegisterBuiltin("Builtin/Cylinder", Cylinder());
-    Resources::RegisterBuiltin("Builtin/Sphere", Sphere());
+    Resources::RegisterBuiltin("Builtin/Cylinder", DetailedCylinder());
+    Resources::RegisterBuiltin("Builtin/Sphere", DetailedSphere());
     Resources::RegisterBuiltin("Builtin/Plane", Plane());
     Resources::RegisterBuiltin("Builtin/Quad", Quad());
 }

@@ -112,7 +112,7 @@ void SetBones(GLint bonesLocation, const Matrix4x4* bones, int count) {
 
 struct Renderer::State {
     struct GpuMesh {
-        std::weak_ptr<Mesh> owner;
+        std::weak_ptr<const Mesh> owner;
         GLuint vao = 0, vbo = 0, ibo = 0;
         uint64_t version = 0;
         uint64_t failedVersion = 0;
@@ -124,10 +124,20 @@ struct Renderer::State {
         uint64_t lastFrame = 0;
     };
 
+    // A simpler version of an object's mesh and the screen size up to which it is drawn.
+    struct Detail {
+        float maxPixels = 0.0f;
+        GpuMesh* gpu = nullptr;
+    };
+    static constexpr size_t MAX_DETAIL_LEVELS = 4;
+
     // What every visible renderer needs this frame, computed once for all cameras.
     struct Object {
         MeshRenderer* renderer = nullptr;
-        GpuMesh* gpu = nullptr;
+        GpuMesh* gpu = nullptr;  // what this camera draws: the mesh or one of its simpler versions
+        GpuMesh* fullDetail = nullptr;
+        std::array<Detail, MAX_DETAIL_LEVELS> details{};
+        int detailCount = 0;
         Matrix4x4 model;
         float normalMatrix[9] = {};
         bool mirrored = false;
@@ -207,9 +217,12 @@ struct Renderer::State {
     uint64_t readiedLights = ~uint64_t{0};
     std::unordered_set<const Camera*> readiedCameras;
 
-    GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh, Stats& stats);
+    GpuMesh* Upload(const std::shared_ptr<const Mesh>& mesh, Stats& stats);
     void ReleaseMesh(GpuMesh& g);
     void CollectFrame(Scene& scene, Stats& stats);
+    void UploadDetails(const Mesh& mesh, Object& o, Stats& stats);
+    // Each object's version for this camera, by how large its bounds appear.
+    void SelectDetail(const Camera& camera, int height);
     void SelectLights(Object& o);
     bool FitShadow(Camera& camera, const Light& light);
     // The volume whose surfaces may receive this camera's shadow.
@@ -433,7 +446,7 @@ void SetAttributes(const VertexLayout& layout) {
 
 }  // namespace
 
-Renderer::State::GpuMesh* Renderer::State::Upload(const std::shared_ptr<Mesh>& mesh, Stats& stats) {
+Renderer::State::GpuMesh* Renderer::State::Upload(const std::shared_ptr<const Mesh>& mesh, Stats& stats) {
     GpuMesh& g = meshes[mesh.get()];
     if (g.owner.lock() != mesh) {
         // A new mesh, or a new one at a freed one's address.
@@ -525,7 +538,7 @@ void Renderer::State::CollectFrame(Scene& scene, Stats& stats) {
         if (!gpu) continue;
         Object o;
         o.renderer = r;
-        o.gpu = gpu;
+        o.gpu = o.fullDetail = gpu;
         o.model = r->transform()->localToWorldMatrix();
         NormalMatrix(o.model, o.normalMatrix);
         o.mirrored = Determinant3(o.model) < 0.0f;
@@ -540,6 +553,7 @@ void Renderer::State::CollectFrame(Scene& scene, Stats& stats) {
             o.bounds = skin->skinnedBounds();
         }
         o.layer = r->gameObject()->layer;
+        if (!o.bones) UploadDetails(*filter->sharedMesh, o, stats);
         SelectLights(o);
         objects.push_back(o);
     }
@@ -552,6 +566,35 @@ void Renderer::State::CollectFrame(Scene& scene, Stats& stats) {
         } else {
             ++it;
         }
+    }
+}
+
+void Renderer::State::UploadDetails(const Mesh& mesh, Object& o, Stats& stats) {
+    for (const Mesh::DetailLevel& level : mesh.detailLevels()) {
+        if (o.detailCount == static_cast<int>(MAX_DETAIL_LEVELS)) break;
+        GpuMesh* gpu = Upload(level.mesh, stats);
+        if (!gpu || gpu->subMeshes.size() != o.fullDetail->subMeshes.size()) continue;
+        o.details[static_cast<size_t>(o.detailCount++)] = Detail{level.maxPixels, gpu};
+    }
+}
+
+void Renderer::State::SelectDetail(const Camera& camera, int height) {
+    // Pixels per unit of size at unit distance (perspective) or anywhere (orthographic).
+    const float tanHalf = std::tan(Mathf::Clamp(camera.fieldOfView, 1.0f, 179.0f) * 0.5f * Mathf::Deg2Rad);
+    const float scale = camera.orthographic ? static_cast<float>(height) / (2.0f * std::max(camera.orthographicSize, 1e-4f))
+                                            : static_cast<float>(height) / (2.0f * tanHalf);
+    for (Object& o : objects) {
+        o.gpu = o.fullDetail;
+        if (o.detailCount == 0) continue;
+        const float across = 2.0f * o.bounds.extents.magnitude();
+        const float distance = (o.bounds.center - cameraPos).magnitude();
+        if (!camera.orthographic && distance <= across) continue;  // close enough to fill the view
+        const float pixels = across * scale / (camera.orthographic ? 1.0f : distance);
+        for (int i = 0; i < o.detailCount; ++i)
+            if (pixels <= o.details[static_cast<size_t>(i)].maxPixels) {
+                o.gpu = o.details[static_cast<size_t>(i)].gpu;
+                break;
+            }
     }
 }
 
@@ -1139,6 +1182,7 @@ void Renderer::State::RenderCamera(Camera& camera, GLuint framebuffer, int width
     shadowDistance = RenderSettings::shadowDistance;
     cameraPos = camera.transform()->position();
     viewProj = camera.projectionMatrix() * camera.worldToCameraMatrix();
+    SelectDetail(camera, height);
 
     DrawShadowMap(camera, stats);
     fogOn = RenderSettings::fog && RenderSettings::fogMaxAmount > 0.0f;
