@@ -25,7 +25,7 @@ extern char** environ;
 
 namespace {
 
-constexpr int SEEDS[] = {1, 2, 3};
+constexpr int SEEDS[] = {1, 2, 3, 4, 5};
 
 // What the program printed on stdout, and its exit status; false with the reason when it could not run.
 bool RunProgram(const std::vector<std::string>& args, std::string& out, int& status, std::string& error) {
