@@ -963,6 +963,42 @@ TEST_F(RenderTest, WarmUpReadiesTheVariantsAndChangesNoPicture) {
     Use(scene);
 }
 
+// Opaque copies of one mesh and material are drawn several to a draw, and the picture is the one
+// drawn a draw each: 40 shared cubes (more than one draw holds), some of them mirrored (their
+// winding turns over) and two lit by a lamp (drawn alone), among a transparent pane and a cube of
+// another colour, under a shadowed sun.
+TEST_F(RenderTest, CopiesOfOneMeshDrawTogetherWithTheSamePicture) {
+    auto shared = Cube(0.3f);
+    auto red = std::make_shared<Material>(Color(0.8f, 0.2f, 0.2f));
+    MakeCamera({0, 3, -7});
+    MakeLight(LightType::Directional, Vector3::zero(), Vector3(0.3f, -1.0f, 0.4f))->shadows = true;
+    MakeFloor()->transform()->SetPosition({0, -0.6f, 0});
+    for (int i = 0; i < 40; ++i) {
+        GameObject* cube = MakeObject(
+            "Copy", shared, red, {-2.6f + 0.55f * static_cast<float>(i % 10), -0.4f, -1.5f + 0.8f * static_cast<float>(i / 10)});
+        cube->transform()->SetRotation(Quaternion::Euler(0, 9.0f * static_cast<float>(i), 0));
+        if (i % 7 == 3) cube->transform()->SetLocalScale({-1, 1, 1});
+    }
+    MakeObject("Other", shared, std::make_shared<Material>(Color(0.2f, 0.8f, 0.2f)), {0, 0.4f, -0.5f});
+    MakeObject(
+        "Pane", Quad(1.0f), std::make_shared<Material>(Color(1, 1, 1, 0.4f), MaterialMode::Transparent), {0.5f, 0.3f, -2.0f});
+    Light* lamp = MakeLight(LightType::Point, {2.4f, 0.2f, 1.2f}, Vector3::forward(), 2.0f);
+    lamp->range = 0.7f;
+
+    renderer->SetInstancing(false);
+    Draw();
+    const std::vector<uint8_t> alone = frame;
+    const Renderer::Stats each = renderer->stats();
+    renderer->SetInstancing(true);
+    Draw();
+    const Renderer::Stats together = renderer->stats();
+    EXPECT_TRUE(frame == alone) << "copies drawn together change the picture";
+    EXPECT_EQ(together.triangles, each.triangles);
+    EXPECT_EQ(each.instancedCopies, 0);
+    EXPECT_GE(together.instancedCopies, 30) << "the lamp's two and the mirrored ones' groups aside";
+    EXPECT_LE(together.drawCalls, each.drawCalls - together.instancedCopies + 10);
+}
+
 // A rectangle written into a texture the GPU already holds goes up alone, and the GPU copy then
 // equals the CPU copy; a rectangle that misses the picture, or is not one, is refused and changes
 // nothing. 16 x 12, so that rows and columns differ and a wrong row length shows.

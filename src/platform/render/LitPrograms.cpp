@@ -19,6 +19,7 @@ LitVariant LitVariant::Normalized() const {
         v.shadows = false;
     }
     if (v.directionalLights == 0) v.shadows = false;
+    if (v.skinned) v.instanced = false;
     return v;
 }
 
@@ -26,20 +27,20 @@ uint32_t LitVariant::Key() const {
     LitVariant v = Normalized();
     return (v.lit ? 1u : 0u) | (v.flat ? 2u : 0u) | (v.shadows ? 4u : 0u) | (v.skinned ? 8u : 0u) |
         (static_cast<uint32_t>(v.directionalLights) << 4) | (static_cast<uint32_t>(v.localLights) << 8) |
-        (v.fog ? 1u << 12 : 0u) | (v.textured ? 0u : 1u << 13);
+        (v.fog ? 1u << 12 : 0u) | (v.textured ? 0u : 1u << 13) | (v.instanced ? 1u << 14 : 0u);
 }
 
 ShaderDefines LitVariant::Defines() const {
     LitVariant v = Normalized();
     return {{"LIT", v.lit ? 1 : 0}, {"FLAT_SHADING", v.flat ? 1 : 0}, {"DIR_LIGHTS", v.directionalLights},
         {"LOCAL_LIGHTS", v.localLights}, {"SHADOWS", v.shadows ? 1 : 0}, {"SKINNED", v.skinned ? 1 : 0}, {"FOG", v.fog ? 1 : 0},
-        {"TEXTURED", v.textured ? 1 : 0}};
+        {"TEXTURED", v.textured ? 1 : 0}, {"INSTANCED", v.instanced ? 1 : 0}, {"MAX_INSTANCES", MAX_INSTANCES}};
 }
 
 std::string LitVariant::Name() const {
     LitVariant v = Normalized();
-    const std::string extras =
-        std::string(v.skinned ? " skinned" : "") + (v.fog ? " fogged" : "") + (v.textured ? "" : " untextured");
+    const std::string extras = std::string(v.skinned ? " skinned" : "") + (v.fog ? " fogged" : "") +
+        (v.textured ? "" : " untextured") + (v.instanced ? " instanced" : "");
     if (!v.lit) return "unlit" + extras;
     return "lit d" + std::to_string(v.directionalLights) + " l" + std::to_string(v.localLights) + (v.flat ? " flat" : "") +
         (v.shadows ? " shadowed" : "") + extras;
@@ -75,6 +76,8 @@ LitPrograms::Program* LitPrograms::Build(const LitVariant& variant, std::string&
     u.bones = s.Uniform("uBones");
     u.fogColor = s.Uniform("uFogColor");
     u.fogRange = s.Uniform("uFogRange");
+    u.models = s.Uniform("uModels");
+    u.normalMatrices = s.Uniform("uNormalMatrices");
     // Samplers never change: bind them to their units once.
     GLint previous = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &previous);

@@ -217,6 +217,41 @@ struct Renderer::State {
     uint64_t readiedLights = ~uint64_t{0};
     std::unordered_set<const Camera*> readiedCameras;
 
+    // Opaque copies of one sub-mesh with one material, drawn by one instanced draw: a stuck
+    // screwdriver's parts, coins. Grouped per pass by GroupCopies.
+    struct CopyKey {
+        const GpuMesh* mesh;
+        int subMesh;
+        const Material* material;
+        uint32_t variant;
+        bool mirrored;
+        bool operator==(const CopyKey&) const = default;
+    };
+    struct CopyKeyHash {
+        size_t operator()(const CopyKey& k) const {
+            size_t h = std::hash<const void*>()(k.mesh);
+            for (size_t part : {std::hash<const void*>()(k.material), static_cast<size_t>(k.subMesh),
+                     static_cast<size_t>(k.variant) * 2 + (k.mirrored ? 1 : 0)})
+                h = h * 1000003u ^ part;
+            return h;
+        }
+    };
+    struct Copies {
+        int count = 0;
+        std::array<int, LitVariant::MAX_INSTANCES> items{};  // the first one is where the group draws
+    };
+    static constexpr int ALONE = -1, WITH_FIRST_COPY = -2;
+    std::vector<int> copiesAt;  // per item: its group in `copies` if it is a group's first, else ALONE or WITH_FIRST_COPY
+    std::vector<Copies> copies;
+    std::unordered_map<CopyKey, int, CopyKeyHash> openCopies;
+    bool instancing = true;
+
+    // What the last draw of a pass left bound, so the next one binds only what differs.
+    struct Bound {
+        int object = -1;
+        Texture* texture = nullptr;
+    };
+
     GpuMesh* Upload(const std::shared_ptr<const Mesh>& mesh, Stats& stats);
     void ReleaseMesh(GpuMesh& g);
     void CollectFrame(Scene& scene, Stats& stats);
@@ -243,7 +278,14 @@ struct Renderer::State {
     bool ReadyShadowCaster(const Object& o);
     void ReadyShadowCasters(Stats& stats);
     void SetPassUniforms(LitPrograms::Program& p);
-    void DrawItems(size_t begin, size_t end, Stats& stats);
+    void DrawItems(size_t begin, size_t end, bool groupCopies, Stats& stats);
+    static bool Instanceable(const Object& o) { return o.boneCount == 0 && o.lightCount == 0; }
+    void GroupCopies(size_t begin, size_t end);
+    void DrawOne(const DrawItem& item, Bound& bound, Stats& stats);
+    void DrawCopies(const Copies& group, Bound& bound, Stats& stats);
+    void BindMeshAndTexture(const DrawItem& item, Bound& bound);
+    void DrawSubMesh(const DrawItem& item, int instances, Stats& stats);
+    LitPrograms::Program* UseVariant(const LitVariant& v);
     void DrawOutline(Camera& camera, int width, int height, int layer, const Color& color, float widthPx, Stats& stats);
     void DrawSky(const Camera& camera, Stats& stats);
     // Where the opaque items end and the blended ones, then the additive ones, begin.
@@ -262,6 +304,8 @@ Renderer::Renderer() : _state(std::make_unique<State>()) {}
 Renderer::~Renderer() = default;
 
 bool Renderer::isReady() const { return _state->ready; }
+
+void Renderer::SetInstancing(bool on) { _state->instancing = on; }
 
 bool Renderer::Init(std::string& error) {
     State& s = *_state;
@@ -778,8 +822,10 @@ LitVariant Renderer::State::DrawnVariant(const Object& o, const Material& m) con
     return v;
 }
 
-LitPrograms::Program* Renderer::State::UseLit(const Object& o, const Material& m) {
-    LitPrograms::Program* p = lit.Get(DrawnVariant(o, m));
+LitPrograms::Program* Renderer::State::UseLit(const Object& o, const Material& m) { return UseVariant(DrawnVariant(o, m)); }
+
+LitPrograms::Program* Renderer::State::UseVariant(const LitVariant& v) {
+    LitPrograms::Program* p = lit.Get(v);
     if (!p) return nullptr;
     if (p != current) {
         glUseProgram(p->program.id());
@@ -928,7 +974,11 @@ void Renderer::State::ReadyVariants(const Camera& camera, GLuint framebuffer, St
             if (o.gpu->subMeshes[sub].second <= 0) continue;
             const Material* m = o.renderer->GetMaterial(static_cast<int>(sub));
             if (!m) m = &defaultMaterial;
-            if (ReadyLit(o, sub, *m, DrawnVariant(o, *m))) ++stats.variantsReadied;
+            LitVariant v = DrawnVariant(o, *m);
+            if (ReadyLit(o, sub, *m, v)) ++stats.variantsReadied;
+            // Opaque copies of it may be drawn together (see GroupCopies).
+            v.instanced = true;
+            if (instancing && Instanceable(o) && !m->isBlended() && ReadyLit(o, sub, *m, v)) ++stats.variantsReadied;
         }
     }
     glDisable(GL_SCISSOR_TEST);
@@ -950,36 +1000,102 @@ void Renderer::State::ReadyShadowCasters(Stats& stats) {
     glEnable(GL_CULL_FACE);
 }
 
-void Renderer::State::DrawItems(size_t begin, size_t end, Stats& stats) {
-    int lastObject = -1;
-    Texture* boundTexture = nullptr;
+// Opaque items that are copies of one another (the same sub-mesh, material, variant and winding,
+// unskinned and lit by no local light) are drawn together where the first of them, the nearest,
+// comes in the sorted list, up to MAX_INSTANCES a draw. Blended items keep their order.
+void Renderer::State::GroupCopies(size_t begin, size_t end) {
+    copiesAt.assign(items.size(), ALONE);
+    copies.clear();
+    openCopies.clear();
     for (size_t i = begin; i < end; ++i) {
         const DrawItem& item = items[i];
         const Object& o = objects[static_cast<size_t>(item.object)];
-        LitPrograms::Program* p = UseLit(o, *item.material);
-        if (!p) continue;
-        BindObject(*p, item.object, o);
-        BindMaterial(*p, *item.material);
-        if (item.object != lastObject) {
-            glBindVertexArray(o.gpu->vao);
-            lastObject = item.object;
+        if (!Instanceable(o)) continue;
+        const CopyKey key{o.gpu, item.subMesh, item.material, DrawnVariant(o, *item.material).Key(), o.mirrored};
+        auto [open, fresh] = openCopies.try_emplace(key, static_cast<int>(copies.size()));
+        if (!fresh && copies[static_cast<size_t>(open->second)].count == LitVariant::MAX_INSTANCES) {
+            open->second = static_cast<int>(copies.size());
+            fresh = true;
         }
-        Texture* tex = item.material->mainTexture ? item.material->mainTexture.get() : white.get();
-        if (tex != boundTexture) {
-            glBindTexture(GL_TEXTURE_2D, tex->GetGLHandle());
-            boundTexture = tex;
-        }
-        // A mirroring transform turns the winding over: swap which side counts as the front.
-        glFrontFace(o.mirrored ? GL_CCW : GL_CW);
-        if (item.material->doubleSided) glDisable(GL_CULL_FACE);
-        auto [first, count] = o.gpu->subMeshes[static_cast<size_t>(item.subMesh)];
-        glDrawElements(
-            GL_TRIANGLES, count, GL_UNSIGNED_INT, reinterpret_cast<void*>(static_cast<uintptr_t>(first) * sizeof(uint32_t)));
-        if (item.material->doubleSided) glEnable(GL_CULL_FACE);
-        ++stats.drawCalls;
-        stats.triangles += count / 3;
+        if (fresh) copies.emplace_back();
+        Copies& group = copies[static_cast<size_t>(open->second)];
+        copiesAt[i] = fresh ? open->second : WITH_FIRST_COPY;
+        group.items[static_cast<size_t>(group.count++)] = static_cast<int>(i);
+    }
+}
+
+void Renderer::State::DrawItems(size_t begin, size_t end, bool groupCopies, Stats& stats) {
+    groupCopies = groupCopies && instancing;
+    if (groupCopies) GroupCopies(begin, end);
+    Bound bound;
+    for (size_t i = begin; i < end; ++i) {
+        const int at = groupCopies ? copiesAt[i] : ALONE;
+        if (at == WITH_FIRST_COPY) continue;
+        if (at >= 0 && copies[static_cast<size_t>(at)].count > 1)
+            DrawCopies(copies[static_cast<size_t>(at)], bound, stats);
+        else
+            DrawOne(items[i], bound, stats);
     }
     glFrontFace(GL_CW);
+}
+
+void Renderer::State::DrawOne(const DrawItem& item, Bound& bound, Stats& stats) {
+    const Object& o = objects[static_cast<size_t>(item.object)];
+    LitPrograms::Program* p = UseLit(o, *item.material);
+    if (!p) return;
+    BindObject(*p, item.object, o);
+    BindMaterial(*p, *item.material);
+    BindMeshAndTexture(item, bound);
+    DrawSubMesh(item, 1, stats);
+}
+
+void Renderer::State::DrawCopies(const Copies& group, Bound& bound, Stats& stats) {
+    const DrawItem& first = items[static_cast<size_t>(group.items[0])];
+    LitVariant v = DrawnVariant(objects[static_cast<size_t>(first.object)], *first.material);
+    v.instanced = true;
+    LitPrograms::Program* p = UseVariant(v);
+    if (!p) return;
+    BindMaterial(*p, *first.material);
+    BindMeshAndTexture(first, bound);
+    float models[LitVariant::MAX_INSTANCES * 16], normals[LitVariant::MAX_INSTANCES * 9];
+    for (int k = 0; k < group.count; ++k) {
+        const Object& o = objects[static_cast<size_t>(items[static_cast<size_t>(group.items[static_cast<size_t>(k)])].object)];
+        std::copy(o.model.m, o.model.m + 16, models + k * 16);
+        std::copy(o.normalMatrix, o.normalMatrix + 9, normals + k * 9);
+    }
+    glUniformMatrix4fv(p->u.models, group.count, GL_FALSE, models);
+    glUniformMatrix3fv(p->u.normalMatrices, group.count, GL_FALSE, normals);
+    DrawSubMesh(first, group.count, stats);
+    stats.instancedCopies += group.count;
+}
+
+void Renderer::State::BindMeshAndTexture(const DrawItem& item, Bound& bound) {
+    const Object& o = objects[static_cast<size_t>(item.object)];
+    if (item.object != bound.object) {
+        glBindVertexArray(o.gpu->vao);
+        bound.object = item.object;
+    }
+    Texture* tex = item.material->mainTexture ? item.material->mainTexture.get() : white.get();
+    if (tex != bound.texture) {
+        glBindTexture(GL_TEXTURE_2D, tex->GetGLHandle());
+        bound.texture = tex;
+    }
+    // A mirroring transform turns the winding over: swap which side counts as the front.
+    glFrontFace(o.mirrored ? GL_CCW : GL_CW);
+}
+
+void Renderer::State::DrawSubMesh(const DrawItem& item, int instances, Stats& stats) {
+    const Object& o = objects[static_cast<size_t>(item.object)];
+    if (item.material->doubleSided) glDisable(GL_CULL_FACE);
+    auto [first, count] = o.gpu->subMeshes[static_cast<size_t>(item.subMesh)];
+    const void* offset = reinterpret_cast<void*>(static_cast<uintptr_t>(first) * sizeof(uint32_t));
+    if (instances > 1)
+        glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, offset, instances);
+    else
+        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, offset);
+    if (item.material->doubleSided) glEnable(GL_CULL_FACE);
+    ++stats.drawCalls;
+    stats.triangles += count / 3 * instances;
 }
 
 bool Renderer::State::EnsureMask(int width, int height) {
@@ -1194,7 +1310,7 @@ void Renderer::State::RenderCamera(Camera& camera, GLuint framebuffer, int width
     const PassEnds ends = CollectItems(camera);  // what this camera sees, one item per sub-mesh
 
     BeginPass();
-    DrawItems(0, ends.opaque, stats);
+    DrawItems(0, ends.opaque, true, stats);
     if (RenderSettings::skyGradient && camera.clearFlags == CameraClearFlags::SolidColor) DrawSky(camera, stats);
 
     // Blended passes: tested against the opaque depth, never writing it.
@@ -1202,12 +1318,12 @@ void Renderer::State::RenderCamera(Camera& camera, GLuint framebuffer, int width
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    DrawItems(ends.opaque, ends.transparent, stats);
+    DrawItems(ends.opaque, ends.transparent, false, stats);
     DrawParticles(camera, false, stats);
 
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     BeginPass();  // the particles used programs and textures of their own
-    DrawItems(ends.transparent, items.size(), stats);
+    DrawItems(ends.transparent, items.size(), false, stats);
     DrawParticles(camera, true, stats);
 
     glDepthMask(GL_TRUE);

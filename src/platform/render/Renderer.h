@@ -56,6 +56,9 @@ public:
     float outlineWidth = 3.0f;  // pixels
     // Objects on this layer are drawn with the outline; the application names it (none by default).
     int highlightLayer = -1;
+    // Opaque copies of one mesh and material go to the GPU several to a draw (on by default); off,
+    // each is a draw of its own, with the same picture.
+    void SetInstancing(bool on);
 
     struct Stats {
         int cameras = 0;
@@ -66,6 +69,7 @@ public:
         int meshUploads = 0;
         int shaderVariants = 0;  // lit variants built so far
         int variantsReadied = 0;  // ways of drawing readied by hidden draws in this Render
+        int instancedCopies = 0;  // objects drawn as copies of one another, several to a draw
     };
     // What the last Render drew.
     const Stats& stats() const { return _stats; }

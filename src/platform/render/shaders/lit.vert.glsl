@@ -1,15 +1,21 @@
 #version 330 core
 // The lit pass's vertices: world position, normal, texture coordinates and vertex colour for the
 // fragment stage. Variant defines: SKINNED (1: the bones give world space and uModel is unused),
-// TEXTURED (0: no texture coordinates are passed on).
+// TEXTURED (0: no texture coordinates are passed on), INSTANCED (1: one draw holds up to
+// MAX_INSTANCES copies of the mesh, each placed by its own entry of uModels and uNormalMatrices).
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
 layout(location = 4) in vec4 aJoints;
 layout(location = 5) in vec4 aWeights;
+#if INSTANCED
+uniform mat4 uModels[MAX_INSTANCES];
+uniform mat3 uNormalMatrices[MAX_INSTANCES];
+#else
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
+#endif
 uniform mat4 uViewProj;
 #if SKINNED
 #include "skinning.glsl"
@@ -26,6 +32,9 @@ void main() {
     mat4 skin = SkinMatrix(aJoints, aWeights);
     vec4 world = skin * vec4(aPosition, 1.0);
     vNormal = mat3(skin) * aNormal;
+#elif INSTANCED
+    vec4 world = uModels[gl_InstanceID] * vec4(aPosition, 1.0);
+    vNormal = uNormalMatrices[gl_InstanceID] * aNormal;
 #else
     vec4 world = uModel * vec4(aPosition, 1.0);
     vNormal = uNormalMatrix * aNormal;
