@@ -938,6 +938,47 @@ TEST_F(PhysicsTest, ADentedMeshColliderAnswersRaysLikeOneBuiltAfresh) {
     }
 }
 
+// A triangle mesh scaled a little each frame (a tyre swelling as it bursts) takes its vertices in
+// place: rays then meet it where they meet the same mesh built afresh at the last scale.
+TEST_F(PhysicsTest, AMeshColliderScaledFrameByFrameAnswersRaysLikeOneBuiltAtItsScale) {
+    const std::vector<Vector3> scales = {{1.2f, 1.2f, 1.2f}, {1.3f, 0.8f, 1.5f}};
+    for (const Vector3& last : scales) {
+        SCOPED_TRACE(last.x);
+        auto mesh = GridMesh(60);
+        for (Vector3& v : mesh->vertices) v.z += 0.3f * std::max(0.0f, 1.0f - v.magnitude());  // a bump to scale
+        mesh->MarkModified();
+        GameObject* panel = GameObject::Create("panel");
+        panel->transform()->SetPosition({0, 0, 3});
+        panel->AddComponent<MeshCollider>()->sharedMesh = mesh;
+        Frames(1);
+        for (int frame = 1; frame <= 6; ++frame) {
+            panel->transform()->SetLocalScale(Vector3::Lerp(Vector3::one(), last, static_cast<float>(frame) / 6.0f));
+            Frames(1);
+        }
+        GameObject* fresh = GameObject::Create("fresh");
+        fresh->transform()->SetPosition({10, 0, 3});
+        fresh->transform()->SetLocalScale(last);
+        fresh->AddComponent<MeshCollider>()->sharedMesh = mesh->Clone();
+        Frames(1);
+
+        int compared = 0;
+        for (float y = -1.4807f; y < 1.5f; y += 0.1f)
+            for (float x = -1.4929f; x < 1.5f; x += 0.1f) {
+                RaycastHit scaled, built;
+                bool a = Physics::Raycast(Vector3(x, y, 0), Vector3::forward(), scaled, 20.0f);
+                bool b = Physics::Raycast(Vector3(x + 10, y, 0), Vector3::forward(), built, 20.0f);
+                ASSERT_EQ(a, b) << x << ", " << y;
+                if (!a) continue;
+                EXPECT_EQ(scaled.collider->gameObject(), panel);
+                EXPECT_NEAR(scaled.distance, built.distance, 1e-4f) << x << ", " << y;
+                ++compared;
+            }
+        EXPECT_GT(compared, 300);
+        Object::DestroyImmediate(panel);
+        Object::DestroyImmediate(fresh);
+    }
+}
+
 // A part thrown off with its collider a trigger for a moment senses a dense mesh through the mesh's
 // coarse twin: it enters and leaves it on the same steps as against the mesh's every triangle.
 TEST_F(PhysicsTest, AHullTriggerRidingABodySensesADenseMeshLikeItsTriangles) {

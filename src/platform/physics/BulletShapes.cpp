@@ -47,12 +47,12 @@ struct MeshStorage {
 class MeshShape : private MeshStorage, public btBvhTriangleMeshShape {
 public:
     MeshShape(const std::vector<Vector3>& points, const std::vector<int>& triangles)
-            : MeshStorage(points, triangles), btBvhTriangleMeshShape(&array, true, true) {
-        QuantizedFor(getLocalAabbMin(), getLocalAabbMax());
-    }
+            : MeshStorage(points, triangles), btBvhTriangleMeshShape(&array, true, true) {}
 
     // The vertices moved in place (same count): the tree's boxes over lo..hi are refitted, or the
-    // whole tree when that box leaves the range its boxes are quantized in.
+    // whole tree when that box leaves the mesh's box. Bullet's partial refit updates the subtrees it
+    // touches but not the few levels above them, which would keep rays and contacts out of whatever
+    // the mesh grew into (a tyre swelling, a panel dented outwards).
     void Refit(const std::vector<Vector3>& points, const btVector3& lo, const btVector3& hi) {
         if (points.size() * 3 != vertices.size()) return;
         for (size_t i = 0; i < points.size(); ++i) {
@@ -60,8 +60,10 @@ public:
             vertices[3 * i + 1] = points[i].y;
             vertices[3 * i + 2] = points[i].z;
         }
-        bool inside = lo.x() >= _quantizedMin.x() && lo.y() >= _quantizedMin.y() && lo.z() >= _quantizedMin.z() &&
-            hi.x() <= _quantizedMax.x() && hi.y() <= _quantizedMax.y() && hi.z() <= _quantizedMax.z();
+        const btVector3& boxMin = getLocalAabbMin();
+        const btVector3& boxMax = getLocalAabbMax();
+        bool inside = lo.x() >= boxMin.x() && lo.y() >= boxMin.y() && lo.z() >= boxMin.z() && hi.x() <= boxMax.x() &&
+            hi.y() <= boxMax.y() && hi.z() <= boxMax.z();
         if (inside) {
             partialRefitTree(lo, hi);
             return;
@@ -73,16 +75,7 @@ public:
             newMax.setMax(p);
         }
         refitTree(newMin, newMax);
-        QuantizedFor(newMin, newMax);
     }
-
-private:
-    // Bullet quantizes the tree's boxes over the mesh's box grown by a unit on every side.
-    void QuantizedFor(const btVector3& lo, const btVector3& hi) {
-        _quantizedMin = lo - btVector3(0.99f, 0.99f, 0.99f);
-        _quantizedMax = hi + btVector3(0.99f, 0.99f, 0.99f);
-    }
-    btVector3 _quantizedMin, _quantizedMax;
 };
 
 // A hull with a twin that also knows its faces, as the mesh has them (before the margin shrink), for

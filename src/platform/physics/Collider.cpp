@@ -47,6 +47,7 @@ bool Collider::RefreshShape(bool forceConvex) const {
     Describe(request);
     Transform* t = transform();
     bool scaleChanged = false;
+    Vector3 scale = _scale;
     if (t->poseVersion() != _scaleVersion) {
         _scaleVersion = t->poseVersion();
         // The world scale read back from a turning hierarchy carries rounding noise; a shape is
@@ -54,10 +55,16 @@ bool Collider::RefreshShape(bool forceConvex) const {
         Vector3 s = t->lossyScale();
         auto differs = [](float a, float b) { return std::fabs(a - b) > 1e-4f * std::max({1.0f, std::fabs(a), std::fabs(b)}); };
         scaleChanged = !_built || differs(s.x, _scale.x) || differs(s.y, _scale.y) || differs(s.z, _scale.z);
-        if (scaleChanged) _scale = s;
+        if (scaleChanged) scale = s;
     }
     if (_built && !scaleChanged && forceConvex == _forceConvex && request == _request) return false;
-    if (_built && !scaleChanged && forceConvex == _forceConvex && TakeMovedVertices(request, forceConvex)) return false;
+    // A triangle mesh that only moved its vertices, or was scaled (a tyre swelling as it bursts, a
+    // frame at a time), takes its vertices where they are now.
+    if (_built && forceConvex == _forceConvex && TakeMovedVertices(request, forceConvex, scale)) {
+        _scale = scale;
+        return false;
+    }
+    _scale = scale;
     _request = std::move(request);
     _forceConvex = forceConvex;
     std::string problem;
@@ -70,14 +77,14 @@ bool Collider::RefreshShape(bool forceConvex) const {
     return true;
 }
 
-bool Collider::TakeMovedVertices(const ShapeRequest& request, bool forceConvex) const {
+bool Collider::TakeMovedVertices(const ShapeRequest& request, bool forceConvex, const Vector3& scale) const {
     if (Physics::fullDetail() || forceConvex || request.kind != ShapeKind::TriangleMesh || !request.mesh) return false;
     ShapeRequest sameVersion = request;
     sameVersion.meshVersion = _request.meshVersion;
     if (!(sameVersion == _request)) return false;
     bool moved = false;
     Vector3 lo, hi;
-    if (!_shape.MoveVertices(*request.mesh, _scale, moved, lo, hi)) return false;
+    if (!_shape.MoveVertices(*request.mesh, scale, moved, lo, hi)) return false;
     _request = request;
     if (!moved) return true;
     _refitMin = _refitPending ? Vector3::Min(_refitMin, lo) : lo;

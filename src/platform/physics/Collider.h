@@ -54,10 +54,11 @@ private:
     enum class Role { None, Solo, Child };
 
     // Rebuilds the geometry when a field, the mesh, the scale or the need to be convex changed;
-    // true when it did. A triangle mesh whose vertices only moved (a dent) is updated in place
-    // instead, and its backend shape is refitted at the next sync (false is returned).
+    // true when it did. A triangle mesh whose vertices only moved (a dent) or that was only scaled is
+    // updated in place instead, and its backend shape is refitted at the next sync (false is returned).
     bool RefreshShape(bool forceConvex) const;
-    bool TakeMovedVertices(const ShapeRequest& request, bool forceConvex) const;
+    // Takes the request's mesh vertices at `scale` in place; false when only a rebuild will do.
+    bool TakeMovedVertices(const ShapeRequest& request, bool forceConvex, const Vector3& scale) const;
     Pose Frame() const;
 
     mutable ColliderShape _shape;
