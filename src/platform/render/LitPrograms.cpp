@@ -34,7 +34,7 @@ ShaderDefines LitVariant::Defines() const {
     LitVariant v = Normalized();
     return {{"LIT", v.lit ? 1 : 0}, {"FLAT_SHADING", v.flat ? 1 : 0}, {"DIR_LIGHTS", v.directionalLights},
         {"LOCAL_LIGHTS", v.localLights}, {"SHADOWS", v.shadows ? 1 : 0}, {"SKINNED", v.skinned ? 1 : 0}, {"FOG", v.fog ? 1 : 0},
-        {"TEXTURED", v.textured ? 1 : 0}, {"INSTANCED", v.instanced ? 1 : 0}, {"MAX_INSTANCES", MAX_INSTANCES}};
+        {"TEXTURED", v.textured ? 1 : 0}, {"INSTANCED", v.instanced ? 1 : 0}};
 }
 
 std::string LitVariant::Name() const {
@@ -76,8 +76,6 @@ LitPrograms::Program* LitPrograms::Build(const LitVariant& variant, std::string&
     u.bones = s.Uniform("uBones");
     u.fogColor = s.Uniform("uFogColor");
     u.fogRange = s.Uniform("uFogRange");
-    u.models = s.Uniform("uModels");
-    u.normalMatrices = s.Uniform("uNormalMatrices");
     // Samplers never change: bind them to their units once.
     GLint previous = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &previous);

@@ -21,9 +21,9 @@ class Material;
 struct LitVariant {
     static constexpr int MAX_DIRECTIONAL_LIGHTS = 4;
     static constexpr int MAX_LOCAL_LIGHTS = 8;
-    // Copies an instanced draw holds: their matrices are 7 uniform vectors each, so 16 of them stay
-    // well inside the 256 vectors the smallest phone GPUs give a vertex shader.
-    static constexpr int MAX_INSTANCES = 16;
+    // Copies an instanced draw holds at most: more would save little, and the nearest copy's place
+    // in the front-to-back order stands for fewer of them.
+    static constexpr int MAX_INSTANCES = 32;
 
     bool lit = true;
     bool flat = false;
@@ -48,7 +48,7 @@ struct LitUniforms {
     int model = -1, normalMatrix = -1, viewProj = -1, color = -1, emission = -1, smoothness = -1, tex = -1, cameraPos = -1,
         ambientSky = -1, ambientGround = -1, dirDirection = -1, dirColor = -1, lightPos = -1, lightColor = -1, lightSpotDir = -1,
         lightCone = -1, shadowMap = -1, lightViewProj = -1, shadowTexel = -1, shadowNormalOffset = -1, shadowFade = -1,
-        bones = -1, fogColor = -1, fogRange = -1, models = -1, normalMatrices = -1;
+        bones = -1, fogColor = -1, fogRange = -1;
 };
 
 class LitPrograms {

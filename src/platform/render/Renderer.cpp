@@ -175,6 +175,7 @@ struct Renderer::State {
     ShaderProgram sky;
     GLint skyInvViewProj = -1, skyCameraPos = -1, skyHorizon = -1, skyZenith = -1, skyStars = -1;
     GLuint shadowFbo = 0, shadowTex = 0, emptyVao = 0;
+    GLuint instanceVbo = 0;  // the copies' matrices of the pass being drawn (see GroupCopies)
     GLuint maskFbo = 0, maskTex = 0;
     int maskWidth = 0, maskHeight = 0;
     std::shared_ptr<Texture> white;
@@ -239,11 +240,13 @@ struct Renderer::State {
     struct Copies {
         int count = 0;
         std::array<int, LitVariant::MAX_INSTANCES> items{};  // the first one is where the group draws
+        size_t firstInstance = 0;  // where its matrices start in the instance buffer
     };
     static constexpr int ALONE = -1, WITH_FIRST_COPY = -2;
     std::vector<int> copiesAt;  // per item: its group in `copies` if it is a group's first, else ALONE or WITH_FIRST_COPY
     std::vector<Copies> copies;
     std::unordered_map<CopyKey, int, CopyKeyHash> openCopies;
+    std::vector<float> instanceData;
     bool instancing = true;
 
     // What the last draw of a pass left bound, so the next one binds only what differs.
@@ -281,6 +284,7 @@ struct Renderer::State {
     void DrawItems(size_t begin, size_t end, bool groupCopies, Stats& stats);
     static bool Instanceable(const Object& o) { return o.boneCount == 0 && o.lightCount == 0; }
     void GroupCopies(size_t begin, size_t end);
+    void UploadCopies();
     void DrawOne(const DrawItem& item, Bound& bound, Stats& stats);
     void DrawCopies(const Copies& group, Bound& bound, Stats& stats);
     void BindMeshAndTexture(const DrawItem& item, Bound& bound);
@@ -390,6 +394,8 @@ void Renderer::Shutdown() {
     glDeleteFramebuffers(1, &s.shadowFbo);
     glDeleteTextures(1, &s.shadowTex);
     glDeleteVertexArrays(1, &s.emptyVao);
+    if (s.instanceVbo) glDeleteBuffers(1, &s.instanceVbo);
+    s.instanceVbo = 0;
     if (s.maskFbo) glDeleteFramebuffers(1, &s.maskFbo);
     if (s.maskTex) glDeleteTextures(1, &s.maskTex);
     s.shadowFbo = s.shadowTex = s.emptyVao = s.maskFbo = s.maskTex = 0;
@@ -1026,7 +1032,10 @@ void Renderer::State::GroupCopies(size_t begin, size_t end) {
 
 void Renderer::State::DrawItems(size_t begin, size_t end, bool groupCopies, Stats& stats) {
     groupCopies = groupCopies && instancing;
-    if (groupCopies) GroupCopies(begin, end);
+    if (groupCopies) {
+        GroupCopies(begin, end);
+        UploadCopies();
+    }
     Bound bound;
     for (size_t i = begin; i < end; ++i) {
         const int at = groupCopies ? copiesAt[i] : ALONE;
@@ -1049,6 +1058,67 @@ void Renderer::State::DrawOne(const DrawItem& item, Bound& bound, Stats& stats) 
     DrawSubMesh(item, 1, stats);
 }
 
+// Every group's matrices in one buffer, sent once for the pass: each copy's model matrix and normal
+// matrix, column by column, as the instanced vertex shader reads them (locations 6-9 and 10-12).
+// One upload of fresh storage, rather than one per draw, keeps the driver from waiting for earlier
+// draws that still read the buffer.
+void Renderer::State::UploadCopies() {
+    instanceData.clear();
+    size_t instances = 0;
+    for (Copies& group : copies) {
+        if (group.count < 2) continue;
+        group.firstInstance = instances;
+        instances += static_cast<size_t>(group.count);
+        for (int k = 0; k < group.count; ++k) {
+            const Object& o =
+                objects[static_cast<size_t>(items[static_cast<size_t>(group.items[static_cast<size_t>(k)])].object)];
+            instanceData.insert(instanceData.end(), o.model.m, o.model.m + 16);
+            instanceData.insert(instanceData.end(), o.normalMatrix, o.normalMatrix + 9);
+        }
+    }
+    if (instanceData.empty()) return;
+    if (!instanceVbo) glGenBuffers(1, &instanceVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    glBufferData(
+        GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData.size() * sizeof(float)), instanceData.data(), GL_STREAM_DRAW);
+}
+
+namespace {
+
+constexpr GLuint INSTANCE_MODEL_AT = 6, INSTANCE_NORMAL_AT = 10;  // as lit.vert.glsl declares them
+constexpr size_t INSTANCE_FLOATS = 16 + 9;
+
+// The bound vertex array reads the copies' matrices from the bound instance buffer, one set per copy
+// from `firstInstance` on; false takes the attributes away again, so draws of one copy do not carry
+// them.
+void SetInstanceAttributes(bool on, size_t firstInstance) {
+    const GLsizei stride = static_cast<GLsizei>(INSTANCE_FLOATS * sizeof(float));
+    const size_t base = firstInstance * INSTANCE_FLOATS * sizeof(float);
+    for (GLuint column = 0; column < 4; ++column) {
+        const GLuint at = INSTANCE_MODEL_AT + column;
+        if (!on) {
+            glDisableVertexAttribArray(at);
+            continue;
+        }
+        glEnableVertexAttribArray(at);
+        glVertexAttribPointer(at, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + column * 4 * sizeof(float)));
+        glVertexAttribDivisor(at, 1);
+    }
+    for (GLuint column = 0; column < 3; ++column) {
+        const GLuint at = INSTANCE_NORMAL_AT + column;
+        if (!on) {
+            glDisableVertexAttribArray(at);
+            continue;
+        }
+        glEnableVertexAttribArray(at);
+        glVertexAttribPointer(
+            at, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + (16 + column * 3) * sizeof(float)));
+        glVertexAttribDivisor(at, 1);
+    }
+}
+
+}  // namespace
+
 void Renderer::State::DrawCopies(const Copies& group, Bound& bound, Stats& stats) {
     const DrawItem& first = items[static_cast<size_t>(group.items[0])];
     LitVariant v = DrawnVariant(objects[static_cast<size_t>(first.object)], *first.material);
@@ -1057,15 +1127,10 @@ void Renderer::State::DrawCopies(const Copies& group, Bound& bound, Stats& stats
     if (!p) return;
     BindMaterial(*p, *first.material);
     BindMeshAndTexture(first, bound);
-    float models[LitVariant::MAX_INSTANCES * 16], normals[LitVariant::MAX_INSTANCES * 9];
-    for (int k = 0; k < group.count; ++k) {
-        const Object& o = objects[static_cast<size_t>(items[static_cast<size_t>(group.items[static_cast<size_t>(k)])].object)];
-        std::copy(o.model.m, o.model.m + 16, models + k * 16);
-        std::copy(o.normalMatrix, o.normalMatrix + 9, normals + k * 9);
-    }
-    glUniformMatrix4fv(p->u.models, group.count, GL_FALSE, models);
-    glUniformMatrix3fv(p->u.normalMatrices, group.count, GL_FALSE, normals);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    SetInstanceAttributes(true, group.firstInstance);
     DrawSubMesh(first, group.count, stats);
+    SetInstanceAttributes(false, 0);
     stats.instancedCopies += group.count;
 }
 
