@@ -161,6 +161,7 @@ void MeshDeformer::SetCurrentVertices(std::vector<Vector3> vertices) {
 }
 
 void MeshDeformer::WriteBackBricks() const {
+    if (_tree.loose) FitLooseBoxes();
     for (int id : _tree.moved) {
         const Brick& brick = _tree.bricks[static_cast<size_t>(id)];
         BrickOwner& owner = _tree.owners[static_cast<size_t>(id)];
@@ -429,10 +430,53 @@ MeshDeformer::BrickTree MeshDeformer::BuildBricks(const std::vector<DeformChunk>
     }
     BuildNodes(ids, 0, static_cast<int>(ids.size()), bricks, centres, tree);
     LevelByLevel(tree.nodes);
+    LinkParents(tree);
+    tree.moved.reserve(tree.bricks.size());
     NodeSpan(tree.nodes.front(), tree.lo, tree.hi);
     // The leaves noted the bricks they took: each one's owner, in leaf order.
     for (BrickOwner& owner : tree.owners) owner = owners[static_cast<size_t>(owner.chunk)];
     return tree;
+}
+
+void MeshDeformer::LinkParents(BrickTree& tree) {
+    tree.brickParent.assign(tree.bricks.size(), -1);
+    tree.nodeParent.assign(tree.nodes.size(), -1);
+    tree.refit.assign(tree.nodes.size(), 0);
+    for (size_t n = 0; n < tree.nodes.size(); ++n)
+        for (int c = 0; c < TREE_WIDTH; ++c) {
+            const int child = tree.nodes[n].child[c], place = static_cast<int>(n) * TREE_WIDTH + c;
+            if (child >= 0)
+                tree.nodeParent[static_cast<size_t>(child)] = place;
+            else if (child != NO_CHILD)
+                tree.brickParent[static_cast<size_t>(~child)] = place;
+        }
+}
+
+void MeshDeformer::FitLooseBoxes() const {
+    // The moved bricks' boxes, then every box above one that changed, from the last box back
+    // (children come after their parents).
+    size_t last = 0;
+    auto fitInto = [&](int place, const Vector3& lo, const Vector3& hi) {
+        const size_t parent = static_cast<size_t>(place / TREE_WIDTH);
+        SetChildBox(_tree.nodes[parent], place % TREE_WIDTH, lo, hi);
+        _tree.refit[parent] = 1;
+        last = std::max(last, parent);
+    };
+    for (int id : _tree.moved) {
+        Vector3 lo, hi;
+        BrickSpan(_tree.bricks[static_cast<size_t>(id)], lo, hi);
+        fitInto(_tree.brickParent[static_cast<size_t>(id)], lo, hi);
+    }
+    for (size_t n = last + 1; n-- > 1;) {
+        if (!_tree.refit[n]) continue;
+        _tree.refit[n] = 0;
+        Vector3 lo, hi;
+        NodeSpan(_tree.nodes[n], lo, hi);
+        fitInto(_tree.nodeParent[n], lo, hi);
+    }
+    _tree.refit[0] = 0;
+    NodeSpan(_tree.nodes.front(), _tree.lo, _tree.hi);
+    _tree.loose = false;
 }
 
 void MeshDeformer::LevelByLevel(std::vector<BrickNode>& nodes) {
@@ -672,6 +716,9 @@ MeshDeformer::Blow MeshDeformer::MakeBlow(
     // No vertex moves by more than the reach: below the limit nothing is clamped.
     blow.clamped = blow.reach >= clampValue * 0.9999f;
     blow.limit = limit;
+    blow.grows = !blow.clamped && !limit;
+    blow.growLo = Vector3::Min(relativeVelocity, Vector3::zero());
+    blow.growHi = Vector3::Max(relativeVelocity, Vector3::zero());
     for (int a = 0; a < 3; ++a) {
         blow.at[a] = Splat4(deformPoint[a]);
         blow.pushAt[a] = Splat4(relativeVelocity[a]);
@@ -715,6 +762,7 @@ void MeshDeformer::GatherNear(const Blow& blow) const {
                 Prefetch(brick.x, sizeof brick.x);
                 Prefetch(brick.y, sizeof brick.y);
                 Prefetch(brick.z, sizeof brick.z);
+                __builtin_prefetch(&_tree.owners[static_cast<size_t>(~child)]);
                 _brickVisits.push_back({~child, static_cast<int>(v), lane});
             }
         }
@@ -766,27 +814,53 @@ inline Vector3 Offset(const Vector3& push, float d, float reach, bool clamped, f
 }
 }  // namespace
 
+namespace {
+// Grows the child box `lane` of the node by the blow's push (a plain blow, see Blow::grows).
+template <class Node, class Blow>
+void GrowChildBox(Node& node, int lane, const Blow& blow) {
+    node.loX[lane] += blow.growLo.x;
+    node.loY[lane] += blow.growLo.y;
+    node.loZ[lane] += blow.growLo.z;
+    node.hiX[lane] += blow.growHi.x;
+    node.hiY[lane] += blow.growHi.y;
+    node.hiZ[lane] += blow.growHi.z;
+}
+}  // namespace
+
 bool MeshDeformer::MoveGathered(const Blow& blow) {
     bool moved = false;
     for (const BrickVisit& visit : _brickVisits) {
-        Vector3 lo, hi;
-        if (!MoveBrick(visit.brick, blow, lo, hi)) continue;
-        // Refitted to the brick as it now stands (it may shrink as well as grow).
-        SetChildBox(_tree.nodes[static_cast<size_t>(_nodeVisits[static_cast<size_t>(visit.parent)].node)], visit.lane, lo, hi);
-        _nodeVisits[static_cast<size_t>(visit.parent)].moved = true;
+        if (!MoveBrick(visit.brick, blow)) continue;
+        NodeVisit& parent = _nodeVisits[static_cast<size_t>(visit.parent)];
+        BrickNode& node = _tree.nodes[static_cast<size_t>(parent.node)];
+        if (blow.grows) {
+            GrowChildBox(node, visit.lane, blow);
+        } else {
+            // Refitted to the brick as it now stands (it may shrink as well as grow).
+            Vector3 lo, hi;
+            BrickSpan(_tree.bricks[static_cast<size_t>(visit.brick)], lo, hi);
+            SetChildBox(node, visit.lane, lo, hi);
+        }
+        parent.moved = true;
         moved = true;
     }
-    // Children were gathered after their parents: from the last back, each box is refitted after
-    // the boxes below it.
+    // Children were gathered after their parents: from the last back, each box is refitted (or
+    // grown) after the boxes below it.
     for (size_t v = _nodeVisits.size(); v-- > 1;) {
         const NodeVisit& visit = _nodeVisits[v];
         if (!visit.moved) continue;
         NodeVisit& parent = _nodeVisits[static_cast<size_t>(visit.parent)];
-        Vector3 lo, hi;
-        NodeSpan(_tree.nodes[static_cast<size_t>(visit.node)], lo, hi);
-        SetChildBox(_tree.nodes[static_cast<size_t>(parent.node)], visit.lane, lo, hi);
+        BrickNode& node = _tree.nodes[static_cast<size_t>(parent.node)];
+        if (blow.grows) {
+            GrowChildBox(node, visit.lane, blow);
+        } else {
+            Vector3 lo, hi;
+            NodeSpan(_tree.nodes[static_cast<size_t>(visit.node)], lo, hi);
+            SetChildBox(node, visit.lane, lo, hi);
+        }
         parent.moved = true;
     }
+    if (moved && blow.grows) _tree.loose = true;
     return moved;
 }
 
@@ -821,7 +895,7 @@ QuadMove MoveQuad(Float4 x, Float4 y, Float4 z, Float4 d, Mask4 in, const Blow& 
 }
 }  // namespace
 
-bool MeshDeformer::MoveBrick(int id, const Blow& blow, Vector3& lo, Vector3& hi) {
+bool MeshDeformer::MoveBrick(int id, const Blow& blow) {
     Brick& brick = _tree.bricks[static_cast<size_t>(id)];
     const Float4 reach = Splat4(blow.reach);
     Float4 d[BRICK_VERTICES / 4];
@@ -855,7 +929,6 @@ bool MeshDeformer::MoveBrick(int id, const Blow& blow, Vector3& lo, Vector3& hi)
         owner.moved = true;
         _tree.moved.push_back(id);
     }
-    BrickSpan(brick, lo, hi);
     return true;
 }
 

@@ -203,6 +203,13 @@ private:
         std::vector<BrickOwner> owners;
         std::vector<BrickNode> nodes;
         std::vector<int> moved;  // the bricks whose vertices are not yet written back
+        // Where each brick's and each box's own box is kept: its parent's index times TREE_WIDTH
+        // plus its lane (-1 for the root).
+        std::vector<int> brickParent, nodeParent;
+        // Boxes a blow grew rather than fitted (the moved bricks' and those above them) are fitted
+        // again when the bricks are written back.
+        bool loose = false;
+        mutable std::vector<char> refit;  // per box, while fitting them again
         platform::Vector3 lo, hi;
         size_t vertexCount = 0;  // currentVertices' size when built: another size means they are stale
     };
@@ -211,6 +218,10 @@ private:
         platform::Vector3 point, push;
         float reach = 0, skipBeyond = 0, clampValue = 0;
         bool clamped = false, limit = false;
+        // A plain blow (neither clamped nor limited) moves each vertex by the push times a factor
+        // in [0, 1], so the boxes it moved need only grow by the push's negative and positive parts.
+        bool grows = false;
+        platform::Vector3 growLo, growHi;
         platform::Float4 at[3], pushAt[3];  // point and push, an axis a vector
     };
     // Halves [begin, end) of `order` across the longest side of its span until each piece is a brick.
@@ -230,7 +241,11 @@ private:
     static void BuildChild(std::vector<int>& ids, int begin, int end, const std::vector<Brick>& bricks,
         const std::vector<platform::Vector3>& centres, BrickTree& tree, int node, int lane);
     // Moves the brick's vertices within the blow's reach; true when any moved (its box in lo..hi).
-    bool MoveBrick(int id, const Blow& blow, platform::Vector3& lo, platform::Vector3& hi);
+    bool MoveBrick(int id, const Blow& blow);
+    // Notes where each brick's and each box's box is kept.
+    static void LinkParents(BrickTree& tree);
+    // Fits again the boxes blows grew, children first (lock held).
+    void FitLooseBoxes() const;
     // Writes the vertices of the bricks moved since the last time back into _vertices (lock held).
     void WriteBackBricks() const;
     // A box of the tree a blow came to, and where its own box is kept (the lane of its parent's).
