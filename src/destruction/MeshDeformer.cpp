@@ -135,15 +135,17 @@ float MeshDeformer::RemapFloat(float value, float from1, float to1, float from2,
 Vector3 MeshDeformer::RemapVector3(
     const Vector3& value, float fromMagnitude1, float toMagnitude1, float fromMagnitude2, float toMagnitude2) {
     const Vector3 n = value.normalized();
-    Vector3 result;
+    // Axis by axis through plain arrays (every blow remaps, and Vector3's indexing is checked).
+    const float v[3] = {value.x, value.y, value.z}, u[3] = {n.x, n.y, n.z};
+    float result[3];
     for (int k = 0; k < 3; ++k) {
-        float t = (value[k] - n[k] * fromMagnitude1) / (n[k] * toMagnitude1 - n[k] * fromMagnitude1);
+        float t = (v[k] - u[k] * fromMagnitude1) / (u[k] * toMagnitude1 - u[k] * fromMagnitude1);
         // An axis the direction does not use (or a vector too short to have one) maps to nothing;
         // an infinite t would otherwise turn into not-a-number below.
         if (!std::isfinite(t)) t = 0.0f;
-        result[k] = n[k] * fromMagnitude2 + (n[k] * toMagnitude2 - n[k] * fromMagnitude2) * t;
+        result[k] = u[k] * fromMagnitude2 + (u[k] * toMagnitude2 - u[k] * fromMagnitude2) * t;
     }
-    return result;
+    return Vector3(result[0], result[1], result[2]);
 }
 
 const std::vector<Vector3>& MeshDeformer::currentVertices() const {
@@ -719,9 +721,11 @@ MeshDeformer::Blow MeshDeformer::MakeBlow(
     blow.grows = !blow.clamped && !limit;
     blow.growLo = Vector3::Min(relativeVelocity, Vector3::zero());
     blow.growHi = Vector3::Max(relativeVelocity, Vector3::zero());
+    const float at[3] = {deformPoint.x, deformPoint.y, deformPoint.z};
+    const float push[3] = {relativeVelocity.x, relativeVelocity.y, relativeVelocity.z};
     for (int a = 0; a < 3; ++a) {
-        blow.at[a] = Splat4(deformPoint[a]);
-        blow.pushAt[a] = Splat4(relativeVelocity[a]);
+        blow.at[a] = Splat4(at[a]);
+        blow.pushAt[a] = Splat4(push[a]);
     }
     return blow;
 }

@@ -16,8 +16,10 @@
 // The search does not go chunk by chunk: the vertices are kept in small spatial bricks (a few
 // nearby vertices of one chunk, with their own copy of the positions laid out lane by lane) under a
 // tree of boxes, each box spanning its bricks' vertices as they stand. A blow walks down only the
-// boxes within its reach, tests a brick's vertices together, moves the ones in reach and refits the
-// boxes it came through on the way back, so it visits little more than the vertices it moves. A
+// boxes within its reach, tests a brick's vertices together, moves the ones in reach and, on the way
+// back, grows the boxes it came through by its push (a clamped or box-held blow fits them instead);
+// the grown boxes are fitted again when the moved bricks are written back, once a frame. So a blow
+// visits little more than the vertices it moves. A
 // blow moves the vertices in the bricks only, which are then the working copy: the bricks it moved
 // are noted, and their vertices are written back into the array of positions when it is read
 // (currentVertices(), the upload), so that a moved vertex is written once a frame rather than once
