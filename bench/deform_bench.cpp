@@ -110,7 +110,9 @@ int BruteForceWithinReach(const std::vector<Vector3>& vertices, const Vector3& p
 // frame's upload of the dented mesh and the collider's refit run untimed, as in play, so that the
 // next blow finds the caches as a frame leaves them. Before it, the search alone is timed (both
 // ways, moving nothing) at another point of the panel, so that it leaves the caches of the blow's
-// own neighbourhood as the frame left them.
+// own neighbourhood as the frame left them. A plain blow grows the boxes it moved rather than
+// fitting them, and the upload fits them again: that work is the frame's (once however many blows
+// it took), so it stays with the untimed upload, as the write-back of the moved bricks does.
 constexpr int FRESH_BLOWS = 16, WORN_AFTER = 48;
 static void BM_BlowOn20000VertexPanel_ChunkedAgainstBruteForce(benchmark::State& state) {
     const bool fresh = state.range(0) == 1;
