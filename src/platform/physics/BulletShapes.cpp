@@ -271,6 +271,53 @@ size_t Farthest(const std::vector<btVector3>& points, const btVector3& direction
     return best;
 }
 
+// The first solid of four corners (indices into `source`, whose box is lo..hi): the two ends of the
+// box's longest axis, the point farthest from their line, the one farthest from their plane. False
+// when the points span no volume.
+bool FirstSolid(const std::vector<btVector3>& source, const btVector3& lo, const btVector3& hi, size_t first[4]) {
+    const btVector3 size = hi - lo;
+    btVector3 along(0, 0, 0);
+    along[size.maxAxis()] = 1;
+    const size_t a = Farthest(source, along), b = Farthest(source, -along);
+    const btVector3 line = (source[b] - source[a]).normalized();
+    size_t c = a;
+    btScalar far = 0;
+    for (size_t i = 0; i < source.size(); ++i) {
+        btScalar d = (source[i] - source[a]).cross(line).length2();
+        if (d > far) far = d, c = i;
+    }
+    const btVector3 normal = line.cross(source[c] - source[a]);
+    if (normal.length2() < SIMD_EPSILON) return false;
+    const size_t d0 = Farthest(source, normal), d1 = Farthest(source, -normal);
+    const btScalar up = (source[d0] - source[a]).dot(normal), down = (source[a] - source[d1]).dot(normal);
+    first[0] = a, first[1] = b, first[2] = c, first[3] = up >= down ? d0 : d1;
+    return true;
+}
+
+// Each face of `planes` offers, of the points not yet taken that lie farther outside it than outside
+// any other face (and by more than `hair`), the one farthest out. The offers come farthest first,
+// ties by index, so the choice never depends on the sort.
+void OffersOutside(const std::vector<btVector3>& source, const std::vector<char>& taken, const std::vector<btVector4>& planes,
+    btScalar hair, std::vector<std::pair<btScalar, size_t>>& offers) {
+    std::vector<std::pair<btScalar, size_t>> best(planes.size(), {hair, source.size()});
+    for (size_t i = 0; i < source.size(); ++i) {
+        if (taken[i]) continue;
+        size_t face = planes.size();
+        btScalar outside = hair;
+        for (size_t f = 0; f < planes.size(); ++f) {
+            const btVector4& q = planes[f];
+            btScalar h = q.x() * source[i].x() + q.y() * source[i].y() + q.z() * source[i].z() - q.w();
+            if (h > outside) outside = h, face = f;
+        }
+        if (face < planes.size() && outside > best[face].first) best[face] = {outside, i};
+    }
+    offers.clear();
+    for (const auto& offer : best)
+        if (offer.second < source.size()) offers.push_back(offer);
+    std::sort(offers.begin(), offers.end(),
+        [](const auto& x, const auto& y) { return x.first != y.first ? x.first > y.first : x.second < y.second; });
+}
+
 }  // namespace
 
 std::vector<Vector3> BulletShapes::SimplifiedCorners(const std::vector<Vector3>& points, size_t maxCorners) {
@@ -283,8 +330,6 @@ std::vector<Vector3> BulletShapes::SimplifiedCorners(const std::vector<Vector3>&
         lo.setMin(source.back());
         hi.setMax(source.back());
     }
-    // A first solid of four: the two ends of the box's longest axis, the point farthest from their
-    // line, the one farthest from their plane.
     std::vector<size_t> chosen;
     std::vector<char> taken(source.size(), 0);
     auto take = [&](size_t i) {
@@ -292,30 +337,16 @@ std::vector<Vector3> BulletShapes::SimplifiedCorners(const std::vector<Vector3>&
         taken[i] = 1;
         chosen.push_back(i);
     };
-    const btVector3 size = hi - lo;
-    const int axis = size.maxAxis();
-    btVector3 along(0, 0, 0);
-    along[axis] = 1;
-    const size_t a = Farthest(source, along), b = Farthest(source, -along);
-    const btVector3 line = (source[b] - source[a]).normalized();
-    size_t c = a;
-    btScalar far = 0;
-    for (size_t i = 0; i < source.size(); ++i) {
-        btScalar d = (source[i] - source[a]).cross(line).length2();
-        if (d > far) far = d, c = i;
-    }
-    const btVector3 normal = line.cross(source[c] - source[a]);
-    if (normal.length2() < SIMD_EPSILON) return points;
-    const size_t d0 = Farthest(source, normal), d1 = Farthest(source, -normal);
-    const btScalar up = (source[d0] - source[a]).dot(normal), down = (source[a] - source[d1]).dot(normal);
-    for (size_t i : {a, b, c, up >= down ? d0 : d1}) take(i);
+    size_t first[4];
+    if (!FirstSolid(source, lo, hi, first)) return points;
+    for (size_t i : first) take(i);
     if (chosen.size() < 4) return points;
 
     // Then in rounds: each face of the hull chosen so far offers the point farthest outside it, and the
     // farthest offers are taken, until none is outside by more than a hair or there is no room left.
     // Each round costs one small hull and a pass over the points, where adding one corner at a time
     // would cost as much for every corner.
-    const btScalar hair = btScalar(1e-4) * size.length();
+    const btScalar hair = btScalar(1e-4) * (hi - lo).length();
     std::vector<btVector3> corners;
     std::vector<btVector4> planes;
     std::vector<std::pair<btScalar, size_t>> offers;
@@ -323,25 +354,8 @@ std::vector<Vector3> BulletShapes::SimplifiedCorners(const std::vector<Vector3>&
         corners.clear();
         for (size_t i : chosen) corners.push_back(source[i]);
         if (!HullPlanes(corners, planes)) return points;
-        std::vector<std::pair<btScalar, size_t>> best(planes.size(), {hair, source.size()});
-        for (size_t i = 0; i < source.size(); ++i) {
-            if (taken[i]) continue;
-            size_t face = planes.size();
-            btScalar outside = hair;
-            for (size_t f = 0; f < planes.size(); ++f) {
-                const btVector4& q = planes[f];
-                btScalar h = q.x() * source[i].x() + q.y() * source[i].y() + q.z() * source[i].z() - q.w();
-                if (h > outside) outside = h, face = f;
-            }
-            if (face < planes.size() && outside > best[face].first) best[face] = {outside, i};
-        }
-        offers.clear();
-        for (const auto& offer : best)
-            if (offer.second < source.size()) offers.push_back(offer);
+        OffersOutside(source, taken, planes, hair, offers);
         if (offers.empty()) break;
-        // Farthest first; ties by index, so the choice never depends on the sort.
-        std::sort(offers.begin(), offers.end(),
-            [](const auto& x, const auto& y) { return x.first != y.first ? x.first > y.first : x.second < y.second; });
         // Only offers at least half as far out as the farthest: a round's hull has large faces whose
         // points would be taken ahead of farther ones outside the faces the round makes.
         for (const auto& offer : offers) {

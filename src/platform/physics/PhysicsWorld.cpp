@@ -249,6 +249,26 @@ void PhysicsWorld::Sync(SyncMode mode, float dt) {
     }
 }
 
+struct PhysicsWorld::Placement {
+    Collider::Role role;
+    Rigidbody* owner;
+    Pose pose;
+    bool moving;  // a kinematic body's collider, or a trigger riding a body
+    int layer;
+    BulletWorld::Filter filter;
+};
+
+namespace {
+BulletWorld::Filter FilterFor(const Collider& c, int layer, Rigidbody* owner) {
+    BulletWorld::Filter filter;
+    filter.layer = layer;
+    filter.trigger = c.isTrigger;
+    filter.hasBody = owner != nullptr;
+    filter.group = owner;
+    return filter;
+}
+}  // namespace
+
 void PhysicsWorld::SyncCollider(Collider* c, SyncMode mode) {
     (void)mode;
     Transform* t = c->transform();
@@ -259,77 +279,91 @@ void PhysicsWorld::SyncCollider(Collider* c, SyncMode mode) {
     bool dynamicOwner = owner && !owner->isKinematic;
     bool forceConvex = dynamicOwner && !c->isTrigger;
     bool rebuilt = c->RefreshShape(forceConvex);
-    if (forceConvex && c->_request.kind == ShapeKind::TriangleMesh && !c->_warnedConvex) {
-        c->_warnedConvex = true;
-        Debug::LogWarning(c->GetType().name() + " on \"" + c->gameObject()->name +
-            "\": a mesh that is not convex cannot move with a dynamic body; it collides as its convex hull");
-    }
+    if (forceConvex) WarnMeshMadeConvex(c);
     int layer = c->gameObject()->layer;
     Collider::Role role = !c->_shape.valid() ? Collider::Role::None
         : (dynamicOwner && !c->isTrigger)    ? Collider::Role::Child
                                              : Collider::Role::Solo;
-    bool moving = owner != nullptr;  // a kinematic body's collider, or a trigger riding a body
-    Pose pose = Pose{t->position(), t->rotation()} * Pose{c->_shape.origin, Quaternion::identity()};
-    BulletWorld::Filter filter;
-    filter.layer = layer;
-    filter.trigger = c->isTrigger;
-    filter.hasBody = owner != nullptr;
-    filter.group = owner;
-
-    auto makeSolo = [&] {
-        c->_refitPending = false;  // built from the shape as it is
-        c->_actor = _backend->CreateSolo(c, c->_shape, pose, moving, filter);
-        c->_actorStamp = c->_shapeStamp;
-        c->_actorTrigger = c->isTrigger;
-        c->_actorMoving = moving;
-    };
-
-    if (role != c->_role || owner != c->_owner) {
-        if (c->_actor) {
-            _backend->DestroyActor(c->_actor);
-            c->_actor = nullptr;
-        }
-        if (c->_role == Collider::Role::Child && c->_owner) {
-            Rigidbody* old = c->_owner;
-            old->_children.erase(std::remove(old->_children.begin(), old->_children.end(), c), old->_children.end());
-            old->_compoundDirty = true;
-            if (old->_actor) _backend->ForgetCollider(old->_actor, c);
-        }
-        c->_owner = owner;
-        c->_role = role;
-        if (role == Collider::Role::Child) {
-            owner->_children.push_back(c);
-            owner->_compoundDirty = true;
-        } else if (role == Collider::Role::Solo) {
-            makeSolo();
-        }
-    } else if (role == Collider::Role::Solo) {
-        if (rebuilt || !c->_actor || c->_actorTrigger != c->isTrigger || c->_actorMoving != moving) {
-            if (c->_actor) _backend->DestroyActor(c->_actor);
-            makeSolo();
-        } else {
-            if (c->_refitPending) {
-                _backend->RefitSolo(c->_actor, c->_shape, c->_refitMin, c->_refitMax);
-                c->_refitPending = false;
-            }
-            if (moved) _backend->MoveSolo(c->_actor, pose);
-            if (layer != c->_layer) _backend->SetFilter(c->_actor, filter);
-        }
-    } else if (role == Collider::Role::Child) {
-        if (rebuilt) {
-            owner->_compoundDirty = true;
-        } else if (moved && !owner->_compoundDirty) {
-            // Moved within the body (a part re-placed), or only with it?
-            Transform* ot = owner->transform();
-            Pose local = Pose{ot->position(), ot->rotation()}.Inverse() * pose;
-            if ((local.position - c->_childLocal.position).sqrMagnitude() > 1e-10f ||
-                Quaternion::Angle(local.rotation, c->_childLocal.rotation) > 0.01f)
-                owner->_compoundDirty = true;
-        }
-    }
+    const Placement place{role, owner, Pose{t->position(), t->rotation()} * Pose{c->_shape.origin, Quaternion::identity()},
+        owner != nullptr, layer, FilterFor(*c, layer, owner)};
+    if (role != c->_role || owner != c->_owner)
+        ChangeRole(c, place);
+    else if (role == Collider::Role::Solo)
+        UpdateSolo(c, rebuilt, moved, place);
+    else if (role == Collider::Role::Child)
+        UpdateChild(c, rebuilt, moved, place);
     if (role != Collider::Role::Solo) c->_refitPending = false;  // nothing of its own to refit
     c->_layer = layer;
     c->_seenPose = version;
+}
+
+void PhysicsWorld::WarnMeshMadeConvex(Collider* c) {
+    if (c->_request.kind != ShapeKind::TriangleMesh || c->_warnedConvex) return;
+    c->_warnedConvex = true;
+    Debug::LogWarning(c->GetType().name() + " on \"" + c->gameObject()->name +
+        "\": a mesh that is not convex cannot move with a dynamic body; it collides as its convex hull");
+}
+
+void PhysicsWorld::MakeSolo(Collider* c, const Placement& place) {
+    c->_refitPending = false;  // built from the shape as it is
+    c->_actor = _backend->CreateSolo(c, c->_shape, place.pose, place.moving, place.filter);
+    c->_actorStamp = c->_shapeStamp;
+    c->_actorTrigger = c->isTrigger;
+    c->_actorMoving = place.moving;
+}
+
+// From one owner or role to another: out of the old one's actor or body, into the new one.
+void PhysicsWorld::ChangeRole(Collider* c, const Placement& place) {
+    if (c->_actor) {
+        _backend->DestroyActor(c->_actor);
+        c->_actor = nullptr;
+    }
+    if (c->_role == Collider::Role::Child && c->_owner) {
+        Rigidbody* old = c->_owner;
+        old->_children.erase(std::remove(old->_children.begin(), old->_children.end(), c), old->_children.end());
+        old->_compoundDirty = true;
+        if (old->_actor) _backend->ForgetCollider(old->_actor, c);
+    }
+    c->_owner = place.owner;
+    c->_role = place.role;
+    if (place.role == Collider::Role::Child) {
+        place.owner->_children.push_back(c);
+        place.owner->_compoundDirty = true;
+    } else if (place.role == Collider::Role::Solo) {
+        MakeSolo(c, place);
+    }
+}
+
+// A collider of its own: made anew when its shape or its kind changed, else refitted, moved and
+// refiltered as needed.
+void PhysicsWorld::UpdateSolo(Collider* c, bool rebuilt, bool moved, const Placement& place) {
+    if (rebuilt || !c->_actor || c->_actorTrigger != c->isTrigger || c->_actorMoving != place.moving) {
+        if (c->_actor) _backend->DestroyActor(c->_actor);
+        MakeSolo(c, place);
+        return;
+    }
+    if (c->_refitPending) {
+        _backend->RefitSolo(c->_actor, c->_shape, c->_refitMin, c->_refitMax);
+        c->_refitPending = false;
+    }
+    if (moved) _backend->MoveSolo(c->_actor, place.pose);
+    if (place.layer != c->_layer) _backend->SetFilter(c->_actor, place.filter);
+}
+
+// A part of a dynamic body: the body is built again when the part's shape changed, or when the part
+// moved within it (re-placed) rather than only with it.
+void PhysicsWorld::UpdateChild(Collider* c, bool rebuilt, bool moved, const Placement& place) {
+    Rigidbody* owner = place.owner;
+    if (rebuilt) {
+        owner->_compoundDirty = true;
+        return;
+    }
+    if (!moved || owner->_compoundDirty) return;
+    Transform* ot = owner->transform();
+    Pose local = Pose{ot->position(), ot->rotation()}.Inverse() * place.pose;
+    if ((local.position - c->_childLocal.position).sqrMagnitude() > 1e-10f ||
+        Quaternion::Angle(local.rotation, c->_childLocal.rotation) > 0.01f)
+        owner->_compoundDirty = true;
 }
 
 void PhysicsWorld::DropBodyActor(Rigidbody* b) {

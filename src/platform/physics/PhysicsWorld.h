@@ -102,6 +102,13 @@ private:
 
     void Sync(SyncMode mode, float dt);
     void SyncCollider(Collider* c, SyncMode mode);
+    // SyncCollider's steps. A placement is what it found: the collider's role, owner, pose and filter.
+    struct Placement;
+    void WarnMeshMadeConvex(Collider* c);
+    void MakeSolo(Collider* c, const Placement& place);
+    void ChangeRole(Collider* c, const Placement& place);
+    void UpdateSolo(Collider* c, bool rebuilt, bool moved, const Placement& place);
+    void UpdateChild(Collider* c, bool rebuilt, bool moved, const Placement& place);
     void SyncBody(Rigidbody* body, SyncMode mode, float dt);
     void RebuildBody(Rigidbody* body, float dt);
     void DropBodyActor(Rigidbody* body);
