@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <iterator>
+#include <span>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -164,7 +165,7 @@ void MeshDeformer::SetCurrentVertices(std::vector<Vector3> vertices) {
 
 void MeshDeformer::WriteBackBricks() const {
     if (_tree.loose) FitLooseBoxes();
-    for (int id : _tree.moved) {
+    for (int id : std::span(_tree.moved.data(), _tree.movedCount)) {
         const Brick& brick = _tree.bricks[static_cast<size_t>(id)];
         BrickOwner& owner = _tree.owners[static_cast<size_t>(id)];
         // Spare lanes repeat lane 0: only the brick's own.
@@ -172,7 +173,7 @@ void MeshDeformer::WriteBackBricks() const {
             _vertices[static_cast<size_t>(brick.index[k])] = Vector3(brick.x[k], brick.y[k], brick.z[k]);
         owner.moved = false;
     }
-    _tree.moved.clear();
+    _tree.movedCount = 0;
 }
 
 void MeshDeformer::ClearChunks() {
@@ -433,7 +434,7 @@ MeshDeformer::BrickTree MeshDeformer::BuildBricks(const std::vector<DeformChunk>
     BuildNodes(ids, 0, static_cast<int>(ids.size()), bricks, centres, tree);
     LevelByLevel(tree.nodes);
     LinkParents(tree);
-    tree.moved.reserve(tree.bricks.size());
+    tree.moved.resize(tree.bricks.size());
     NodeSpan(tree.nodes.front(), tree.lo, tree.hi);
     // The leaves noted the bricks they took: each one's owner, in leaf order.
     for (BrickOwner& owner : tree.owners) owner = owners[static_cast<size_t>(owner.chunk)];
@@ -464,7 +465,7 @@ void MeshDeformer::FitLooseBoxes() const {
         _tree.refit[parent] = 1;
         last = std::max(last, parent);
     };
-    for (int id : _tree.moved) {
+    for (int id : std::span(_tree.moved.data(), _tree.movedCount)) {
         Vector3 lo, hi;
         BrickSpan(_tree.bricks[static_cast<size_t>(id)], lo, hi);
         fitInto(_tree.brickParent[static_cast<size_t>(id)], lo, hi);
@@ -723,6 +724,8 @@ MeshDeformer::Blow MeshDeformer::MakeBlow(
     blow.growHi = Vector3::Max(relativeVelocity, Vector3::zero());
     const float at[3] = {deformPoint.x, deformPoint.y, deformPoint.z};
     const float push[3] = {relativeVelocity.x, relativeVelocity.y, relativeVelocity.z};
+    blow.reach4 = Splat4(blow.reach);
+    blow.one4 = Splat4(1.0f);
     for (int a = 0; a < 3; ++a) {
         blow.at[a] = Splat4(at[a]);
         blow.pushAt[a] = Splat4(push[a]);
@@ -746,20 +749,24 @@ inline void Prefetch(const void* p, size_t size) {
 }  // namespace
 
 void MeshDeformer::GatherNear(const Blow& blow) const {
-    _nodeVisits.clear();
-    _brickVisits.clear();
+    // Each box and each brick is come to once at most: room for all of them, and no check on the way.
+    if (_nodeVisits.size() < _tree.nodes.size()) _nodeVisits.resize(_tree.nodes.size());
+    if (_brickVisits.size() < _tree.bricks.size()) _brickVisits.resize(_tree.bricks.size());
+    NodeVisit* const nodes = _nodeVisits.data();
+    BrickVisit* const bricks = _brickVisits.data();
+    size_t nodeCount = 0, brickCount = 0;
     // The top levels lie together at the front, and nearly every blow passes through some of
     // their boxes: all fetched at once rather than a level at a time.
     Prefetch(_tree.nodes.data(), std::min(_tree.nodes.size(), TOP_NODES) * sizeof(BrickNode));
-    _nodeVisits.push_back({});
-    for (size_t v = 0; v < _nodeVisits.size(); ++v) {
-        const BrickNode& box = _tree.nodes[static_cast<size_t>(_nodeVisits[v].node)];
+    nodes[nodeCount++] = {};
+    for (size_t v = 0; v < nodeCount; ++v) {
+        const BrickNode& box = _tree.nodes[static_cast<size_t>(nodes[v].node)];
         for (unsigned near = ChildrenWithin(box, blow.at, blow.skipBeyond); near; near &= near - 1) {
             const int lane = std::countr_zero(near);
             const int child = box.child[lane];
             if (child >= 0) {
                 Prefetch(&_tree.nodes[static_cast<size_t>(child)], sizeof(BrickNode));
-                _nodeVisits.push_back({child, static_cast<int>(v), lane, false});
+                nodes[nodeCount++] = {child, static_cast<int>(v), lane, false};
             } else if (child != NO_CHILD) {
                 // The positions only: the indexes are read when the brick is written back.
                 const Brick& brick = _tree.bricks[static_cast<size_t>(~child)];
@@ -767,16 +774,18 @@ void MeshDeformer::GatherNear(const Blow& blow) const {
                 Prefetch(brick.y, sizeof brick.y);
                 Prefetch(brick.z, sizeof brick.z);
                 __builtin_prefetch(&_tree.owners[static_cast<size_t>(~child)]);
-                _brickVisits.push_back({~child, static_cast<int>(v), lane});
+                bricks[brickCount++] = {~child, static_cast<int>(v), lane};
             }
         }
     }
+    _nodesGathered = nodeCount;
+    _bricksGathered = brickCount;
 }
 
 int MeshDeformer::CountNear(const Blow& blow) const {
     GatherNear(blow);
     int within = 0;
-    for (const BrickVisit& visit : _brickVisits) {
+    for (const BrickVisit& visit : std::span(_brickVisits.data(), _bricksGathered)) {
         const unsigned used = LanesUsed(_tree.owners[static_cast<size_t>(visit.brick)].lanes);
         within += std::popcount(LanesWithin(_tree.bricks[static_cast<size_t>(visit.brick)], blow.at, blow.reach) & used);
     }
@@ -833,7 +842,7 @@ void GrowChildBox(Node& node, int lane, const Blow& blow) {
 
 bool MeshDeformer::MoveGathered(const Blow& blow) {
     bool moved = false;
-    for (const BrickVisit& visit : _brickVisits) {
+    for (const BrickVisit& visit : std::span(_brickVisits.data(), _bricksGathered)) {
         if (!MoveBrick(visit.brick, blow)) continue;
         NodeVisit& parent = _nodeVisits[static_cast<size_t>(visit.parent)];
         BrickNode& node = _tree.nodes[static_cast<size_t>(parent.node)];
@@ -850,7 +859,7 @@ bool MeshDeformer::MoveGathered(const Blow& blow) {
     }
     // Children were gathered after their parents: from the last back, each box is refitted (or
     // grown) after the boxes below it.
-    for (size_t v = _nodeVisits.size(); v-- > 1;) {
+    for (size_t v = _nodesGathered; v-- > 1;) {
         const NodeVisit& visit = _nodeVisits[v];
         if (!visit.moved) continue;
         NodeVisit& parent = _nodeVisits[static_cast<size_t>(visit.parent)];
@@ -877,7 +886,7 @@ struct QuadMove {
 };
 template <class Blow>
 QuadMove MoveQuad(Float4 x, Float4 y, Float4 z, Float4 d, Mask4 in, const Blow& blow, const Float4 (*box)[3]) {
-    const Float4 f = Splat4(1.0f) - d / Splat4(blow.reach);
+    const Float4 f = blow.one4 - d / blow.reach4;
     Float4 ox = blow.pushAt[0] * f, oy = blow.pushAt[1] * f, oz = blow.pushAt[2] * f;
     if (blow.clamped) {
         // Vector3::ClampMagnitude: longer than the limit, scaled down to it.
@@ -901,7 +910,7 @@ QuadMove MoveQuad(Float4 x, Float4 y, Float4 z, Float4 d, Mask4 in, const Blow& 
 
 bool MeshDeformer::MoveBrick(int id, const Blow& blow) {
     Brick& brick = _tree.bricks[static_cast<size_t>(id)];
-    const Float4 reach = Splat4(blow.reach);
+    const Float4 reach = blow.reach4;
     Float4 d[BRICK_VERTICES / 4];
     unsigned within = 0;
     for (int q = 0; q < BRICK_VERTICES / 4; ++q) {
@@ -931,7 +940,7 @@ bool MeshDeformer::MoveBrick(int id, const Blow& blow) {
     }
     if (!owner.moved) {
         owner.moved = true;
-        _tree.moved.push_back(id);
+        _tree.moved[_tree.movedCount++] = id;
     }
     return true;
 }

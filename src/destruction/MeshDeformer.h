@@ -204,7 +204,9 @@ private:
         std::vector<Brick> bricks;
         std::vector<BrickOwner> owners;
         std::vector<BrickNode> nodes;
-        std::vector<int> moved;  // the bricks whose vertices are not yet written back
+        // The bricks whose vertices are not yet written back: the first movedCount (room for all).
+        std::vector<int> moved;
+        size_t movedCount = 0;
         // Where each brick's and each box's own box is kept: its parent's index times TREE_WIDTH
         // plus its lane (-1 for the root).
         std::vector<int> brickParent, nodeParent;
@@ -225,6 +227,7 @@ private:
         bool grows = false;
         platform::Vector3 growLo, growHi;
         platform::Float4 at[3], pushAt[3];  // point and push, an axis a vector
+        platform::Float4 reach4, one4;  // the reach and 1 in every lane, set up once a blow
     };
     // Halves [begin, end) of `order` across the longest side of its span until each piece is a brick.
     static void SplitIntoBricks(std::vector<int>& order, int begin, int end, const std::vector<platform::Vector3>& vertices,
@@ -293,6 +296,7 @@ private:
     // What the last blow (or search) gathered, kept to spare the allocations (under the lock).
     mutable std::vector<NodeVisit> _nodeVisits;
     mutable std::vector<BrickVisit> _brickVisits;
+    mutable size_t _nodesGathered = 0, _bricksGathered = 0;  // how many of them it filled
     // The object's space as last seen by a blow and its inverse (kept while the object stays put).
     platform::Matrix4x4 _toWorld, _toLocal;
     bool _toLocalKnown = false;
