@@ -135,9 +135,12 @@ TEST_F(PaintTest, ClonedSlotsKeepMarksOffEveryOtherRendererOfTheMaterial) {
         EXPECT_EQ(rb->materials[static_cast<size_t>(i)], shared[i]);
         EXPECT_EQ(shared[i]->mainTexture, nullptr);
     }
+    EXPECT_TRUE(PaintTexture(a, 0)->isPlain()) << "white, held as one colour until painted";
     ASSERT_TRUE(a->GetComponent<Paintable>()->Paint(Disc(1.0f), {0.5f, 0.5f}, 0, {0.2f, 0.2f}));
     EXPECT_TRUE(IsDark(At(*PaintTexture(a, 0), {0.5f, 0.5f})));
     EXPECT_TRUE(IsWhite(At(*PaintTexture(a, 1), {0.5f, 0.5f}))) << "one slot's mark stays on that slot";
+    EXPECT_FALSE(PaintTexture(a, 0)->isPlain());
+    EXPECT_TRUE(PaintTexture(a, 1)->isPlain());
 
     // Removing a slot's copy puts the shared material back, unmarked.
     Object::DestroyImmediate(a->GetComponents<MaterialCloner>()[0]);

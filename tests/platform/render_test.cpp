@@ -1113,6 +1113,46 @@ TEST_F(RenderTest, PaintMarksAndNewGlyphsUploadTheirOwnRectangles) {
     EXPECT_EQ(Texture::uploadCounters().pixels - sent, g.width * g.height) << "only the glyph's cell uploads";
 }
 
+// A plain picture holds one colour, not pixels, until written: it draws as a filled one does, and
+// its first writing gives it every pixel, the written ones and the colour elsewhere, on both sides.
+TEST_F(RenderTest, PlainPicturesHoldOneColourUntilWritten) {
+    const Color colour(0.2f, 0.6f, 0.4f, 1.0f);
+    int drawnAt[2] = {};
+    std::vector<uint8_t> pictures[2];
+    for (int plain = 0; plain < 2; ++plain) {
+        Scene s{"plain"};
+        Use(s);
+        MakeCamera();
+        auto texture = std::make_shared<Texture>(64, 64, colour);
+        if (plain) texture->ResizePlain(64, 64, colour);
+        texture->wrapMode = WrapMode::Repeat;
+        auto material = std::make_shared<Material>(Color::white(), MaterialMode::Unlit);
+        material->mainTexture = texture;
+        MakeObject("Quad", Quad(2.0f), material);
+        const int64_t sent = Texture::uploadCounters().pixels;
+        Draw();
+        drawnAt[plain] = CountNear(colour, 3);
+        pictures[plain] = frame;
+        if (!plain) continue;
+        EXPECT_EQ(Texture::uploadCounters().pixels - sent, 1) << "one texel stands for the picture";
+        EXPECT_TRUE(texture->isPlain());
+        EXPECT_TRUE(Near(At(W / 2, H / 2), colour, 3));
+        EXPECT_EQ(texture->GetPixel(5, 7), Color(51 / 255.0f, 153 / 255.0f, 102 / 255.0f, 1.0f)) << "read without filling";
+        EXPECT_TRUE(texture->isPlain());
+
+        texture->SetPixel(3, 4, Color::red());
+        EXPECT_FALSE(texture->isPlain());
+        ASSERT_EQ(texture->pixels().size(), 64u * 64u * 4u);
+        Draw();
+        const std::vector<uint8_t> gpu = GpuPixels(*texture);
+        EXPECT_TRUE(gpu == texture->pixels()) << "the whole picture went up at its first writing";
+        EXPECT_EQ(gpu[(4 * 64 + 3) * 4], 255);
+        EXPECT_EQ(gpu[(40 * 64 + 30) * 4 + 1], 153);
+    }
+    EXPECT_GT(drawnAt[0], W * H / 4);
+    EXPECT_TRUE(pictures[0] == pictures[1]) << "a plain picture draws as a filled one";
+}
+
 // A loaded picture's CPU copy goes once the GPU holds it and comes back from its file when read;
 // what is written into, what was read, and a render texture before its read-back keep their own.
 TEST_F(RenderTest, LoadedPicturesLetTheirCpuCopyGoOnceUploaded) {

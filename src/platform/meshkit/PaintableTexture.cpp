@@ -72,7 +72,9 @@ std::shared_ptr<Texture> PaintableTexture::MakeTexture(
     // chain a mark uploads its rectangle alone instead of rebuilding the chain, and looks the same.
     texture->mipmaps = false;
     if (!Usable(source)) {
-        texture->Resize(wanted, wanted);  // opaque white
+        // Opaque white, held as one colour until the first mark: most parts of a level are never
+        // painted, and each would otherwise hold its pixels twice (here and on the GPU).
+        texture->ResizePlain(wanted, wanted);
         return texture;
     }
     texture->filterMode = source->filterMode;

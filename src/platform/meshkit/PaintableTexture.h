@@ -1,7 +1,8 @@
 #pragma once
 // The paint texture of one material slot of its object's renderer: made when the object's
 // Paintable activates (or on Apply), as a copy of the slot material's picture, or plain white when
-// the material has none, and put on that material as its picture. Marks are stamped into it.
+// the material has none (held as one colour until the first mark), and put on that material as its
+// picture. Marks are stamped into it.
 //
 // A texture made at the object's texel density (white, or a small picture scaled up) has no mip
 // chain, so that a mark uploads only its rectangle; a copy of a larger picture keeps the picture's.

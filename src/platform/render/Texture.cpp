@@ -136,12 +136,21 @@ bool Texture::WritePng(const std::string& file, std::string& error) const {
 
 std::vector<uint8_t>& Texture::pixels() {
     RestorePixels(true);
+    FillPlain();
     return _pixels;
 }
 
 const std::vector<uint8_t>& Texture::pixels() const {
     RestorePixels(true);
+    FillPlain();
     return _pixels;
+}
+
+void Texture::FillPlain() const {
+    if (!_plain) return;
+    _plain = false;
+    _pixels.resize(static_cast<size_t>(_width) * static_cast<size_t>(_height) * 4);
+    for (size_t i = 0; i < _pixels.size(); i += 4) std::copy_n(_plainRgba, 4, &_pixels[i]);
 }
 
 void Texture::RestorePixels(bool keep) const {
@@ -170,7 +179,20 @@ void Texture::ReleasePixelsIfUploaded() {
     _pixelsReleased = true;
 }
 
+void Texture::ResizePlain(int width, int height, const Color& colour) {
+    Resize(0, 0);
+    _width = std::max(0, width);
+    _height = std::max(0, height);
+    auto byte = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    _plainRgba[0] = byte(colour.r), _plainRgba[1] = byte(colour.g), _plainRgba[2] = byte(colour.b),
+    _plainRgba[3] = byte(colour.a);
+    std::vector<uint8_t>().swap(_pixels);
+    _plain = true;
+    MarkModified();
+}
+
 void Texture::Resize(int width, int height) {
+    _plain = false;
     _pixelsReleased = false;
     _reloadFrom.clear();
     _width = std::max(0, width);
@@ -229,6 +251,7 @@ bool Texture::SetPixels(const RectInt& rect, const uint8_t* rgba, int rowLength,
     // The part of the source that lands inside the picture; its rows must hold what is read of them.
     const int64_t skipX = int64_t{clipped.x} - rect.x, skipY = int64_t{clipped.y} - rect.y;
     RestorePixels(true);
+    FillPlain();
     std::string why;
     if (!rgba)
         why = "no pixels to write into " + rect.ToString();
@@ -260,6 +283,7 @@ bool Texture::SetPixels(const RectInt& rect, const uint8_t* rgba, int rowLength,
 
 Color Texture::GetPixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= _width || y >= _height) return Color(0, 0, 0, 0);
+    if (_plain) return Color(_plainRgba[0] / 255.0f, _plainRgba[1] / 255.0f, _plainRgba[2] / 255.0f, _plainRgba[3] / 255.0f);
     const std::vector<uint8_t>& p = pixels();
     size_t i = (static_cast<size_t>(y) * static_cast<size_t>(_width) + static_cast<size_t>(x)) * 4;
     if (i + 3 >= p.size()) return Color(0, 0, 0, 0);  // a render texture not read back yet
@@ -269,6 +293,7 @@ Color Texture::GetPixel(int x, int y) const {
 void Texture::SetPixel(int x, int y, const Color& c) {
     if (x < 0 || y < 0 || x >= _width || y >= _height) return;
     RestorePixels(true);
+    FillPlain();
     size_t i = (static_cast<size_t>(y) * static_cast<size_t>(_width) + static_cast<size_t>(x)) * 4;
     if (i + 3 >= _pixels.size()) return;
     auto byte = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
@@ -288,7 +313,7 @@ uint32_t Texture::GetGLHandle() {
         _glHandle = name;
     }
     const bool wantMips = filterMode == FilterMode::Bilinear && mipmaps && _width > 0 && _height > 0;
-    const bool sized = _glStorage && _glWidth == _width && _glHeight == _height;
+    const bool sized = _glStorage && _glWidth == _width && _glHeight == _height && _glPlain == _plain;
     if (!sized || !_dirty.empty() || (wantMips && !_glMipsCurrent)) Upload();
     ApplySampling();
     ReleasePixelsIfUploaded();
@@ -301,8 +326,20 @@ void Texture::Upload() {
     glBindTexture(GL_TEXTURE_2D, _glHandle);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     const int64_t before = g_counters.pixels;
-    if (!_glStorage || _glWidth != _width || _glHeight != _height) {
-        // New storage: only the first upload and a new size come here.
+    if (_plain && (!_glStorage || !_glPlain || _glWidth != _width || _glHeight != _height)) {
+        // One texel of the colour samples as the whole picture would, at any size or filter.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, _plainRgba);
+        _glStorage = _glPlain = true;
+        _glWidth = _width;
+        _glHeight = _height;
+        _glMipsCurrent = false;
+        g_counters.pixels += 1;
+        ++g_counters.storageCreated;
+    } else if (_plain) {
+        // Still one colour: the texel stands.
+    } else if (!_glStorage || _glPlain || _glWidth != _width || _glHeight != _height) {
+        // New storage: only the first upload, a new size and a plain picture's first writing come here.
+        _glPlain = false;
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, _width, _height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
             _pixels.empty() ? nullptr : _pixels.data());
         _glStorage = true;
@@ -366,7 +403,7 @@ void Texture::MarkUploaded() { _dirty.Clear(); }
 
 void Texture::ReleaseGL() {
     _glHandle = 0;
-    _glStorage = false;
+    _glStorage = _glPlain = false;
     _glWidth = _glHeight = 0;
     _glMipsCurrent = false;
     _glMinFilter = _glMagFilter = _glWrap = 0;

@@ -56,6 +56,12 @@ public:
     // False while a loaded picture's CPU copy is let go (the GPU holds it; the file gives it back).
     bool holdsPixels() const { return !_pixelsReleased; }
     void Resize(int width, int height);
+    // A picture of one colour, every pixel `colour`: until something writes into it (pixels(),
+    // SetPixel, SetPixels) it holds no pixels and the GPU holds one texel, which samples the same.
+    // A paint texture that is never painted then costs its size alone.
+    void ResizePlain(int width, int height, const Color& colour = Color::white());
+    // True while the picture is one colour held as such (ResizePlain, not yet written).
+    bool isPlain() const { return _plain; }
     // Every pixel changed: the whole picture uploads again.
     void MarkModified();
     // The pixels of `rect` changed (written through pixels()): only they upload again, with whatever
@@ -113,6 +119,8 @@ protected:
 private:
     // Decodes the file again when the CPU copy was let go; `keep` ends the letting go for good.
     void RestorePixels(bool keep) const;
+    // A plain picture gets its pixels, every one its colour, for whoever is about to write them.
+    void FillPlain() const;
     // After an upload: a loaded picture's copy goes once the GPU holds every pixel of it.
     void ReleasePixelsIfUploaded();
     // Clips `rect` to the picture; false with the reason when it is refused.
@@ -125,7 +133,11 @@ private:
     // The file the pixels can be read again from (empty: the CPU copy is the only one).
     mutable std::string _reloadFrom;
     mutable bool _pixelsReleased = false;
+    // A plain picture's colour stands for its pixels (ResizePlain).
+    mutable bool _plain = false;
+    uint8_t _plainRgba[4] = {255, 255, 255, 255};
     bool _glStorage = false;  // the GPU texture has storage, of _glWidth x _glHeight
+    bool _glPlain = false;  // that storage is the one texel of a plain picture
     int _glWidth = 0, _glHeight = 0;
     bool _glMipsCurrent = false;  // the GPU's mip chain matches its top level
     int _glMinFilter = 0, _glMagFilter = 0, _glWrap = 0;  // sampling set on the GPU texture
