@@ -99,9 +99,6 @@ void AddEdgeContact(const btVector3& onA, const btVector3& alongA, const btVecto
     out.addContactPoint(gap, onB + offsetB, -length);
 }
 
-// Up to this many faces, b's faces are tried once more before the search to bound it.
-constexpr int FEW_FACES = 6;
-
 }  // namespace
 
 bool BulletSeparatingAxis::Find(const btConvexPolyhedron& a, const btTransform& poseA, const btConvexPolyhedron& b,
@@ -115,29 +112,12 @@ bool BulletSeparatingAxis::Find(const btConvexPolyhedron& a, const btTransform& 
     btScalar depth = 0;
     btVector3 cornerA, cornerB;
 
-    // When b has few faces (a mesh's triangle, a box), the least overlap along them bounds the answer
-    // before the search starts: an axis along which the inner boxes alone overlap deeper can be
-    // neither the answer nor a separating one, so it is skipped from the first axis on rather than
-    // only once the search has come down that far. Under a part lying on a triangle the answer is the
-    // triangle's face, and most of the part's faces and edges are skipped. The axes tried keep their
-    // order, so the one kept is the same.
-    btScalar bound = FLT_MAX;
-    for (int i = 0; i < b.m_faces.size() && b.m_faces.size() <= FEW_FACES; ++i) {
-        const btScalar* plane = b.m_faces[i].m_plane;
-        btVector3 normal = poseB.getBasis() * btVector3(plane[0], plane[1], plane[2]);
-        if (!Overlap(placedA, placedB, normal, depth, cornerA, cornerB)) return false;
-        bound = btMin(bound, depth);
-    }
-    // The inner boxes may touch the faces: what they give is the overlap to within rounding, and an
-    // axis is skipped only when clearly deeper than the bound.
-    if (bound < FLT_MAX) bound += btScalar(1e-4) * (btScalar(1) + btFabs(bound));
-
     auto tryFaces = [&](const btConvexPolyhedron& polyhedron, const btTransform& pose) {
         for (int i = 0; i < polyhedron.m_faces.size(); ++i) {
             const btScalar* plane = polyhedron.m_faces[i].m_plane;
             btVector3 normal = pose.getBasis() * btVector3(plane[0], plane[1], plane[2]);
             if (towardsA.dot(normal) < 0) normal *= -1.f;
-            if (InnerOverlap(a, poseA, b, poseB, towardsA, normal) > btMin(least, bound)) continue;
+            if (InnerOverlap(a, poseA, b, poseB, towardsA, normal) > least) continue;
             if (!Overlap(placedA, placedB, normal, depth, cornerA, cornerB)) return false;
             if (depth < least) {
                 least = depth;
@@ -158,7 +138,7 @@ bool BulletSeparatingAxis::Find(const btConvexPolyhedron& a, const btTransform& 
             if (Parallel(normal)) continue;
             normal.normalize();
             if (towardsA.dot(normal) < 0) normal *= -1.f;
-            if (InnerOverlap(a, poseA, b, poseB, towardsA, normal) > btMin(least, bound)) continue;
+            if (InnerOverlap(a, poseA, b, poseB, towardsA, normal) > least) continue;
             if (!Overlap(placedA, placedB, normal, depth, cornerA, cornerB)) return false;
             if (depth < least) {
                 least = depth;

@@ -3,8 +3,7 @@
 // It tries the same axes in the same order as Bullet's own search (the faces of the first, those of
 // the second, then the cross products of their edges) and keeps the same one, but places each
 // polyhedron's corners in the world once per search instead of once for every axis it tries: against
-// a platform's or a part's outline that is most of a contact's cost. Against a triangle or a box, the
-// least overlap along their faces is known first, and the axes that cannot beat it are skipped.
+// a platform's or a part's outline that is most of a contact's cost.
 #include <BulletCollision/CollisionShapes/btConvexPolyhedron.h>
 #include <BulletCollision/NarrowPhaseCollision/btDiscreteCollisionDetectorInterface.h>
 #include <LinearMath/btTransform.h>
