@@ -35,18 +35,6 @@ using namespace platform;
 
 WY_REGISTER(DestructibleCar)
 
-namespace {
-// The car's parts under `object`, itself first, then depth-first in child order, inactive ones
-// included, as GetComponentsInChildren finds them; told by the components' type records rather than
-// a cast, since the bot and the progress bar ask for them every frame, over a few hundred components.
-void CollectElements(const GameObject& object, const TypeInfo& element, std::vector<DestructibleElement*>& out) {
-    for (const auto& component : object.components())
-        if (component->GetType().IsA(element) && !component->IsDestroyed())
-            out.push_back(static_cast<DestructibleElement*>(component.get()));
-    for (Transform* child : object.transform()->children()) CollectElements(*child->gameObject(), element, out);
-}
-}  // namespace
-
 const std::vector<std::string> DestructibleCar::KEY_WORDS_TO_IGNORE = {
     "_Interior_", "_Break_", "target", "Wheel", "Metal", "Disc", "Tire"};
 const std::vector<std::string> DestructibleCar::KEY_WORDS_TO_DISABLE = {"_Tesselated_"};
@@ -118,9 +106,7 @@ void DestructibleCar::CheckSubComponent(GameObject* go) {
 }
 
 std::vector<DestructibleElement*> DestructibleCar::GetElements() const {
-    std::vector<DestructibleElement*> out;
-    if (const GameObject* own = gameObject()) CollectElements(*own, DestructibleElement::StaticType(), out);
-    return out;
+    return GetComponentsInChildren<DestructibleElement>(true);
 }
 
 bool DestructibleCar::CheckIfPartIsDestructibleSoFar(const DestructibleElement* element) const {

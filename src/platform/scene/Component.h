@@ -1,6 +1,7 @@
 #pragma once
 // A component: a piece of behaviour or data attached to one GameObject.
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/scene/Object.h"
@@ -23,6 +24,14 @@ public:                                                                         
     const ::platform::TypeInfo& GetType() const override { return StaticType(); } \
                                                                                   \
 private:
+
+// Whether T declares its own type record (WY_COMPONENT), rather than inheriting its base's: only
+// then does a component's record tell whether it is a T.
+template <class T>
+concept HasOwnTypeRecord = requires {
+    T::StaticType();
+}
+&&std::is_same_v<decltype(&T::GetType), const TypeInfo& (T::*)() const>;
 
 class Component : public Object {
 public:
@@ -58,5 +67,18 @@ private:
     GameObject* _gameObject = nullptr;
     bool _awoken = false;
 };
+
+// The component as a T, or null. Told by the type records' chain of bases where T has a record of
+// its own: the scene's per-frame searches (lights, renderers, particle systems, canvases) ask this
+// of every component, and a dynamic_cast, with its type-name comparisons, cost several per cent of
+// a frame. Other types (interfaces a component also implements) fall back to the cast.
+template <class T>
+T* ComponentAs(Component* c) {
+    if constexpr (HasOwnTypeRecord<T>) {
+        return c->GetType().IsA(T::StaticType()) ? static_cast<T*>(c) : nullptr;
+    } else {
+        return dynamic_cast<T*>(c);
+    }
+}
 
 }  // namespace platform

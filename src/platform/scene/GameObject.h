@@ -41,14 +41,14 @@ public:
     template <class T>
     T* GetComponent() const {
         for (const auto& c : _components)
-            if (T* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) return t;
+            if (T* t = ComponentAs<T>(c.get()); t && !c->IsDestroyed()) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (const auto& c : _components)
-            if (T* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) out.push_back(t);
+            if (T* t = ComponentAs<T>(c.get()); t && !c->IsDestroyed()) out.push_back(t);
         return out;
     }
     // Self first, then descendants depth-first in child order.
@@ -93,7 +93,7 @@ private:
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !_activeInHierarchy) return;
         for (const auto& c : _components)
-            if (T* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) out.push_back(t);
+            if (T* t = ComponentAs<T>(c.get()); t && !c->IsDestroyed()) out.push_back(t);
         for (Transform* child : _transform->children()) child->gameObject()->CollectInChildren<T>(out, includeInactive);
     }
     // Recomputes activeInHierarchy below a change and runs Awake / OnEnable / OnDisable.

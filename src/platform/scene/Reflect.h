@@ -454,8 +454,18 @@ concept HasOwnReflect = requires {
 template <class T>
 TypeInfo& RegisterComponentType(const char* name) {
     const TypeInfo* base = nullptr;
-    if constexpr (!std::is_same_v<typename T::Super, void>) base = &T::Super::StaticType();
+    static_assert(HasOwnTypeRecord<T>, "a registered type declares its record with WY_COMPONENT");
+    if constexpr (!std::is_same_v<typename T::Super, void>) {
+        static_assert(std::is_base_of_v<typename T::Super, T>, "WY_COMPONENT names a base the type does not derive from");
+        base = &T::Super::StaticType();
+    }
     static TypeInfo info(name, base);
+    info.SetInstanceTest([](const Component& c) {
+        if constexpr (std::is_same_v<T, Component>)
+            return true;
+        else
+            return dynamic_cast<const T*>(&c) != nullptr;
+    });
     if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
         info.SetFactory([] { return std::unique_ptr<Component>(new T()); });
     if constexpr (reflect_detail::HasOwnReflect<T>) {

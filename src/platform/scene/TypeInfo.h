@@ -62,6 +62,10 @@ public:
     const std::function<void(Component&)>* FindMethod(const std::string& methodName) const;
 
     void SetFactory(std::function<std::unique_ptr<Component>()> factory) { _factory = std::move(factory); }
+    // Whether a component is of this type as the language tells it (a cast), to check that the
+    // records' chain of bases (IsA, which the scene's searches use) follows the classes' own.
+    bool IsInstance(const Component& c) const { return _isInstance && _isInstance(c); }
+    void SetInstanceTest(bool (*isInstance)(const Component&)) { _isInstance = isInstance; }
     void AddField(FieldInfo field) { _fields.push_back(std::move(field)); }
     void AddMethod(const std::string& methodName, std::function<void(Component&)> method) {
         _methods[methodName] = std::move(method);
@@ -71,6 +75,7 @@ private:
     std::string _name;
     const TypeInfo* _base;
     std::function<std::unique_ptr<Component>()> _factory;
+    bool (*_isInstance)(const Component&) = nullptr;
     std::vector<FieldInfo> _fields;
     std::map<std::string, std::function<void(Component&)>> _methods;
 };
