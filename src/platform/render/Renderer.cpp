@@ -593,7 +593,7 @@ void Renderer::State::CollectFrame(Scene& scene, Stats& stats) {
         NormalMatrix(o.model, o.normalMatrix);
         o.mirrored = Determinant3(o.model) < 0.0f;
         o.bounds = r->bounds();
-        if (auto* skin = dynamic_cast<SkinnedMeshRenderer*>(r); skin && gpu->skinned) {
+        if (auto* skin = ComponentAs<SkinnedMeshRenderer>(r); skin && gpu->skinned) {
             const std::vector<Matrix4x4>& bones = skin->boneMatrices();
             o.bones = bones.data();
             o.boneCount = static_cast<int>(std::min<size_t>(bones.size(), MeshSkin::MAX_JOINTS));
