@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/Light.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/FrameLoop.h"
 #include "platform/debug/Log.h"
@@ -213,6 +214,26 @@ TEST_F(SceneTest, SearchesFollowHierarchyOrderAndActivity) {
     EXPECT_EQ(GameObject::Find("b"), nullptr) << "Find sees active objects only";
     c->tag = "Ground";
     EXPECT_EQ(GameObject::FindWithTag("Ground"), c);
+
+    // Several types in one walk: each list as its own search gives it.
+    auto* lamp = root2->AddComponent<Light>();
+    auto* deepLamp = deep->AddComponent<Light>();
+    root2->AddComponent<Recorder>();
+    std::vector<Recorder*> recorders;
+    std::vector<Light*> lights;
+    std::vector<Behaviour*> behaviours;
+    scene.FindObjectsOfTypes(recorders, lights, behaviours);
+    EXPECT_EQ(recorders, scene.FindObjectsOfType<Recorder>());
+    EXPECT_EQ(lights, (std::vector<Light*>{lamp})) << "the lamp under the inactive object is left out";
+    EXPECT_EQ(behaviours, scene.FindObjectsOfType<Behaviour>());
+    EXPECT_EQ(behaviours.size(), 3u);
+    a->SetActive(true);
+    Object::DestroyImmediate(rc);
+    lights.clear();
+    recorders.clear();
+    scene.FindObjectsOfTypes(lights, recorders);
+    EXPECT_EQ(lights, (std::vector<Light*>{deepLamp, lamp}));
+    EXPECT_EQ(recorders, scene.FindObjectsOfType<Recorder>());
 
     root2->transform()->SetAsFirstSibling();
     EXPECT_EQ(scene.GetRootGameObjects().front(), root2);

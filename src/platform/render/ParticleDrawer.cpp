@@ -103,10 +103,14 @@ void ParticleDrawer::WarmUp(uint32_t texture) {
 }
 
 int ParticleDrawer::Draw(Scene& scene, const ParticleView& view, bool additive) {
+    return Draw(scene.FindObjectsOfType<ParticleSystem>(), view, additive);
+}
+
+int ParticleDrawer::Draw(const std::vector<ParticleSystem*>& systems, const ParticleView& view, bool additive) {
     State& s = *_state;
     if (!s.ready) return 0;
     s.sprites.clear();
-    for (ParticleSystem* system : scene.FindObjectsOfType<ParticleSystem>()) {
+    for (ParticleSystem* system : systems) {
         if (!system->isActiveAndEnabled()) continue;
         if ((system->blend == ParticleBlend::Additive) != additive) continue;
         if (!(view.cullingMask & (1 << (system->gameObject()->layer & 31)))) continue;

@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/math/Matrix4x4.h"
 #include "platform/math/Vector3.h"
 
 namespace platform {
 
+class ParticleSystem;
 class Scene;
 
 struct ParticleView {
@@ -34,6 +36,8 @@ public:
     void WarmUp(uint32_t texture);
     // Draws the alpha-blended (additive = false) or the additive systems; returns the particle count.
     int Draw(Scene& scene, const ParticleView& view, bool additive);
+    // The same for these systems (the active ones of the scene, as the renderer gathered them).
+    int Draw(const std::vector<ParticleSystem*>& systems, const ParticleView& view, bool additive);
 
 private:
     struct State;

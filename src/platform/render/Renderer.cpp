@@ -24,6 +24,7 @@
 #include "platform/render/MeshSkin.h"
 #include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/render/ParticleDrawer.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/render/ShaderProgram.h"
@@ -190,6 +191,10 @@ struct Renderer::State {
     std::vector<LocalLight> localLights;
     std::vector<Light*> directional;  // the shadowed one first
     std::vector<DrawItem> items;
+    // What the scene holds this frame, gathered in one walk.
+    std::vector<Light*> lights;
+    std::vector<MeshRenderer*> renderers;
+    std::vector<ParticleSystem*> particleSystems;
 
     // Per-camera values.
     Matrix4x4 viewProj;
@@ -549,7 +554,11 @@ void Renderer::State::CollectFrame(Scene& scene, Stats& stats) {
     localLights.clear();
     directional.clear();
 
-    for (Light* light : scene.FindObjectsOfType<Light>()) {
+    lights.clear();
+    renderers.clear();
+    particleSystems.clear();
+    scene.FindObjectsOfTypes(lights, renderers, particleSystems);
+    for (Light* light : lights) {
         if (!light->isActiveAndEnabled() || light->intensity <= 0.0f) continue;
         Transform* t = light->transform();
         if (light->type == LightType::Directional) {
@@ -580,7 +589,7 @@ void Renderer::State::CollectFrame(Scene& scene, Stats& stats) {
         dirColors[i * 3] = c.r, dirColors[i * 3 + 1] = c.g, dirColors[i * 3 + 2] = c.b;
     }
 
-    for (MeshRenderer* r : scene.FindObjectsOfType<MeshRenderer>()) {
+    for (MeshRenderer* r : renderers) {
         if (!r->isActiveAndEnabled()) continue;
         MeshFilter* filter = r->GetComponent<MeshFilter>();
         if (!filter || !filter->sharedMesh) continue;
@@ -1344,8 +1353,7 @@ Renderer::State::PassEnds Renderer::State::CollectItems(const Camera& camera) {
 }
 
 void Renderer::State::DrawParticles(const Camera& camera, bool additive, Stats& stats) {
-    Scene* scene = camera.gameObject()->scene();
-    if (!particlesReady || !scene) return;
+    if (!particlesReady || particleSystems.empty()) return;
     GpuStage particleStage(FrameStage::Particles);
     ParticleView view;
     view.viewProjection = viewProj;
@@ -1355,7 +1363,7 @@ void Renderer::State::DrawParticles(const Camera& camera, bool additive, Stats& 
     view.up = rot * Vector3::up();
     view.forward = rot * Vector3::forward();
     view.cullingMask = camera.cullingMask;
-    stats.particles += particles.Draw(*scene, view, additive);
+    stats.particles += particles.Draw(particleSystems, view, additive);
 }
 
 void Renderer::State::RenderCamera(Camera& camera, GLuint framebuffer, int width, int height, Renderer& owner) {

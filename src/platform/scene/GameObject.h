@@ -96,6 +96,20 @@ private:
             if (T* t = ComponentAs<T>(c.get()); t && !c->IsDestroyed()) out.push_back(t);
         for (Transform* child : _transform->children()) child->gameObject()->CollectInChildren<T>(out, includeInactive);
     }
+    // CollectInChildren for several types in one walk, each list in the order it gives alone.
+    template <class... T>
+    void CollectEachInChildren(bool includeInactive, std::vector<T*>&... out) const {
+        if (!includeInactive && !_activeInHierarchy) return;
+        for (const auto& c : _components) {
+            if (c->IsDestroyed()) continue;
+            (
+                [&] {
+                    if (T* t = ComponentAs<T>(c.get())) out.push_back(t);
+                }(),
+                ...);
+        }
+        for (Transform* child : _transform->children()) child->gameObject()->CollectEachInChildren<T...>(includeInactive, out...);
+    }
     // Recomputes activeInHierarchy below a change and runs Awake / OnEnable / OnDisable.
     void RefreshActive(bool parentActive);
     void CollectActivationChanges(bool parentActive, std::vector<GameObject*>& changed);

@@ -45,6 +45,13 @@ public:
         }
         return out;
     }
+    // The active components of several types in one walk of the hierarchy (the renderer's lights,
+    // meshes and particle systems each frame), each list as FindObjectsOfType gives it; the lists
+    // are appended to.
+    template <class... T>
+    void FindObjectsOfTypes(std::vector<T*>&... out) const {
+        for (GameObject* root : _roots) root->CollectEachInChildren<T...>(false, out...);
+    }
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
         for (GameObject* root : _roots)
