@@ -33,7 +33,7 @@ void Collider::OnDisable() {
 
 Rigidbody* Collider::attachedRigidbody() const {
     for (Transform* t = transform(); t; t = t->parent())
-        if (Rigidbody* body = Rigidbody::FirstOn(*t->gameObject()); body && body->isActiveAndEnabled()) return body;
+        if (Rigidbody* body = t->gameObject()->GetComponent<Rigidbody>(); body && body->isActiveAndEnabled()) return body;
     return nullptr;
 }
 

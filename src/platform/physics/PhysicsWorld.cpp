@@ -175,11 +175,10 @@ void PhysicsWorld::RemoveBody(Rigidbody* b) {
 // Picking up changes
 
 Rigidbody* PhysicsWorld::FindOwner(const Collider* c) const {
-    const TypeInfo& bodyType = Rigidbody::StaticType();
     for (Transform* t = c->transform(); t; t = t->parent())
         for (const auto& component : t->gameObject()->components())
-            if (component->GetType().IsA(bodyType) && !component->IsDestroyed())
-                if (auto* body = static_cast<Rigidbody*>(component.get()); body->_world == this) return body;
+            if (auto* body = ComponentAs<Rigidbody>(component.get()); body && !body->IsDestroyed() && body->_world == this)
+                return body;
     return nullptr;
 }
 
@@ -634,14 +633,11 @@ void PhysicsWorld::Deliver(const Event& e) {
 
 void PhysicsWorld::DeliverSide(EventKind kind, bool trigger, Collider* self, Collider* other, const Event& e, bool flip) {
     // Everything on the collider's object, and on its body's object when that is another one.
-    // Behaviours are told by their type records, not a cast: this runs for both sides of every
-    // contact every step.
     std::vector<Ref<Behaviour>> targets;
-    const TypeInfo& behaviourType = Behaviour::StaticType();
     auto addBehaviours = [&](const GameObject& holder) {
         for (const auto& component : holder.components())
-            if (component->GetType().IsA(behaviourType) && !component->IsDestroyed())
-                targets.emplace_back(static_cast<Behaviour*>(component.get()));
+            if (auto* behaviour = ComponentAs<Behaviour>(component.get()); behaviour && !behaviour->IsDestroyed())
+                targets.emplace_back(behaviour);
     };
     GameObject* own = self->gameObject();
     addBehaviours(*own);

@@ -14,13 +14,6 @@ namespace platform {
 
 WY_REGISTER(Rigidbody)
 
-Rigidbody* Rigidbody::FirstOn(const GameObject& object) {
-    const TypeInfo& body = StaticType();
-    for (const auto& component : object.components())
-        if (component->GetType().IsA(body) && !component->IsDestroyed()) return static_cast<Rigidbody*>(component.get());
-    return nullptr;
-}
-
 void Rigidbody::Reflect(TypeBuilder<Rigidbody>& t) {
     t.Field("mass", &Rigidbody::mass)
         .Field("drag", &Rigidbody::drag)

@@ -58,10 +58,6 @@ class Rigidbody : public Behaviour {
     WY_COMPONENT(Rigidbody, Behaviour)
 public:
     static void Reflect(TypeBuilder<Rigidbody>& t);
-    // The first of the object's bodies not destroyed, as GetComponent<Rigidbody> finds it, but found
-    // through the components' type records rather than a cast: the world asks it for each collider
-    // and each side of a contact every step, over hierarchies of dozens of components.
-    static Rigidbody* FirstOn(const GameObject& object);
     Rigidbody() = default;
     ~Rigidbody() override;
 
