@@ -676,6 +676,76 @@ TEST_F(UiTest, TextDecodesWrapsAndFits) {
     EXPECT_EQ(mesh.vertices().size(), 12u * 2u) << "one outline quad under each glyph";
 }
 
+// A text keeps its quads from frame to frame; any change to what they are made of, however small,
+// must give exactly the quads a text made fresh with the same settings would.
+TEST_F(UiTest, TextRebuildsItsQuadsWhenAnythingTheyDependOnChanges) {
+    Canvas* canvas = MakeCanvas();
+    auto* kept = GameObject::Create("Kept", canvas->transform())->AddComponent<Text>();
+    auto* fresh = GameObject::Create("Fresh", canvas->transform())->AddComponent<Text>();
+    struct Settings {
+        std::string text = "Coins 120";
+        float fontSize = 32.0f, outlineWidth = 0.0f;
+        Color color = Color::white();
+        TextAnchor alignment = TextAnchor::UpperLeft;
+        Rect rect = Rect(0, 0, 300, 80);
+        float scale = 1.0f, alpha = 1.0f;
+    };
+    auto apply = [](Text& t, const Settings& s) {
+        t.text = s.text;
+        t.fontSize = s.fontSize;
+        t.outlineWidth = s.outlineWidth;
+        t.color = s.color;
+        t.alignment = s.alignment;
+    };
+    auto mesh = [&](Text& t, const Settings& s) {
+        UiMesh m;
+        t.PopulateMesh(m, s.rect, UiDrawContext{s.scale, s.alpha});
+        return m;
+    };
+    const std::vector<std::pair<const char*, std::function<void(Settings&)>>> changes = {
+        {"the same", [](Settings&) {}},
+        {"new text", [](Settings& s) { s.text = "Coins 121"; }},
+        {"moved a hair", [](Settings& s) { s.rect.x += 1e-4f; }},
+        {"resized", [](Settings& s) { s.rect.width = 40.0f; }},
+        {"faded a little", [](Settings& s) { s.alpha = 0.999999f; }},
+        {"recoloured", [](Settings& s) { s.color = Color(1.0f, 0.999999f, 1.0f, 1.0f); }},
+        {"canvas scale", [](Settings& s) { s.scale = 1.5f; }},
+        {"outlined", [](Settings& s) { s.outlineWidth = 2.0f; }},
+        {"aligned", [](Settings& s) { s.alignment = TextAnchor::MiddleCenter; }},
+        {"larger", [](Settings& s) { s.fontSize = 40.0f; }},
+    };
+    Settings settings;
+    apply(*kept, settings);
+    mesh(*kept, settings);
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        change(settings);
+        apply(*kept, settings);
+        apply(*fresh, settings);
+        UiMesh a = mesh(*kept, settings);
+        fresh->text = settings.text + " ";  // a different text in between: nothing left over
+        mesh(*fresh, settings);
+        fresh->text = settings.text;
+        UiMesh b = mesh(*fresh, settings);
+        ASSERT_EQ(a.vertices().size(), b.vertices().size());
+        ASSERT_GT(a.vertices().size(), 0u);
+        for (size_t i = 0; i < a.vertices().size(); ++i) {
+            const UiVertex &u = a.vertices()[i], &v = b.vertices()[i];
+            EXPECT_TRUE(u.position.x == v.position.x && u.position.y == v.position.y && u.uv.x == v.uv.x && u.uv.y == v.uv.y &&
+                u.color.r == v.color.r && u.color.g == v.color.g && u.color.a == v.color.a &&
+                u.outlineReach.x == v.outlineReach.x)
+                << "vertex " << i;
+        }
+        EXPECT_EQ(a.indices(), b.indices());
+        ASSERT_EQ(a.segments().size(), b.segments().size());
+        for (size_t i = 0; i < a.segments().size(); ++i) {
+            EXPECT_EQ(a.segments()[i].texture, b.segments()[i].texture);
+            EXPECT_EQ(a.segments()[i].outline, b.segments()[i].outline);
+            EXPECT_EQ(a.segments()[i].indexCount, b.segments()[i].indexCount);
+        }
+    }
+}
+
 // Titles and numbers use the display face, an OpenType file with PostScript outlines: every digit
 // and capital must come out as a real glyph with ink, not the missing-glyph box.
 TEST_F(UiTest, TheDisplayFontDrawsDigitsAndCapitals) {

@@ -15,7 +15,11 @@ namespace platform {
 bool CanvasRenderer::Init(std::string& error) { return _batcher.Init(error); }
 
 void CanvasRenderer::LayoutScene(Scene& scene, int width, int height) {
-    for (Canvas* canvas : UiLayout::SortedCanvases(scene)) {
+    LayoutCanvases(UiLayout::SortedCanvases(scene), width, height);
+}
+
+void CanvasRenderer::LayoutCanvases(const std::vector<Canvas*>& canvases, int width, int height) {
+    for (Canvas* canvas : canvases) {
         canvas->SetPixelSize(width, height);
         std::vector<LayoutGroup*> groups;
         UiLayout::Traverse(*canvas, [&](GameObject& object, const UiNode&) {
@@ -36,9 +40,11 @@ void CanvasRenderer::Prepare(Scene& scene, int width, int height) {
         return;
     }
     ProfileScope stage(FrameStage::Interface);
-    LayoutScene(scene, width, height);
+    // Laying out creates and enables no canvas, so one search serves both steps.
+    std::vector<Canvas*> canvases = UiLayout::SortedCanvases(scene);
+    LayoutCanvases(canvases, width, height);
     _batcher.Begin(width, height);
-    for (Canvas* canvas : UiLayout::SortedCanvases(scene)) {
+    for (Canvas* canvas : canvases) {
         UiLayout::Traverse(*canvas, [&](GameObject& object, const UiNode& node) {
             if (node.alpha <= 0.0f) return;
             for (Graphic* g : object.GetComponents<Graphic>()) {

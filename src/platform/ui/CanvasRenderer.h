@@ -5,12 +5,14 @@
 // Prepare gathers the geometry before the world is drawn, so the caller learns whether an opaque
 // backdrop covers the whole screen (then the world under it need not be drawn); Draw puts it on.
 #include <string>
+#include <vector>
 
 #include "platform/ui/UiBatcher.h"
 #include "platform/ui/UiMesh.h"
 
 namespace platform {
 
+class Canvas;
 class Scene;
 
 class CanvasRenderer {
@@ -30,6 +32,8 @@ public:
 
     // Runs every active layout group of the scene's canvases (parents first). Render does it too.
     static void LayoutScene(Scene& scene, int width, int height);
+    // The same for canvases already found, in drawing order.
+    static void LayoutCanvases(const std::vector<Canvas*>& canvases, int width, int height);
 
 private:
     UiBatcher _batcher;

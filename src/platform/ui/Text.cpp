@@ -200,13 +200,38 @@ void Text::EmitLines(UiMesh& mesh, Font& f, const std::vector<Line>& lines, floa
     }
 }
 
+Text::MeshKey Text::KeyFor(Font* f, const Rect& rect, const UiDrawContext& context, const Color& c) const {
+    MeshKey key;
+    key.text = text;
+    key.font = f;
+    const float numbers[] = {fontSize, bestFitMinSize, lineSpacing, outlineWidth, context.canvasScale, c.r, c.g, c.b, c.a,
+        outlineColor.r, outlineColor.g, outlineColor.b, outlineColor.a, rect.x, rect.y, rect.width, rect.height};
+    static_assert(sizeof(numbers) == sizeof(key.numbers));
+    std::copy(std::begin(numbers), std::end(numbers), key.numbers);
+    key.alignment = alignment;
+    key.wrap = wrap;
+    key.bestFit = bestFit;
+    return key;
+}
+
 void Text::PopulateMesh(UiMesh& mesh, const Rect& rect, const UiDrawContext& context) {
     Color c = DrawColor(context);
     if (c.a <= 0.0f || text.empty() || fontSize <= 0.0f) return;
     Font* f = activeFont();
     if (!f) return;
+    MeshKey key = KeyFor(f, rect, context, c);
+    if (!_hasCachedMesh || !(key == _cachedKey)) {
+        _cachedMesh.Clear();
+        BuildMesh(_cachedMesh, *f, rect, context, c);
+        _cachedKey = std::move(key);
+        _hasCachedMesh = true;
+    }
+    mesh.Append(_cachedMesh);
+}
+
+void Text::BuildMesh(UiMesh& mesh, Font& f, const Rect& rect, const UiDrawContext& context, const Color& c) {
     float size = FittedSize(rect);
-    std::vector<Line> lines = LayoutLines(*f, DecodeUtf8(text), size, rect.width);
+    std::vector<Line> lines = LayoutLines(f, DecodeUtf8(text), size, rect.width);
     float scale = context.canvasScale > 0.0f ? context.canvasScale : 1.0f;
     int pixelSize = std::clamp(static_cast<int>(std::lround(size * scale)), 1, Font::MAX_PIXEL_SIZE);
     // Bitmap pixels per reference pixel: the screen scale, unless the size was capped.
@@ -216,9 +241,9 @@ void Text::PopulateMesh(UiMesh& mesh, const Rect& rect, const UiDrawContext& con
     if (outlineWidth > 0.0f) {
         Color oc = outlineColor;
         oc.a *= c.a;
-        EmitLines(mesh, *f, lines, size, rect, outlineWidth, oc, pixelSize, pixelsPerUnit);
+        EmitLines(mesh, f, lines, size, rect, outlineWidth, oc, pixelSize, pixelsPerUnit);
     }
-    EmitLines(mesh, *f, lines, size, rect, 0.0f, c, pixelSize, pixelsPerUnit);
+    EmitLines(mesh, f, lines, size, rect, 0.0f, c, pixelSize, pixelsPerUnit);
 }
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/TextAnchor.h"
+#include "platform/ui/UiMesh.h"
 
 namespace platform {
 
@@ -49,6 +50,24 @@ public:
     std::vector<Line> LayoutLines(Font& f, const std::vector<uint32_t>& codepoints, float size, float maxWidth) const;
 
 private:
+    // Everything the glyph quads depend on. The atlas never moves a glyph it has handed out, so
+    // the same key gives the same quads.
+    // Everything the glyph quads depend on, compared exactly (the engine's colour and vector
+    // equality allow for rounding, which would keep quads that moved by a hair). The atlas never
+    // moves a glyph it has handed out, so the same key gives the same quads.
+    struct MeshKey {
+        std::string text;
+        Font* font = nullptr;
+        // fontSize, bestFitMinSize, lineSpacing, outlineWidth, canvas scale, colour, outline
+        // colour, rectangle.
+        float numbers[17] = {};
+        TextAnchor alignment = TextAnchor::UpperLeft;
+        bool wrap = false, bestFit = false;
+        bool operator==(const MeshKey&) const = default;
+    };
+    MeshKey KeyFor(Font* f, const Rect& rect, const UiDrawContext& context, const Color& c) const;
+    void BuildMesh(UiMesh& mesh, Font& f, const Rect& rect, const UiDrawContext& context, const Color& c);
+
     float LineHeight(Font& f, float size) const;
     float BlockHeight(Font& f, float size, size_t lines) const;
     // The glyphs' quads, or with `outline` > 0 (reference pixels) their outlines' quads.
@@ -57,6 +76,11 @@ private:
 
     std::shared_ptr<Font> _defaultFont;
     bool _reportedMissingFont = false;
+    // The quads last made and what they were made from: text that has not changed is not laid
+    // out again each frame.
+    UiMesh _cachedMesh;
+    MeshKey _cachedKey;
+    bool _hasCachedMesh = false;
 };
 
 }  // namespace platform

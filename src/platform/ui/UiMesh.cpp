@@ -56,6 +56,19 @@ void UiMesh::AddGlyphOutline(
     }
 }
 
+void UiMesh::Append(const UiMesh& other) {
+    auto base = static_cast<uint32_t>(_vertices.size());
+    _vertices.insert(_vertices.end(), other._vertices.begin(), other._vertices.end());
+    for (const Segment& s : other._segments) {
+        // A run carries on from this mesh's last one when they share a texture and program, as
+        // AddTriangle would have made it.
+        if (_segments.empty() || _segments.back().texture != s.texture || _segments.back().outline != s.outline)
+            _segments.push_back(Segment{s.texture, s.outline, _indices.size(), 0});
+        for (size_t i = 0; i < s.indexCount; ++i) _indices.push_back(base + other._indices[s.firstIndex + i]);
+        _segments.back().indexCount += s.indexCount;
+    }
+}
+
 float UiMesh::Area() const {
     float total = 0.0f;
     for (size_t i = 0; i + 2 < _indices.size(); i += 3) {

@@ -46,6 +46,9 @@ public:
     void AddGlyphOutline(
         const Vector2& lo, const Vector2& hi, const Vector2& uvLo, const Vector2& uvHi, const Color& color, float reach);
 
+    // Appends another mesh's triangles, in their runs and order, after this one's.
+    void Append(const UiMesh& other);
+
     const std::vector<UiVertex>& vertices() const { return _vertices; }
     const std::vector<uint32_t>& indices() const { return _indices; }
     const std::vector<Segment>& segments() const { return _segments; }
