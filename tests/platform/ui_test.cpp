@@ -843,13 +843,14 @@ protected:
         UiTest::TearDown();
     }
     // Clears to black, draws the interface and reads the frame back.
-    void Draw() {
+    void Draw() { Draw(renderer); }
+    void Draw(CanvasRenderer& with) {
         int w = 0, h = 0;
         context.GetDrawableSize(w, h);
         glViewport(0, 0, w, h);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        renderer.Render(scene, w, h);
+        with.Render(scene, w, h);
         glFinish();
         ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         ASSERT_TRUE(context.ReadPixels(pixels, width, height));
@@ -902,6 +903,38 @@ TEST_F(UiGlTest, ImageDrawsItsColourInItsRectOnly) {
     EXPECT_GT(At(225, 150)[1], 200) << "clockwise from the bottom: the left half";
     EXPECT_LT(At(275, 150)[1], 40);
     EXPECT_EQ(At(10, 10)[0], 0);
+}
+
+// The batcher keeps what it uploaded while the interface stays the same; each change must still
+// reach the screen, and drawing the same thing again must give the same picture.
+TEST_F(UiGlTest, AFrameAfterAChangeLooksLikeTheChangeDrawnFresh) {
+    Canvas* canvas = MakeCanvas();
+    GameObject* o = Element("Box", canvas->transform(), {0, 0}, {0, 0}, {100, 200}, {300, 400});
+    auto* image = o->AddComponent<Image>();
+    image->color = Color(1, 0, 0, 1);
+    auto* text = Element("Label", canvas->transform(), {0, 0}, {0, 0}, {100, 600}, {620, 800})->AddComponent<Text>();
+    text->text = "Coins 10";
+    text->fontSize = 80.0f;
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"nothing", [] {}},
+        {"recoloured", [&] { image->color = Color(0, 0, 1, 1); }},
+        {"moved", [&] { o->transform()->SetLocalPosition(Vector3(30, 0, 0)); }},
+        {"new text", [&] { text->text = "Coins 11"; }},
+        {"one fewer", [&] { o->SetActive(false); }},
+        {"one more", [&] { o->SetActive(true); }},
+    };
+    Draw();
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        change();
+        Draw();
+        const std::vector<uint8_t> kept = pixels;
+        CanvasRenderer fresh;
+        std::string error;
+        ASSERT_TRUE(fresh.Init(error)) << error;
+        Draw(fresh);
+        EXPECT_TRUE(kept == pixels);
+    }
 }
 
 TEST_F(UiGlTest, TextDrawsVisiblePixelsInsideItsRect) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #include "platform/debug/Log.h"
 #include "platform/render/ShaderProgram.h"
@@ -139,6 +140,31 @@ void UiBatcher::Add(const UiMesh& mesh, const Affine2& toScreen, const Rect* cli
     }
 }
 
+namespace {
+// Byte for byte: the vertices are plain numbers with no padding between them.
+template <typename T>
+bool SameBytes(const std::vector<T>& a, const std::vector<T>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+}  // namespace
+
+void UiBatcher::Upload() {
+    static_assert(sizeof(GpuVertex) == 11 * sizeof(float), "a vertex compared as bytes has no padding");
+    // Bound either way: the vertex array keeps the index buffer, the draws read the vertex one.
+    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
+    if (!SameBytes(_vertices, _uploadedVertices)) {
+        glBufferData(
+            GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vertices.size() * sizeof(GpuVertex)), _vertices.data(), GL_STREAM_DRAW);
+        _uploadedVertices = _vertices;
+    }
+    if (!SameBytes(_indices, _uploadedIndices)) {
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(_indices.size() * sizeof(uint32_t)), _indices.data(),
+            GL_STREAM_DRAW);
+        _uploadedIndices = _indices;
+    }
+}
+
 void UiBatcher::End() {
     _drawCalls = 0;
     if (!_shader.id() || _indices.empty() || _width <= 0 || _height <= 0) return;
@@ -158,12 +184,7 @@ void UiBatcher::End() {
     glUniform2f(_screenSizeLocation, static_cast<float>(_width), static_cast<float>(_height));
     bool outlining = false;
     glBindVertexArray(_vao);
-    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
-    glBufferData(
-        GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vertices.size() * sizeof(GpuVertex)), _vertices.data(), GL_STREAM_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
-    glBufferData(
-        GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(_indices.size() * sizeof(uint32_t)), _indices.data(), GL_STREAM_DRAW);
+    Upload();
     glActiveTexture(GL_TEXTURE0);
     for (Batch b : _batches) {
         // Whatever lies under the last covering rectangle is hidden: skip it.

@@ -46,6 +46,8 @@ private:
         float reach[2];  // and its reach there (0: a plain quad)
     };
     bool CoversScreen(const UiMesh& mesh, size_t firstVertex, const Rect* clip) const;
+    // Puts the gathered vertices and indices in the buffers, unless the buffers hold them already.
+    void Upload();
 
     struct Batch {
         Texture* texture;
@@ -71,6 +73,9 @@ private:
     std::vector<GpuVertex> _vertices;
     std::vector<uint32_t> _indices;
     std::vector<Batch> _batches;
+    // What the buffers hold: a frame whose interface did not change uploads nothing.
+    std::vector<GpuVertex> _uploadedVertices;
+    std::vector<uint32_t> _uploadedIndices;
 };
 
 }  // namespace platform
