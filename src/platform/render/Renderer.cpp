@@ -987,17 +987,22 @@ void Renderer::State::ReadyVariants(const Camera& camera, GLuint framebuffer, St
     glActiveTexture(GL_TEXTURE0 + LitPrograms::SHADOW_UNIT);
     glBindTexture(GL_TEXTURE_2D, shadowTex);
     glActiveTexture(GL_TEXTURE0 + LitPrograms::TEXTURE_UNIT);
+    // Opaque copies of one mesh may be drawn together (see GroupCopies): for a mesh on more than one
+    // object, the instanced variant is readied too.
+    std::unordered_map<const GpuMesh*, int> uses;
+    for (const Object& o : objects)
+        if (Instanceable(o)) ++uses[o.gpu];
     for (const Object& o : objects) {
         if (!(camera.cullingMask & (1 << (o.layer & 31)))) continue;
+        const bool copies = instancing && Instanceable(o) && uses[o.gpu] > 1;
         for (size_t sub = 0; sub < o.gpu->subMeshes.size(); ++sub) {
             if (o.gpu->subMeshes[sub].second <= 0) continue;
             const Material* m = o.renderer->GetMaterial(static_cast<int>(sub));
             if (!m) m = &defaultMaterial;
             LitVariant v = DrawnVariant(o, *m);
             if (ReadyLit(o, sub, *m, v)) ++stats.variantsReadied;
-            // Opaque copies of it may be drawn together (see GroupCopies).
             v.instanced = true;
-            if (instancing && Instanceable(o) && !m->isBlended() && ReadyLit(o, sub, *m, v)) ++stats.variantsReadied;
+            if (copies && !m->isBlended() && ReadyLit(o, sub, *m, v)) ++stats.variantsReadied;
         }
     }
     glDisable(GL_SCISSOR_TEST);
