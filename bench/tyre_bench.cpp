@@ -28,23 +28,24 @@ using namespace platform;
 constexpr double FRAME_BUDGET_MS = 1000.0 / 30.0;
 constexpr float FRAME = 1.0f / 30.0f;
 
-// The first tyre of the car template: its mesh and the wheel's flat line.
+// The first tyre of the car template: its mesh and the wheel's flat line. A template keeps its
+// meshes' paths; a live copy, made in the active scene and taken away again, loads them.
 bool CarTyre(const std::string& car, std::shared_ptr<Mesh>& mesh, float& flatLine, std::string& why) {
     std::shared_ptr<Prefab> prefab = Resources::Load<Prefab>(car, &why);
     if (!prefab || !prefab->root()) return false;
-    std::vector<DestructibleWheel*> wheels = prefab->root()->GetComponentsInChildren<DestructibleWheel>(true);
-    if (wheels.empty()) {
+    GameObject* copy = Object::Instantiate(prefab->root(), nullptr);
+    std::vector<DestructibleWheel*> wheels = copy->GetComponentsInChildren<DestructibleWheel>(true);
+    MeshFilter* filter = wheels.empty() ? nullptr : wheels.front()->GetComponent<MeshFilter>();
+    if (wheels.empty())
         why = car + " has no wheel";
-        return false;
-    }
-    MeshFilter* filter = wheels.front()->GetComponent<MeshFilter>();
-    if (!filter || !filter->sharedMesh) {
+    else if (!filter || !filter->sharedMesh)
         why = car + ": the wheel has no mesh";
-        return false;
+    if (filter && filter->sharedMesh) {
+        mesh = filter->sharedMesh;
+        flatLine = wheels.front()->deflatedTire;
     }
-    mesh = filter->sharedMesh;
-    flatLine = wheels.front()->deflatedTire;
-    return true;
+    Object::DestroyImmediate(copy);
+    return mesh != nullptr;
 }
 
 }  // namespace
@@ -52,17 +53,18 @@ bool CarTyre(const std::string& car, std::shared_ptr<Mesh>& mesh, float& flatLin
 static void BM_TyreFlatteningPass(benchmark::State& state) {
     Time::Reset();
     Resources::SetRoot(WY_TEST_RESOURCES);
+    Scene scene("bench");
+    Scene::SetActiveScene(&scene);
+    FrameLoop loop;
+    loop.SetScene(&scene);
     std::shared_ptr<Mesh> source;
     float flatLine = 0.0f;
     std::string why;
     if (!CarTyre("Vehicules/Cars/Car0", source, flatLine, why)) {
         state.SkipWithError(("content missing: " + why).c_str());
+        Scene::SetActiveScene(nullptr);
         return;
     }
-    Scene scene("bench");
-    Scene::SetActiveScene(&scene);
-    FrameLoop loop;
-    loop.SetScene(&scene);
     GameObject* tire = scene.CreateGameObject("Tire");
     tire->AddComponent<MeshFilter>()->sharedMesh = source;
     tire->AddComponent<MeshCollider>();
