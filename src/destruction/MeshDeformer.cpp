@@ -838,6 +838,19 @@ void GrowChildBox(Node& node, int lane, const Blow& blow) {
     node.hiY[lane] += blow.growHi.y;
     node.hiZ[lane] += blow.growHi.z;
 }
+
+// The box kept at `lane` of `node` for what moved below it: grown by a plain blow's push, else set
+// to what `span` gives, the part as it now stands (it may shrink as well as grow).
+template <class Node, class Blow, class Span>
+void UpdateChildBox(Node& node, int lane, const Blow& blow, Span&& span) {
+    if (blow.grows) {
+        GrowChildBox(node, lane, blow);
+        return;
+    }
+    Vector3 lo, hi;
+    span(lo, hi);
+    SetChildBox(node, lane, lo, hi);
+}
 }  // namespace
 
 bool MeshDeformer::MoveGathered(const Blow& blow) {
@@ -845,15 +858,8 @@ bool MeshDeformer::MoveGathered(const Blow& blow) {
     for (const BrickVisit& visit : std::span(_brickVisits.data(), _bricksGathered)) {
         if (!MoveBrick(visit.brick, blow)) continue;
         NodeVisit& parent = _nodeVisits[static_cast<size_t>(visit.parent)];
-        BrickNode& node = _tree.nodes[static_cast<size_t>(parent.node)];
-        if (blow.grows) {
-            GrowChildBox(node, visit.lane, blow);
-        } else {
-            // Refitted to the brick as it now stands (it may shrink as well as grow).
-            Vector3 lo, hi;
-            BrickSpan(_tree.bricks[static_cast<size_t>(visit.brick)], lo, hi);
-            SetChildBox(node, visit.lane, lo, hi);
-        }
+        UpdateChildBox(_tree.nodes[static_cast<size_t>(parent.node)], visit.lane, blow,
+            [&](Vector3& lo, Vector3& hi) { BrickSpan(_tree.bricks[static_cast<size_t>(visit.brick)], lo, hi); });
         parent.moved = true;
         moved = true;
     }
@@ -863,14 +869,8 @@ bool MeshDeformer::MoveGathered(const Blow& blow) {
         const NodeVisit& visit = _nodeVisits[v];
         if (!visit.moved) continue;
         NodeVisit& parent = _nodeVisits[static_cast<size_t>(visit.parent)];
-        BrickNode& node = _tree.nodes[static_cast<size_t>(parent.node)];
-        if (blow.grows) {
-            GrowChildBox(node, visit.lane, blow);
-        } else {
-            Vector3 lo, hi;
-            NodeSpan(_tree.nodes[static_cast<size_t>(visit.node)], lo, hi);
-            SetChildBox(node, visit.lane, lo, hi);
-        }
+        UpdateChildBox(_tree.nodes[static_cast<size_t>(parent.node)], visit.lane, blow,
+            [&](Vector3& lo, Vector3& hi) { NodeSpan(_tree.nodes[static_cast<size_t>(visit.node)], lo, hi); });
         parent.moved = true;
     }
     if (moved && blow.grows) _tree.loose = true;
