@@ -80,8 +80,8 @@ void PhysicsWorld::AddCollider(Collider* c) {
     _structureDirty = true;
 }
 
-void PhysicsWorld::RemoveCollider(Collider* c, bool notify) {
-    if (c->_world != this) return;
+// Out of its own actor, or out of its owner's compound when it is a child shape there.
+void PhysicsWorld::LeaveActorAndOwner(Collider* c) {
     if (c->_actor) {
         _backend->DestroyActor(c->_actor);
         c->_actor = nullptr;
@@ -92,6 +92,11 @@ void PhysicsWorld::RemoveCollider(Collider* c, bool notify) {
         owner->_compoundDirty = true;
         if (owner->_actor) _backend->ForgetCollider(owner->_actor, c);
     }
+}
+
+void PhysicsWorld::RemoveCollider(Collider* c, bool notify) {
+    if (c->_world != this) return;
+    LeaveActorAndOwner(c);
     c->_owner = nullptr;
     c->_role = Collider::Role::None;
     size_t index = c->_worldIndex;
@@ -313,16 +318,7 @@ void PhysicsWorld::MakeSolo(Collider* c, const Placement& place) {
 
 // From one owner or role to another: out of the old one's actor or body, into the new one.
 void PhysicsWorld::ChangeRole(Collider* c, const Placement& place) {
-    if (c->_actor) {
-        _backend->DestroyActor(c->_actor);
-        c->_actor = nullptr;
-    }
-    if (c->_role == Collider::Role::Child && c->_owner) {
-        Rigidbody* old = c->_owner;
-        old->_children.erase(std::remove(old->_children.begin(), old->_children.end(), c), old->_children.end());
-        old->_compoundDirty = true;
-        if (old->_actor) _backend->ForgetCollider(old->_actor, c);
-    }
+    LeaveActorAndOwner(c);
     c->_owner = place.owner;
     c->_role = place.role;
     if (place.role == Collider::Role::Child) {

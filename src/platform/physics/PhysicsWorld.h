@@ -107,6 +107,7 @@ private:
     void WarnMeshMadeConvex(Collider* c);
     void MakeSolo(Collider* c, const Placement& place);
     void ChangeRole(Collider* c, const Placement& place);
+    void LeaveActorAndOwner(Collider* c);
     void UpdateSolo(Collider* c, bool rebuilt, bool moved, const Placement& place);
     void UpdateChild(Collider* c, bool rebuilt, bool moved, const Placement& place);
     void SyncBody(Rigidbody* body, SyncMode mode, float dt);
